@@ -1,0 +1,147 @@
+#include "dates/date_arith.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/pc.h"
+#include "platform/runtime_error.h"
+
+namespace kx {
+
+namespace {
+
+std::string_view Field(std::string_view text, std::size_t start, std::size_t length) {
+  if (start >= text.size()) return {};
+  return text.substr(start, length);
+}
+
+std::int16_t ToInt16(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
+        rounded <= std::numeric_limits<std::int16_t>::max()))
+    throw RuntimeError{error_code::kOverflow};
+  return static_cast<std::int16_t>(rounded);
+}
+
+std::string DigitsOf(int value) { return std::to_string(std::abs(value)); }
+
+std::string LastChars(const std::string& text, std::size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      number += c;
+      digits = true;
+    } else if (c == '.' && !point) {
+      number += c;
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits && i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' ||
+                                    text[i] == 'd')) {
+    std::string exponent = "e";
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exponent += text[j++];
+    const std::size_t firstDigit = j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') exponent += text[j++];
+    if (j > firstDigit) number += exponent;
+  }
+  if (!digits) return 0.0;
+  return std::strtod(number.c_str(), nullptr);
+}
+
+std::int16_t DateMonth(std::string_view date) { return ToInt16(NumericValue(Field(date, 0, 2))); }
+std::int16_t DateDay(std::string_view date) { return ToInt16(NumericValue(Field(date, 3, 2))); }
+std::int16_t DateYear(std::string_view date) {
+  return ToInt16(NumericValue(Field(date, 6, std::string_view::npos)));
+}
+
+DayNumber Date2Julian(std::string_view date) {
+  std::int32_t m = DateMonth(date);
+  const std::int32_t d = DateDay(date);
+  std::int32_t y = DateYear(date);
+  if (y < 1583) {
+    WriteText("Date2Julian: Year is less than 1583");
+    EndProgram(1);
+  }
+  if (m > 2) {
+    m -= 3;
+  } else {
+    m += 9;
+    y -= 1;
+  }
+  return ((y / 100) * 146097) / 4 + ((y % 100) * 1461) / 4 + (153 * m + 2) / 5 + d + 1721119;
+}
+
+std::string Julian2Date(DayNumber day) {
+  std::int64_t t = 4 * std::int64_t{day} - 6884477;
+  const std::int64_t c = (t / 146097) * 100;
+  std::int64_t d = (t % 146097) / 4;
+  t = 4 * d + 3;
+  std::int64_t y = c + t / 1461;
+  d = (t % 1461) / 4 + 1;
+  t = 5 * d - 3;
+  std::int64_t m = t / 153 + 1;
+  d = (t % 153) / 5 + 1;
+  const std::int64_t month = m < 11 ? m + 2 : m - 10;
+  const std::int64_t year = y + m / 11;
+  return MDY2Date(ToInt16(static_cast<double>(month)), ToInt16(static_cast<double>(d)),
+                  ToInt16(static_cast<double>(year)));
+}
+
+std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year) {
+  return LastChars("0" + DigitsOf(month), 2) + "-" + LastChars("0" + DigitsOf(day), 2) + "-" +
+         LastChars("000" + DigitsOf(year), 4);
+}
+
+std::string WeekdayName(std::string_view date) {
+  static constexpr const char* kNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                           "Friday", "Saturday", "Sunday"};
+  static std::string last;
+  const DayNumber w = Date2Julian(date) % 7;
+  if (w >= 0) last = kNames[w];
+  return last;
+}
+
+std::string MonthName(std::string& date) {
+  static constexpr const char* kNames[] = {"January", "February", "March",     "April",
+                                           "May",     "June",     "July",      "August",
+                                           "September", "October", "November", "December"};
+  if (date.size() != 10) date = "MM-DD-YYYY";
+  const std::string_view digits = std::string_view(date).substr(0, 2);
+  for (int month = 1; month <= 12; ++month) {
+    const std::string key = LastChars("0" + std::to_string(month), 2);
+    if (digits == key) return kNames[month - 1];
+  }
+  return "?MonthName?";
+}
+
+std::string ShortMonthName(std::string_view month) {
+  static constexpr const char* kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (int m = 1; m <= 12; ++m)
+    if (month == std::to_string(m)) return kNames[m - 1];
+  return "???";
+}
+
+std::string ShortDate(std::string_view date) {
+  std::string_view month = Field(date, 0, 2);
+  if (!month.empty() && month[0] == '0') month = month.substr(1);
+  const std::string_view year = date.size() >= 2 ? date.substr(date.size() - 2) : date;
+  return std::string(Field(date, 3, 2)) + ShortMonthName(month) + std::string(year);
+}
+
+}  // namespace kx

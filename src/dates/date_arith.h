@@ -1,0 +1,29 @@
+#pragma once
+// Dates are texts MM-DD-YYYY, read by position; day numbers are Julian Day Numbers of the
+// Gregorian calendar (01-01-2000 is 2451545, and day number mod 7 = 0 is a Monday).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+using DayNumber = std::int32_t;
+
+std::int16_t DateMonth(std::string_view date);
+std::int16_t DateDay(std::string_view date);
+std::int16_t DateYear(std::string_view date);
+// Ends the program with "Date2Julian: Year is less than 1583" for an earlier year.
+DayNumber Date2Julian(std::string_view date);
+std::string Julian2Date(DayNumber day);
+std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year);
+std::string WeekdayName(std::string_view date);
+// Takes the caller's variable: a text that is not 10 characters long becomes "MM-DD-YYYY".
+std::string MonthName(std::string& date);
+std::string ShortMonthName(std::string_view month);
+std::string ShortDate(std::string_view date);
+
+// The number a text starts with, read as the runtime's numeric conversion reads it.
+double NumericValue(std::string_view text);
+
+}  // namespace kx

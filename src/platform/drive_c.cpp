@@ -1,0 +1,264 @@
+#include "platform/drive_c.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/runtime_error.h"
+
+namespace kx::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsDosNameCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (std::isalnum(u) && u < 0x80) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+[[noreturn]] void RaiseFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      throw RuntimeError{error_code::kFileNotFound};
+    case ENOTDIR:
+      throw RuntimeError{error_code::kPathNotFound};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY:
+    case EISDIR:
+      throw RuntimeError{error_code::kPermissionDenied};
+    case ENOSPC:
+    case EDQUOT:
+      throw RuntimeError{error_code::kDiskFull};
+    default:
+      throw RuntimeError{error_code::kDeviceIoError};
+  }
+}
+
+// Splits "C:\KRONALYX\FILE.KXD" into its components; nullopt when the path is not one DOS
+// could name on drive C.
+std::optional<std::vector<std::string>> Components(std::string_view dosPath) {
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    if (std::toupper(static_cast<unsigned char>(dosPath[0])) != 'C') return std::nullopt;
+    dosPath.remove_prefix(2);
+  }
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= dosPath.size()) {
+    const std::size_t end = std::min(dosPath.find('\\', start), dosPath.size());
+    const std::string_view part = dosPath.substr(start, end - start);
+    if (!part.empty()) parts.push_back(Upper(part));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The host entry in dir whose DOS name is dosName: of several that differ only in case, the
+// first in byte order.
+std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& dosName) {
+  std::error_code error;
+  std::optional<std::string> best;
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!IsValidDosName(name) || Upper(name) != dosName) continue;
+    if (!best || name < *best) best = name;
+  }
+  if (!best) return std::nullopt;
+  return dir / *best;
+}
+
+struct Split83 {
+  std::string Base, Extension;
+};
+
+Split83 SplitName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {std::string(name), ""};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
+
+// DOS wildcard matching on the padded 8.3 fields: "*" fills its field with "?".
+bool FieldMatches(const std::string& pattern, const std::string& name, std::size_t width) {
+  std::string padded;
+  for (char c : pattern) {
+    if (c == '*') break;
+    padded += c;
+  }
+  if (pattern.find('*') != std::string::npos) padded.resize(width, '?');
+  padded.resize(width, ' ');
+  std::string value = name;
+  value.resize(width, ' ');
+  for (std::size_t i = 0; i < width; ++i)
+    if (padded[i] != '?' && padded[i] != value[i]) return false;
+  return true;
+}
+
+bool WildcardMatches(const std::string& pattern, const std::string& name) {
+  const Split83 p = SplitName(pattern), n = SplitName(name);
+  return FieldMatches(p.Base, n.Base, 8) && FieldMatches(p.Extension, n.Extension, 3);
+}
+
+}  // namespace
+
+bool IsValidDosName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  if (dot != std::string_view::npos && extension.empty()) return false;
+  return std::all_of(base.begin(), base.end(), IsDosNameCharacter) &&
+         std::all_of(extension.begin(), extension.end(), IsDosNameCharacter);
+}
+
+DriveC::DriveC(fs::path root) : RootDirectory(std::move(root)) {}
+DriveC::DriveC(DriveC&&) noexcept = default;
+DriveC& DriveC::operator=(DriveC&&) noexcept = default;
+DriveC::~DriveC() { CloseAll(); }
+
+fs::path DriveC::DefaultRoot() {
+  if (const char* drive = std::getenv("KRONALYX_DRIVE_C"); drive && *drive) return drive;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    return fs::path(data) / "kronalyx" / "C";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : ".") / ".local" / "share" / "kronalyx" / "C";
+}
+
+std::optional<fs::path> DriveC::HostPath(std::string_view dosPath) const {
+  const auto parts = Components(dosPath);
+  if (!parts) return std::nullopt;
+  fs::path at = RootDirectory;
+  for (const std::string& part : *parts) {
+    if (!IsValidDosName(part)) return std::nullopt;
+    const auto entry = FindEntry(at, part);
+    if (!entry) return std::nullopt;
+    at = *entry;
+  }
+  return at;
+}
+
+std::string DriveC::FindFirst(std::string_view dosPattern) {
+  Matches.clear();
+  NextMatch = 0;
+  const std::size_t slash = dosPattern.rfind('\\');
+  const std::string_view dirPart =
+      slash == std::string_view::npos ? std::string_view{} : dosPattern.substr(0, slash);
+  const std::string namePattern =
+      Upper(slash == std::string_view::npos ? dosPattern : dosPattern.substr(slash + 1));
+  const auto dir = dirPart.empty() || dirPart == "C:" ? std::optional<fs::path>(RootDirectory)
+                                                      : HostPath(dirPart);
+  std::error_code error;
+  if (dir && fs::is_directory(*dir, error)) {
+    for (const auto& entry : fs::directory_iterator(*dir, error)) {
+      const std::string name = entry.path().filename().string();
+      if (!IsValidDosName(name)) continue;
+      std::error_code statError;
+      if (!fs::is_regular_file(entry.path(), statError)) continue;  // follows links
+      const std::string dosName = Upper(name);
+      if (WildcardMatches(namePattern, dosName)) Matches.push_back(dosName);
+    }
+  }
+  std::sort(Matches.begin(), Matches.end());
+  Matches.erase(std::unique(Matches.begin(), Matches.end()), Matches.end());
+  return FindNext();
+}
+
+std::string DriveC::FindNext() {
+  if (NextMatch >= Matches.size()) return "";
+  return Matches[NextMatch++];
+}
+
+int DriveC::OpenRecordFile(std::string_view dosPath) {
+  const auto parts = Components(dosPath);
+  if (!parts || parts->empty() || !IsValidDosName(parts->back()))
+    throw RuntimeError{error_code::kFileNotFound};
+  std::optional<fs::path> host = HostPath(dosPath);
+  if (!host) {
+    std::string dirPath = "C:";
+    for (std::size_t i = 0; i + 1 < parts->size(); ++i) dirPath += "\\" + (*parts)[i];
+    const auto dir = parts->size() == 1 ? std::optional<fs::path>(RootDirectory) : HostPath(dirPath);
+    std::error_code error;
+    if (!dir || !fs::is_directory(*dir, error)) throw RuntimeError{error_code::kPathNotFound};
+    // Opening a name that is not there makes it, empty, as DOS does for random access.
+    host = *dir / parts->back();
+    const int made = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (made < 0 && errno != EEXIST) RaiseFromErrno(errno);
+    if (made >= 0) ::close(made);
+  }
+  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseFromErrno(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw RuntimeError{error_code::kPermissionDenied};
+  }
+  int handle = 1;
+  while (OpenFiles.count(handle)) ++handle;
+  OpenFiles[handle] = fd;
+  return handle;
+}
+
+std::int64_t DriveC::FileLength(int handle) {
+  const auto it = OpenFiles.find(handle);
+  if (it == OpenFiles.end()) throw RuntimeError{52};  // bad file number
+  struct stat info {};
+  if (::fstat(it->second, &info) != 0) RaiseFromErrno(errno);
+  return info.st_size;
+}
+
+std::string DriveC::ReadRecord(int handle, std::int32_t recordNumber, int recordLength) {
+  const auto it = OpenFiles.find(handle);
+  if (it == OpenFiles.end()) throw RuntimeError{52};
+  std::string bytes(static_cast<std::size_t>(recordLength), '\0');
+  const off_t offset = static_cast<off_t>(recordNumber - 1) * recordLength;
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(it->second, bytes.data() + got, bytes.size() - got,
+                              offset + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+void DriveC::Close(int handle) {
+  const auto it = OpenFiles.find(handle);
+  if (it == OpenFiles.end()) return;
+  ::close(it->second);
+  OpenFiles.erase(it);
+}
+
+void DriveC::CloseAll() {
+  for (const auto& [handle, fd] : OpenFiles) ::close(fd);
+  OpenFiles.clear();
+}
+
+void DriveC::Delete(std::string_view dosPath) {
+  const auto host = HostPath(dosPath);
+  if (!host) throw RuntimeError{error_code::kFileNotFound};
+  std::error_code error;
+  if (!fs::is_regular_file(*host, error)) throw RuntimeError{error_code::kFileNotFound};
+  if (::unlink(host->c_str()) != 0) RaiseFromErrno(errno);
+}
+
+}  // namespace kx::platform

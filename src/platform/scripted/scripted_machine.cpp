@@ -1,0 +1,198 @@
+#include "platform/scripted/scripted_machine.h"
+
+#include "platform/cp437.h"
+#include "platform/runtime_error.h"
+
+namespace kx::platform {
+
+ScriptedMachine::ScriptedMachine(std::filesystem::path driveRoot)
+    : Machine(DriveC(std::move(driveRoot))) {}
+
+void ScriptedMachine::Push(Watch kind, bool holds, std::function<void()> apply) {
+  Script.push_back(Step{kind, holds, std::move(apply)});
+}
+
+void ScriptedMachine::Key(std::string keystroke) {
+  Push(Watch::Any, true, [this, k = std::move(keystroke)] { KeyBuffer.push_back(k); });
+}
+
+void ScriptedMachine::Keys(std::initializer_list<std::string> keystrokes) {
+  for (const auto& k : keystrokes) Key(k);
+}
+
+void ScriptedMachine::TypeAhead(std::string keystroke) { KeyBuffer.push_back(std::move(keystroke)); }
+
+void ScriptedMachine::SetShift(std::uint8_t flags) {
+  Push(Watch::Shift, true, [this, flags] { Shift = flags; });
+}
+
+void ScriptedMachine::MouseAt(int row, int column, int buttons) {
+  Push(Watch::Mouse, true, [this, row, column, buttons] {
+    PointerRow = row;
+    PointerColumn = column;
+    Buttons = buttons;
+  });
+}
+
+void ScriptedMachine::Click(int row, int column) {
+  MouseAt(row, column, 1);
+  MouseAt(row, column, 0);
+}
+
+void ScriptedMachine::Then(std::function<void()> action) {
+  Push(Watch::Any, false, std::move(action));
+}
+
+void ScriptedMachine::Poll(Watch kind) {
+  if (HoldLeft > 0 && (Waiting == Watch::Any || Waiting == kind)) --HoldLeft;
+  while (HoldLeft == 0 && !Script.empty()) {
+    Step step = std::move(Script.front());
+    Script.pop_front();
+    step.Apply();
+    StepPolls = 0;
+    if (step.Holds) {
+      Waiting = step.Kind;
+      HoldLeft = kHoldPolls;
+    }
+  }
+  if (Script.empty() && KeyBuffer.empty()) {
+    if (++IdlePolls > kIdlePolls) {
+      IdlePolls = 0;
+      FinalScreen = Screen;
+      throw ScriptExhausted{false};
+    }
+  } else {
+    IdlePolls = 0;
+    if (++StepPolls > kStallPolls) {
+      FinalScreen = Screen;
+      throw ScriptExhausted{true};
+    }
+  }
+}
+
+std::string ScriptedMachine::ReadKeystroke() {
+  Poll(Watch::Keyboard);
+  if (KeyBuffer.empty()) return "";
+  std::string key = std::move(KeyBuffer.front());
+  KeyBuffer.pop_front();
+  return key;
+}
+
+std::uint8_t ScriptedMachine::ShiftFlags() {
+  Poll(Watch::Shift);
+  return Shift;
+}
+
+MouseRegisters ScriptedMachine::MouseInterrupt(MouseRegisters registers) {
+  ++MouseDriverCalls;
+  switch (registers.AX) {
+    case 0:
+      PointerCounter = -1;
+      registers.AX = Mouse == MouseSetup::ResetAnswersZero ? 0 : -1;
+      registers.BX = 2;
+      break;
+    case 1:
+      if (PointerCounter < 0) ++PointerCounter;
+      break;
+    case 2:
+      --PointerCounter;
+      break;
+    case 3:
+      Poll(Watch::Mouse);
+      registers.BX = static_cast<std::int16_t>(Buttons);
+      registers.CX = static_cast<std::int16_t>((PointerColumn - 1) * 8);
+      registers.DX = static_cast<std::int16_t>((PointerRow - 1) * 8);
+      break;
+    default:
+      break;
+  }
+  return registers;
+}
+
+std::uint8_t ScriptedMachine::PeekByte(std::uint32_t address) {
+  constexpr std::uint16_t kDriverOffset = 0x0010, kDriverSegment = 0xC800;
+  if (address == kDisplayPortLowByte) return DisplayPortByte;
+  if (address >= kMouseVector && address < kMouseVector + 4) {
+    if (Mouse == MouseSetup::NoVector) return 0;
+    const std::uint32_t vector = kDriverOffset | (std::uint32_t{kDriverSegment} << 16);
+    return static_cast<std::uint8_t>(vector >> (8 * (address - kMouseVector)));
+  }
+  if (address == std::uint32_t{kDriverSegment} * 16 + kDriverOffset)
+    return Mouse == MouseSetup::IretVector ? 0xCF : 0xEA;
+  return 0;
+}
+
+void ScriptedMachine::WriteLpt1(std::string_view bytes) {
+  if (!Lpt1Failures.empty()) {
+    const std::int16_t code = Lpt1Failures.front();
+    Lpt1Failures.pop_front();
+    throw RuntimeError{code};
+  }
+  Printed.append(bytes);
+  ++Lpt1Writes;
+}
+
+namespace {
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string ColourMap(const ScreenMemory& screen, bool background) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const int attr = screen.At(row, column).Attr;
+      out += kHex[background ? attr >> 4 : attr & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+}  // namespace
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const int code = UnicodeToCp437(cp437_detail::DecodeUtf8(utf8.data(), i));
+    out += static_cast<char>(code < 0 ? '?' : code);
+  }
+  return out;
+}
+
+std::string ScreenSpan(const ScreenMemory& screen, int row, int column, int width) {
+  std::string bytes;
+  for (int c = column; c < column + width && c <= kScreenColumns; ++c)
+    bytes += static_cast<char>(screen.At(row, c).Char);
+  return Cp437ToUtf8(bytes);
+}
+
+std::string ScreenRow(const ScreenMemory& screen, int row) {
+  return ScreenSpan(screen, row, 1, kScreenColumns);
+}
+
+std::string ScreenText(const ScreenMemory& screen) {
+  std::string out;
+  for (int row = 1; row <= kScreenRows; ++row) out += ScreenRow(screen, row) + "\n";
+  return out;
+}
+
+std::string ForegroundMap(const ScreenMemory& screen) { return ColourMap(screen, false); }
+std::string BackgroundMap(const ScreenMemory& screen) { return ColourMap(screen, true); }
+
+}  // namespace kx::platform

@@ -1,0 +1,58 @@
+#pragma once
+// Recovery from run-time failures. A failing step throws RuntimeError; the active handler
+// shows the device-error box, then runs the step again (stay) or gives up (exit): a report
+// is abandoned, outside a report the program ends. What a report holds is released by its
+// destructors on every path.
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/runtime_error.h"
+
+namespace kx {
+
+enum class ErrorOutcome { Stay, Exit };
+
+ErrorOutcome DeviceErrorBox(std::int16_t code);
+// One look at "< OK >" and "< CANCEL >" on row 14: 13, -72 or 0.
+std::int16_t PollOkCancelMouse();
+
+// Thrown when the user gives up inside a report; RunReport catches it.
+struct ReportAbandoned {};
+
+namespace recovery_detail {
+// Gives up after "exit": abandons the running report, or ends the program.
+[[noreturn]] void GiveUp();
+struct ReportScope {
+  ReportScope();
+  ~ReportScope();
+  ReportScope(const ReportScope&) = delete;
+  ReportScope& operator=(const ReportScope&) = delete;
+};
+}  // namespace recovery_detail
+
+// Runs one step; a failure inside it goes to the active handler, and "stay" runs it again.
+template <class Step>
+decltype(auto) RunStep(Step&& step) {
+  for (;;) {
+    try {
+      return std::forward<Step>(step)();
+    } catch (const RuntimeError& failure) {
+      if (DeviceErrorBox(failure.Code) == ErrorOutcome::Exit) recovery_detail::GiveUp();
+    }
+  }
+}
+
+// Runs a report's main operation under the report handler; false when the user gave up.
+template <class Body>
+bool RunReport(Body&& body) {
+  recovery_detail::ReportScope scope;
+  try {
+    std::forward<Body>(body)();
+    return true;
+  } catch (const ReportAbandoned&) {
+    return false;
+  }
+}
+
+}  // namespace kx

@@ -1,0 +1,14 @@
+#pragma once
+// From the program's start until the main screen stands.
+
+namespace kx {
+
+// The program's entry: start-up, then the menu bar and the command loop; never returns.
+[[noreturn]] void StartUp();
+int DetectColorDisplay();
+void DrawMainScreen();
+void DrawTitlePanel();
+// Discards every keystroke typed ahead.
+void FlushKeyboard();
+
+}  // namespace kx

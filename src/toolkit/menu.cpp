@@ -1,0 +1,7 @@
+#include "toolkit/menu.h"
+
+namespace kx {
+
+void ResetMenuBarState() {}
+
+}  // namespace kx

@@ -1,0 +1,35 @@
+#pragma once
+// The menu bar on row 1: menus, items, shortcuts, colours, and the poll that turns keys,
+// shortcuts and activations into a pending (menu, item) choice.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+void InitMenuBar();
+// Raises run-time error 3000 (title) or 4000 (item) for a state out of range.
+void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey);
+void SetMenuShortcut(int menu, int item, std::string_view keystroke);
+void RemoveMenuShortcut(int menu, int item);
+void SetMenuColors(int normalForeground, int normalBackground, int accessForeground,
+                   int disabledForeground, int highlightForeground, int highlightBackground,
+                   int highlightAccessForeground);
+void LayoutMenuBar();
+void DrawMenuBar();
+// One poll: the keystroke read, or "menu" when a choice is pending afterwards.
+std::string PollMenuKey();
+// 0: takes the pending choice and gives its menu; 1: the item of the choice taken;
+// 2: -1 while a choice is pending.
+int QueryMenuChoice(int action);
+void CheckMenuShortcut(std::string_view keystroke);
+void CheckMenuActivation();
+void RunMenuBar();
+
+}  // namespace kx
+
+namespace kx {
+// Back to the state at program start (tests start each case from it).
+void ResetMenuBarState();
+}  // namespace kx

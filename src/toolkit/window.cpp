@@ -1,0 +1,7 @@
+#include "toolkit/window.h"
+
+namespace kx {
+
+void ResetWindowState() {}
+
+}  // namespace kx

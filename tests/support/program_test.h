@@ -1,0 +1,46 @@
+#pragma once
+// A fresh program on a fresh scripted machine for every test: drive C in a temporary
+// directory, the application state and the toolkit's tables as at program start.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/scripted/scripted_machine.h"
+#include "usage/usage_record.h"
+
+namespace kx::testing {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest();
+  ~ProgramTest() override;
+
+  // Runs body until it returns, the program ends (ProgramEnd is kept in Ended) or the script
+  // runs out. Returns true when body returned by itself.
+  bool Run(const std::function<void()>& body);
+
+  // The data directory C:\KRONALYX\ on the host, made on first use.
+  std::filesystem::path DataDirectory();
+  // Writes a data file of these records (or of raw bytes) into the data directory.
+  void AddDataFile(const std::string& name, const std::vector<UsageRecord>& records);
+  void AddRawDataFile(const std::string& name, const std::string& bytes);
+
+  // The screen now, and as it stood when the script ran out.
+  std::string ScreenNow() const { return platform::ScreenText(Machine.Screen); }
+  std::string FinalScreen() const { return platform::ScreenText(Machine.FinalScreen); }
+
+  std::filesystem::path DriveRoot;
+  platform::ScriptedMachine Machine;
+  bool HasEnded = false;
+  int EndStatus = 0;
+  std::string EndLine;
+};
+
+// A record from texts "MM-DD-YYYY HH:MM".
+UsageRecord Use(const std::string& start, const std::string& stop);
+
+}  // namespace kx::testing
