@@ -1,0 +1,125 @@
+#include "recorder/record_append.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace kx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(int error, const std::string& what, const fs::path& file) {
+  throw std::system_error(error, std::generic_category(), what + " " + file.string());
+}
+
+std::string EncodeAll(std::span<const UsageRecord> records) {
+  std::string bytes;
+  bytes.reserve(records.size() * kUsageRecordBytes);
+  for (const UsageRecord& r : records) {
+    const UsageRecordBytes b = EncodeUsageRecord(r);
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return bytes;
+}
+
+// A descriptor that holds the exclusive lock of the file the path names now.
+class LockedFile {
+ public:
+  LockedFile(const fs::path& file, int flags) {
+    // A file replaced while we waited for its lock is not the file any more: lock the new one.
+    while (!TryLock(file, flags)) {
+    }
+  }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  ~LockedFile() { ::close(Fd); }  // closing releases the lock
+
+  int Fd = -1;
+  struct stat Info {};
+
+ private:
+  bool TryLock(const fs::path& file, int flags) {
+    // Non-blocking open, so that a FIFO put in the file's place cannot hang us.
+    Fd = ::open(file.c_str(), flags | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (Fd < 0) Fail(errno, "cannot open", file);
+    while (::flock(Fd, LOCK_EX) != 0) {
+      if (errno != EINTR) Fail(Close(), "cannot lock", file);
+    }
+    if (::fstat(Fd, &Info) != 0) Fail(Close(), "cannot read", file);
+    if (!S_ISREG(Info.st_mode)) {
+      Close();
+      Fail(EINVAL, "not a regular file:", file);
+    }
+    struct stat named {};
+    if (::stat(file.c_str(), &named) == 0 && named.st_dev == Info.st_dev &&
+        named.st_ino == Info.st_ino)
+      return true;
+    Close();
+    return false;
+  }
+  int Close() {
+    const int error = errno;
+    ::close(Fd);
+    Fd = -1;
+    return error;
+  }
+};
+
+// Writes all the bytes or gives the errno of the failure.
+int WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AppendUsageRecords(const fs::path& file, std::span<const UsageRecord> records) {
+  const std::string bytes = EncodeAll(records);
+  LockedFile locked(file, O_WRONLY | O_APPEND);
+  const off_t aligned = locked.Info.st_size - locked.Info.st_size % kUsageRecordBytes;
+  if (aligned != locked.Info.st_size && ::ftruncate(locked.Fd, aligned) != 0)
+    Fail(errno, "cannot repair", file);
+  if (const int error = WriteAll(locked.Fd, bytes); error != 0) {
+    // A part of a record would be a torn tail: take the part back.
+    const int ignored = ::ftruncate(locked.Fd, aligned);
+    static_cast<void>(ignored);
+    Fail(error, "cannot write", file);
+  }
+}
+
+void ReplaceUsageFile(const fs::path& file, std::span<const UsageRecord> records) {
+  const std::string bytes = EncodeAll(records);
+  LockedFile locked(file, O_WRONLY);
+  // The new content goes into a hidden file beside the old one and is renamed over it, so a
+  // failure part way leaves the old file whole.
+  std::string temporary =
+      (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) Fail(errno, "cannot write beside", file);
+  int error = WriteAll(fd, bytes);
+  if (error == 0 && ::fchmod(fd, locked.Info.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    Fail(error, "cannot write", file);
+  }
+}
+
+}  // namespace kx
