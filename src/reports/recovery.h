@@ -5,6 +5,7 @@
 // destructors on every path.
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "platform/runtime_error.h"
@@ -14,6 +15,10 @@ namespace kx {
 enum class ErrorOutcome { Stay, Exit };
 
 ErrorOutcome DeviceErrorBox(std::int16_t code);
+// The first line of the box for a code: its own text, or the unknown-error text.
+std::string_view DeviceErrorText(std::int16_t code);
+// The box stacks on a handle of its own, so a window open beneath it stays known.
+inline constexpr int kErrorBoxHandle = 10;
 // One look at "< OK >" and "< CANCEL >" on row 14: 13, -72 or 0.
 std::int16_t PollOkCancelMouse();
 
@@ -21,8 +26,15 @@ std::int16_t PollOkCancelMouse();
 struct ReportAbandoned {};
 
 namespace recovery_detail {
-// Gives up after "exit": abandons the running report, or ends the program.
+// Gives up after "exit": abandons the running report, or ends the program with status 1
+// and the failure's text as its last line.
+[[noreturn]] void GiveUp(std::int16_t code);
+// The same for the code the box showed last.
 [[noreturn]] void GiveUp();
+// True while a report's main operation runs.
+bool InReport();
+// Remembered by the box for GiveUp().
+void NoteShownCode(std::int16_t code);
 struct ReportScope {
   ReportScope();
   ~ReportScope();
@@ -38,7 +50,7 @@ decltype(auto) RunStep(Step&& step) {
     try {
       return std::forward<Step>(step)();
     } catch (const RuntimeError& failure) {
-      if (DeviceErrorBox(failure.Code) == ErrorOutcome::Exit) recovery_detail::GiveUp();
+      if (DeviceErrorBox(failure.Code) == ErrorOutcome::Exit) recovery_detail::GiveUp(failure.Code);
     }
   }
 }

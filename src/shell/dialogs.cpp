@@ -1,0 +1,96 @@
+#include "shell/dialogs.h"
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/pc.h"
+#include "shell/app_state.h"
+#include "toolkit/mouse.h"
+
+namespace kx {
+
+namespace {
+
+bool OnButton(const PointerReading& pointer, int row, int column, int width) {
+  return pointer.Row == row && pointer.Column >= column && pointer.Column < column + width;
+}
+
+constexpr std::string_view kOk = "< OK >";
+constexpr int kOkRow = 14;
+
+}  // namespace
+
+std::int16_t KeyCode(std::string_view keystroke) {
+  if (keystroke.empty()) return 0;
+  const auto first = static_cast<unsigned char>(keystroke[0]);
+  if (keystroke.size() >= 2 && first == 0)
+    return static_cast<std::int16_t>(-static_cast<unsigned char>(keystroke[1]));
+  return static_cast<std::int16_t>(first);
+}
+
+void ClearPageArea() {
+  SetNormalColors();
+  for (int row = 6; row <= 22; ++row) {
+    SetCursor(row, 3);
+    WriteLine(std::string(74, ' '));
+  }
+}
+
+void DrawButtonBar(int row, int left, int right, int column, std::string_view text) {
+  std::string separator{"╠"_dos};
+  for (int i = left; i <= right; ++i) separator += "═"_dos;
+  separator += "╣"_dos;
+  SetCursor(row, left - 1);
+  WriteLine(separator);
+  SetNormalColors();
+  SetCursor(row + 1, column);
+  WriteLine(text);
+}
+
+void NextLine(int& row, int column) {
+  ++row;
+  SetCursor(row, column);
+}
+
+void PressButton(int row, int column, int restForeground, int restBackground,
+                 int pressedForeground, int pressedBackground, std::string_view text) {
+  const int width = static_cast<int>(text.size());
+  HidePointer();
+  SetColors(pressedForeground, pressedBackground);
+  SetCursor(row, column);
+  WriteLine(text);
+  for (;;) {
+    const PointerReading pointer = ReadPointer();
+    if (!pointer.Left || !OnButton(pointer, row, column, width)) break;
+  }
+  SetColors(restForeground, restBackground);
+  SetCursor(row, column);
+  WriteLine(text);
+  ShowPointer();
+}
+
+void WaitForOk(int column) {
+  const int width = static_cast<int>(kOk.size());
+  for (;;) {
+    std::string keystroke = ReadKeystroke();
+    if (keystroke.empty()) keystroke = "A";
+    bool clicked = false;
+    if (OnButton(ReadPointer(), kOkRow, column, width) && ReadPointer().Left) {
+      // The pointer stays visible here, unlike PressButton.
+      SetCursor(kOkRow, column);
+      SetInverseColors();
+      WriteLine(kOk);
+      for (;;) {
+        const PointerReading pointer = ReadPointer();
+        if (!pointer.Left || !OnButton(pointer, kOkRow, column, width)) break;
+      }
+      SetNormalColors();
+      SetCursor(kOkRow, column);
+      WriteLine(kOk);
+      clicked = true;
+    }
+    if (keystroke[0] == '\r' || clicked) return;
+  }
+}
+
+}  // namespace kx
