@@ -50,12 +50,18 @@ void DrawErrorBox(std::int16_t code) {
 
 std::string_view DeviceErrorText(std::int16_t code) {
   switch (code) {
-    case error_code::kDeviceTimeout: return " ** Printer error: cable not attached ** ";
-    case error_code::kDeviceFault: return " ** Printer error: offline or turned off ** ";
-    case error_code::kOutOfPaper: return " ** Printer error: out of paper ** ";
-    case error_code::kDiskFull: return " ** Disk drive is full ** ";
-    case error_code::kDeviceIoError: return " ** A device I/O error has occurred ** ";
-    default: return " ** An unknown error has occurred ** ";
+    case error_code::kDeviceTimeout:
+      return " ** Printer error: cable not attached ** ";
+    case error_code::kDeviceFault:
+      return " ** Printer error: offline or turned off ** ";
+    case error_code::kOutOfPaper:
+      return " ** Printer error: out of paper ** ";
+    case error_code::kDiskFull:
+      return " ** Disk drive is full ** ";
+    case error_code::kDeviceIoError:
+      return " ** A device I/O error has occurred ** ";
+    default:
+      return " ** An unknown error has occurred ** ";
   }
 }
 

@@ -1,14 +1,225 @@
 #include "shell/command_loop.h"
 
+#include <string>
+
+#include "dates/calendar.h"
+#include "dates/date_arith.h"
 #include "platform/pc.h"
+#include "reports/detailed_viewer.h"
+#include "reports/printed_report.h"
+#include "reports/recovery.h"
+#include "reports/simple_total.h"
+#include "shell/app_state.h"
+#include "shell/help_about.h"
+#include "shell/startup.h"
+#include "toolkit/menu.h"
+#include "toolkit/mouse.h"
+#include "toolkit/window.h"
+#include "usage/catalogue.h"
+#include "usage/file_chooser.h"
 
 namespace kx {
 
-// Placeholder until the menu bar lands: polls the keyboard and does nothing.
-void SetUpMenuBar() {}
+namespace {
+
+struct MenuEntry {
+  int Menu;
+  int Item;
+  std::string_view Text;
+  int AccessKey;
+};
+
+// Defined in this order: the menu system numbers and places them as they come.
+constexpr MenuEntry kMenuEntries[] = {
+    {1, 0, "File", 1},
+    {1, 1, "Select Data File F4", 1},
+    {1, 2, "Delete Data File F5", 1},
+    {1, 3, "-", 1},
+    {1, 4, "Exit F10", 2},
+    {2, 0, "Report", 1},
+    {2, 1, "Simple Total F7", 1},
+    {2, 2, "Detailed Report F8", 1},
+    {2, 3, "Detailed to Printer F9", 13},
+    {3, 0, "Date", 1},
+    {3, 1, "Set Start Date F2", 5},
+    {3, 2, "Set End Date F3", 5},
+    {4, 0, "Help", 1},
+    {4, 1, "Help F1", 1},
+    {4, 2, "-", 1},
+    {4, 3, "About F6", 1},
+};
+
+struct Shortcut {
+  int Menu;
+  int Item;
+  char ScanCode;
+};
+
+constexpr Shortcut kShortcuts[] = {
+    {1, 1, 62}, {1, 2, 63}, {1, 4, 68}, {2, 1, 65}, {2, 2, 66},
+    {2, 3, 67}, {3, 1, 60}, {3, 2, 61}, {4, 1, 59}, {4, 3, 64},
+};
+
+bool HasSelection() { return !App().SelectedFile.empty(); }
+
+void WriteStatusValue(std::string_view text) {
+  HidePointer();
+  SetValueColors();
+  WriteLine(text);
+  ShowPointer();
+}
+
+void SelectCommand() {
+  if (App().FileCount != 0) SelectDataFile();
+}
+
+void DeleteCommand() {
+  if (HasSelection()) DeleteDataFile();
+}
+
+void SimpleTotalCommand() {
+  if (HasSelection()) ShowSimpleTotal();
+}
+
+void DetailedReportCommand() {
+  if (!HasSelection()) return;
+  FlushKeyboard();
+  ShowDetailedReport();
+}
+
+void PrinterCommand() {
+  if (!HasSelection()) return;
+  FlushKeyboard();
+  PrintDetailedReport();
+}
+
+// PickDate leaves the cursor just after the label it rewrote.
+void StartDateCommand() {
+  PickDate(1, App().StartDate);
+  WriteStatusValue(ShortDate(App().StartDate));
+}
+
+void EndDateCommand() {
+  PickDate(2, App().EndDate);
+  WriteStatusValue(ShortDate(App().EndDate));
+}
+
+void HelpCommand() {
+  FlushKeyboard();
+  ShowHelp();
+}
+
+void AboutCommand() {
+  FlushKeyboard();
+  ShowAbout();
+}
+
+struct Command {
+  int Menu;
+  int Item;
+  void (*Run)();
+};
+
+constexpr Command kDispatchTable[] = {
+    {1, 1, SelectCommand},      {1, 2, DeleteCommand},         {1, 4, ExitProgram},
+    {2, 1, SimpleTotalCommand}, {2, 2, DetailedReportCommand}, {2, 3, PrinterCommand},
+    {3, 1, StartDateCommand},   {3, 2, EndDateCommand},        {4, 1, HelpCommand},
+    {4, 3, AboutCommand},
+};
+
+std::string WaitForKeystroke() {
+  for (;;) {
+    std::string keystroke = ReadKeystroke();
+    if (!keystroke.empty()) return keystroke;
+  }
+}
+
+void DeleteSelectedFile() {
+  AppState& app = App();
+  const std::string path = std::string(kDataDirectory) + app.SelectedFile;
+  RunStep([&path] {
+    Pc().Drive.CloseAll();
+    Pc().Drive.Delete(path);
+  });
+  RunStep([] { ScanDataFiles(); });
+  app.SelectedFile.clear();
+  SetCursor(21, 21);
+  WriteStatusValue("No selection");
+}
+
+}  // namespace
+
+void SetUpMenuBar() {
+  InitMenuBar();
+  for (const MenuEntry& e : kMenuEntries)
+    RunStep([&e] { SetMenuItem(e.Menu, e.Item, 1, e.Text, e.AccessKey); });
+  for (const Shortcut& s : kShortcuts)
+    SetMenuShortcut(s.Menu, s.Item, std::string{'\0', s.ScanCode});
+  LayoutMenuBar();
+  if (App().IsColor != 0)
+    SetMenuColors(0, 7, 4, 8, 15, 0, 12);
+  else
+    SetMenuColors(0, 7, 15, 8, 7, 0, 15);
+  SetNormalColors();
+  DrawMenuBar();
+  ShowPointer();
+}
 
 void CommandLoop() {
-  for (;;) ReadKeystroke();
+  for (;;) {
+    do {
+      PollMenuKey();
+    } while (QueryMenuChoice(2) == 0);
+    // Asking for the menu takes the choice; the item then belongs to that same choice.
+    const int menu = QueryMenuChoice(0);
+    const int item = QueryMenuChoice(1);
+    RunCommand(menu, item);
+  }
+}
+
+void RunCommand(int menu, int item) {
+  for (const Command& command : kDispatchTable) {
+    if (command.Menu != menu || command.Item != item) continue;
+    // A failure no step of the command caught still reaches the program handler; the windows
+    // the command left open are closed first so the box and a retry start on the main screen.
+    RunStep([&command] {
+      try {
+        command.Run();
+      } catch (const RuntimeError&) {
+        CloseWindow(0);
+        throw;
+      }
+    });
+    return;
+  }
+}
+
+void DeleteDataFile() {
+  AppState& app = App();
+  FlushKeyboard();
+  const int left = 17;
+  const int right = left + 36 + static_cast<int>(app.SelectedFile.size());
+  InitWindows();
+  OpenWindow(1, 12, left, 13, right, 0, 0, app.Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  HidePointer();
+  Pc().Text.SetForeground(app.Colors.Ink);
+  SetCursor(12, left + 1);
+  WriteLine("To delete " + app.SelectedFile + " you must hit the \"D\" key");
+  SetCursor(13, left + 1);
+  WriteLine("Any other key will abort");
+  ShowPointer();
+  const std::string keystroke = WaitForKeystroke();
+  if (keystroke == "d" || keystroke == "D") DeleteSelectedFile();
+  CloseWindow(1);
+}
+
+void ExitProgram() {
+  HidePointer();
+  SetInverseColors();
+  ClearScreen();
+  SetCursor(2, 3);
+  WriteLine(kFarewell);
+  EndProgram(0, std::string(kFarewell));
 }
 
 }  // namespace kx

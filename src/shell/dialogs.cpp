@@ -52,8 +52,8 @@ void NextLine(int& row, int column) {
   SetCursor(row, column);
 }
 
-void PressButton(int row, int column, int restForeground, int restBackground,
-                 int pressedForeground, int pressedBackground, std::string_view text) {
+void PressButton(int row, int column, int restForeground, int restBackground, int pressedForeground,
+                 int pressedBackground, std::string_view text) {
   const int width = static_cast<int>(text.size());
   HidePointer();
   SetColors(pressedForeground, pressedBackground);

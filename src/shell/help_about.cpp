@@ -1,0 +1,270 @@
+#include "shell/help_about.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dates/date_arith.h"
+#include "platform/cp437.h"
+#include "platform/pc.h"
+#include "shell/app_state.h"
+#include "shell/dialogs.h"
+#include "toolkit/mouse.h"
+#include "toolkit/window.h"
+
+namespace kx {
+
+namespace {
+
+// The maker's contact block: the project's own placeholders. The lines are at most 20
+// characters (the e-mail at most 22) so that the about box and help page 3 keep their widths.
+constexpr std::string_view kMakerName = "Kronalyx developers";
+constexpr std::string_view kMakerStreet = "1 Example Street";
+constexpr std::string_view kMakerTown = "Exampleton EX 00000";
+constexpr std::string_view kMakerMail = "kronalyx@example.org";
+
+constexpr std::string_view kUpArrows = "\x18\x18";
+constexpr std::string_view kDownArrows = "\x19\x19";
+constexpr std::string_view kOk = "< OK >";
+
+struct PageLine {
+  int Row;
+  std::string_view Text;
+};
+
+constexpr PageLine kPage1[] = {
+    {6, "To navigate through these Help screens, click on the arrows in the upper"},
+    {7, "right of the screen or use PgUp, PgDn, or the up & down arrows. To exit"},
+    {8, "Help, click on < OK > or hit enter or Esc."},
+    {10, "Program overview: Kronalyx is a two program package that will"},
+    {11, "enable you to keep date and time records of DOS program usage. The first"},
+    {12, "part of the package is a small program named K.COM. Specific"},
+    {13, "instructions on how to use K.COM is included in the KRONALYX.DOC file"},
+    {14, "that accompanies these programs. The program that you are now using"},
+    {15, "reads date and time data that has been written to your C:\\KRONALYX "},
+    {16, "subdirectory by K.COM."},
+    {18, "Program usage: You can use the keyboard or a Microsoft compatible "},
+    {19, "pointing device for program control. The Alt key activates the menu"},
+    {20, "system. The menu can also be used with function keys. For example, F1"},
+    {21, "will bring up these Help screens. The function key numbers are at the"},
+    {22, "end of the menu selections."},
+};
+
+// Row 18 of page 2 has coloured arrows in it and is written by DrawArrowLine.
+constexpr PageLine kPage2[] = {
+    {6, "Select file <F4>. If you have only one data file in C:\\KRONALYX, that "},
+    {7, "file is selected automatically. If you have more than one, then you must"},
+    {8, "select a file from the file box. Use up and down arrow keys or click on"},
+    {9, "the arrow boxes or file name to move cursor. Hit enter or click on "},
+    {10, "< OK > to select highlighted file."},
+    {12, "Delete file <F5>. You must use the \"D\" key on the keyboard (no mouse) to"},
+    {13, "delete the currently selected file. Hit any other key to abort."},
+    {15, "Select dates <F2> & <F3>. File searches will include all activity on and"},
+    {16, "between these dates. At program startup, the end date is set to today"},
+    {17, "and the start date is set to 30 days before. The arrow keys move the day"},
+    {19, "on the calendar face to change the day. Hit enter or click on < OK >"},
+    {20, "when finished."},
+};
+
+constexpr PageLine kPage3[] = {
+    {6, "Simple total <F7>. Prints the total hours and minutes of program usage"},
+    {7, "to the screen. No details are included."},
+    {9, "Detailed report <F8>. Fills a text viewing box with details of program"},
+    {10, "usage. Use PgUp, PgDn, up and down arrow keys, or click on arrow boxes"},
+    {11, "to move through the data. Each click can show up to 10 more lines. Hit"},
+    {12, "enter or click on < OK > to exit."},
+    {14, "Detailed to printer <F9>. Sends a detailed report to the printer on"},
+    {15, "LPT1:."},
+    {17, "Exit program <F10>. Exit program back to DOS."},
+};
+
+void WriteAt(int row, int column, std::string_view text) {
+  SetCursor(row, column);
+  WriteText(text);
+}
+
+void WriteLines(std::span<const PageLine> lines) {
+  for (const PageLine& line : lines) WriteAt(line.Row, 4, line.Text);
+}
+
+void DrawArrowLine() {
+  WriteAt(18, 4, "around while PgUp, PgDn, ");
+  SetSelectedColors();
+  WriteText(kUpArrows);
+  SetNormalColors();
+  WriteText(", and ");
+  SetSelectedColors();
+  WriteText(kDownArrows);
+  SetNormalColors();
+  WriteText(" change the month. You can also click");
+}
+
+void DrawMakerLines() {
+  WriteAt(20, 4, " " + std::string(kMakerName));
+  WriteAt(21, 4, std::string(22, ' ') + std::string(kMakerStreet));
+  WriteAt(22, 4, std::string(22, ' ') + std::string(kMakerTown));
+}
+
+bool OnSpan(const PointerReading& pointer, int row, int first, int last) {
+  return pointer.Row == row && pointer.Column >= first && pointer.Column <= last;
+}
+
+// Waits for a keystroke or a mouse code; the mouse wins when both come at once.
+std::int16_t NextDialogKey(std::int16_t (*pollMouse)()) {
+  for (;;) {
+    const std::string keystroke = ReadKeystroke();
+    const std::int16_t mouse = pollMouse();
+    if (mouse != 0) return mouse;
+    if (!keystroke.empty()) return KeyCode(keystroke);
+  }
+}
+
+void OpenDialogWindow(int top, int left, int bottom, int right) {
+  const ColorScheme& c = App().Colors;
+  InitWindows();
+  OpenWindow(1, top, left, bottom, right, 7, 0, c.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+}
+
+void DrawHelpFrame() {
+  SetColors(App().Colors.AccentInk, 7);
+  std::string separator{"╠"_dos};
+  for (int i = 0; i < 74; ++i) separator += "═"_dos;
+  separator += "╣"_dos;
+  WriteAt(5, 2, separator);
+  for (int column : {58, 44, 34}) {
+    WriteAt(3, column, "╦"_dos);
+    WriteAt(4, column, "║"_dos);
+    WriteAt(5, column, "╩"_dos);
+  }
+}
+
+void DrawHelpHeader() {
+  SetNormalColors();
+  WriteAt(4, 8, "Kronalyx  Help");
+  WriteAt(4, 36, ShortDate(Pc().TodayDate()));
+  WriteAt(4, 46, "Page 1 of 3");
+  WriteAt(4, 61, kOk);
+  SetSelectedColors();
+  WriteAt(4, 69, kUpArrows);
+  SetNormalColors();
+  WriteText("  ");
+  SetSelectedColors();
+  WriteText(kDownArrows);
+}
+
+void TurnToPage(int page) {
+  HidePointer();
+  SetNormalColors();
+  WriteAt(4, 50, " " + std::to_string(page) + " ");
+  DrawHelpPage(page);
+  ShowPointer();
+}
+
+// The click rule for a header button: the press must still be on it when read again.
+bool PressedOn(int row, int first, int last) {
+  const PointerReading again = ReadPointer();
+  return again.Left && OnSpan(again, row, first, last);
+}
+
+void DrawAboutText() {
+  std::string bar;
+  for (int i = 0; i < 22; ++i) bar += "═"_dos;
+  auto inBox = [](std::string_view line) {
+    std::string padded(line);
+    padded.resize(20, ' ');
+    return std::string{"║  "_dos} + padded + std::string{"║"_dos};
+  };
+  auto left = [](std::string_view text) {
+    std::string padded(text);
+    padded.resize(22, ' ');
+    return padded;
+  };
+  SetNormalColors();
+  WriteAt(9, 17, "");
+  WriteAt(10, 17, "If you find this program useful,");
+  WriteAt(11, 17, left(" ") + std::string{"╔"_dos} + bar + std::string{"╗"_dos});
+  WriteAt(12, 17, left("") + inBox(kMakerName));
+  WriteAt(13, 17, left("Comments are welcome. ") + inBox(kMakerStreet));
+  WriteAt(14, 17, left("Thank you.") + inBox(kMakerTown));
+  WriteAt(15, 17, left(kMakerMail) + std::string{"╚"_dos} + bar + std::string{"╝"_dos});
+}
+
+}  // namespace
+
+void ShowHelp() {
+  int page = 1;
+  OpenDialogWindow(4, 3, 22, 76);
+  HidePointer();
+  DrawHelpFrame();
+  DrawHelpHeader();
+  DrawHelpPage(page);
+  ShowPointer();
+  for (;;) {
+    const std::int16_t key = NextDialogKey(PollHelpMouse);
+    if (key == key_code::kEnter || key == key_code::kEscape) break;
+    const bool back = key == key_code::kPageUp || key == key_code::kUp;
+    const bool forward = key == key_code::kPageDown || key == key_code::kDown;
+    if (back && page != 1) TurnToPage(--page);
+    if (forward && page != 3) TurnToPage(++page);
+  }
+  CloseWindow(1);
+  ShowPointer();
+}
+
+void DrawHelpPage(int page) {
+  ClearPageArea();
+  SetNormalColors();
+  if (page == 1) WriteLines(kPage1);
+  if (page == 2) {
+    WriteLines(kPage2);
+    DrawArrowLine();
+  }
+  if (page == 3) {
+    WriteLines(kPage3);
+    DrawMakerLines();
+  }
+}
+
+std::int16_t PollHelpMouse() {
+  const PointerReading pointer = ReadPointer();
+  const ColorScheme& c = App().Colors;
+  if (OnSpan(pointer, 4, 61, 66)) {
+    if (!PressedOn(4, 61, 66)) return 0;
+    PressButton(4, 61, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
+    return key_code::kEnter;
+  }
+  const bool up = OnSpan(pointer, 4, 69, 70);
+  if (up || OnSpan(pointer, 4, 73, 74)) {
+    const int column = up ? 69 : 73;
+    if (!PressedOn(4, column, column + 1)) return 0;
+    PressButton(4, column, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
+                up ? kUpArrows : kDownArrows);
+    SetNormalColors();
+    return up ? key_code::kUp : key_code::kDown;
+  }
+  return 0;
+}
+
+void ShowAbout() {
+  OpenDialogWindow(9, 16, 17, 63);
+  HidePointer();
+  SetColors(App().Colors.AccentInk, 7);
+  DrawButtonBar(16, 16, 63, 36, kOk);
+  DrawAboutText();
+  ShowPointer();
+  for (;;) {
+    const std::int16_t key = NextDialogKey(PollAboutMouse);
+    if (key == key_code::kEnter || key == key_code::kEscape) break;
+  }
+  CloseWindow(1);
+}
+
+std::int16_t PollAboutMouse() {
+  const PointerReading pointer = ReadPointer();
+  if (!OnSpan(pointer, 17, 36, 41) || !PressedOn(17, 36, 41)) return 0;
+  const ColorScheme& c = App().Colors;
+  PressButton(17, 36, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
+  return key_code::kEnter;
+}
+
+}  // namespace kx
