@@ -1,0 +1,31 @@
+#include "recorder/data_directory.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/drive_c.h"
+
+namespace kx {
+
+namespace fs = std::filesystem;
+
+std::filesystem::path UsageFilePath(const fs::path& driveRoot, const std::string& name) {
+  const platform::DriveC drive(driveRoot);
+  std::error_code error;
+  fs::path directory;
+  if (const auto found = drive.HostPath("C:\\KRONALYX")) {
+    if (!fs::is_directory(*found, error))
+      throw std::runtime_error(found->string() + " is not a directory");
+    directory = *found;
+  } else {
+    directory = driveRoot / "KRONALYX";
+    fs::create_directories(directory, error);
+    if (error)
+      throw std::runtime_error("cannot make the data directory " + directory.string() + ": " +
+                               error.message());
+  }
+  if (const auto found = drive.HostPath("C:\\KRONALYX\\" + name + ".KXD")) return *found;
+  return directory / (name + ".KXD");
+}
+
+}  // namespace kx

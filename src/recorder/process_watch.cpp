@@ -1,0 +1,74 @@
+#include "recorder/process_watch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <system_error>
+
+namespace kx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+bool IsProcessEntry(const std::string& name) {
+  return !name.empty() &&
+         std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(c & 0xFF); });
+}
+
+void AddNames(const fs::path& process, std::set<std::string>& names) {
+  std::error_code error;
+  // A zombie has neither, so a program whose processes all ended is gone even before reaping.
+  std::string exe = fs::read_symlink(process / "exe", error).string();
+  if (!error) {
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+    names.insert(BaseName(exe));
+  } else {
+    return;  // kernel threads and processes we may not look into
+  }
+  std::ifstream cmdline(process / "cmdline", std::ios::binary);
+  std::string first;
+  if (std::getline(cmdline, first, '\0') && !first.empty()) names.insert(BaseName(first));
+}
+
+}  // namespace
+
+std::set<std::string> RunningProgramNames(const fs::path& proc) {
+  std::set<std::string> names;
+  const uid_t self = ::geteuid();
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(proc, error)) {
+    if (!IsProcessEntry(entry.path().filename().string())) continue;
+    struct stat info {};
+    if (::stat(entry.path().c_str(), &info) != 0 || info.st_uid != self) continue;
+    AddNames(entry.path(), names);
+  }
+  return names;
+}
+
+UseTracker::UseTracker(const std::vector<std::string>& programs) : Programs(programs) {}
+
+std::vector<WatchedUse> UseTracker::Observe(const std::set<std::string>& running,
+                                            std::time_t now) {
+  std::vector<WatchedUse> ended;
+  for (const std::string& program : Programs) {
+    const bool runs = running.count(program) != 0;
+    const auto open = OpenSince.find(program);
+    if (runs && open == OpenSince.end()) OpenSince.emplace(program, now);
+    if (!runs && open != OpenSince.end()) {
+      ended.push_back({program, open->second, now});
+      OpenSince.erase(open);
+    }
+  }
+  return ended;
+}
+
+std::vector<WatchedUse> UseTracker::Finish(std::time_t now) { return Observe({}, now); }
+
+}  // namespace kx

@@ -1,0 +1,57 @@
+#include "recorder/use_record.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "recorder/record_append.h"
+#include "usage/data_file_writer.h"
+
+namespace kx {
+
+namespace {
+
+struct Moment {
+  std::int16_t Year = 0;
+  std::uint8_t Month = 0, Day = 0, Hour = 0, Minute = 0;
+};
+
+Moment LocalMoment(std::time_t when) {
+  std::tm local{};
+  if (!::localtime_r(&when, &local)) return {};
+  // Years a 16-bit field cannot hold become 0, which the record check refuses.
+  const int year = local.tm_year + 1900;
+  return {static_cast<std::int16_t>(year > 32767 ? 0 : year),
+          static_cast<std::uint8_t>(local.tm_mon + 1), static_cast<std::uint8_t>(local.tm_mday),
+          static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min)};
+}
+
+}  // namespace
+
+UsageRecord UseRecord(std::time_t start, std::time_t stop) {
+  const Moment a = LocalMoment(start), b = LocalMoment(stop);
+  UsageRecord r;
+  r.StartYear = a.Year;
+  r.StartDay = a.Day;
+  r.StartMonth = a.Month;
+  r.StartMinute = a.Minute;
+  r.StartHour = a.Hour;
+  r.StopYear = b.Year;
+  r.StopDay = b.Day;
+  r.StopMonth = b.Month;
+  r.StopMinute = b.Minute;
+  r.StopHour = b.Hour;
+  return r;
+}
+
+void RecordUse(const std::filesystem::path& file, std::time_t start, std::time_t stop) {
+  const UsageRecord record = UseRecord(start, stop);
+  if (const std::string problem = UsageRecordProblem(record); !problem.empty())
+    throw std::runtime_error("the clock gives a time that cannot be recorded (" + problem + ")");
+  try {
+    AppendUsageRecords(file, std::span(&record, 1));
+  } catch (const std::system_error& failed) {
+    throw std::runtime_error(failed.what());
+  }
+}
+
+}  // namespace kx
