@@ -1,8 +1,39 @@
 #pragma once
 // The Detailed Report command: every use of the period, ten to a page.
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "usage/usage_file.h"
+
 namespace kx {
 
+struct ViewerEntry {
+  // Start date, start time, stop date, stop time: 5 characters each, e.g. "05Jan14:05".
+  std::array<char, 20> Text{};
+  std::int32_t Hours = 0;
+  std::int32_t Minutes = 0;
+};
+
+struct ViewerList {
+  std::vector<ViewerEntry> Entries;  // entry n is Entries[n - 1]
+  std::int32_t Sum = 0;
+};
+
 void ShowDetailedReport();
+// Opens the viewer's window and draws its frame, column headings and the period.
+void DrawViewerFrame();
+// Writes entry entryNumber (from 1) on screen row row.
+void ShowViewerEntry(const ViewerList& list, int entryNumber, int row);
+// One look at the mouse: 13 ("< OK >"), -72 (up arrows), -80 (down arrows) or 0.
+std::int16_t PollViewerMouse();
+
+ViewerEntry MakeViewerEntry(const CountedRecord& counted);
+// " EDITOR.KXD  12 hr 5 min ".
+std::string ViewerHeading(std::string_view selectedFile, std::int32_t sumOfMinutes);
+// The Hrs:Min column: 4 characters of hours (blank for 0), ":", the minutes.
+std::string ViewerLength(std::int32_t hours, std::int32_t minutes);
 
 }  // namespace kx

@@ -1,8 +1,116 @@
 #include "reports/printed_report.h"
 
+#include "dates/date_arith.h"
+#include "platform/pc.h"
+#include "reports/recovery.h"
+#include "shell/app_state.h"
+#include "shell/dialogs.h"
+#include "toolkit/window.h"
+
 namespace kx {
 
-// Placeholder until the report lands.
-void PrintDetailedReport() {}
+namespace {
+
+constexpr int kLinesPerPage = 52;
+
+void PrintLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  Pc().WriteLpt1(line);
+}
+
+// A form feed ends a page; the next heading's first line follows it directly.
+void PrintFormFeed() { Pc().WriteLpt1("\f"); }
+
+std::string HoursColumn(std::int32_t hours) {
+  std::string text = hours == 0 ? "" : NumberText(hours).substr(0, 6);
+  text.insert(0, 6 - text.size(), ' ');
+  return text;
+}
+
+std::string MomentText(const UsageMoment& moment) {
+  return ShortDate(MomentDate(moment)) + " " + ClockText(moment.Hour, moment.Minute);
+}
+
+std::int16_t WaitForConfirmKey() {
+  for (;;) {
+    const std::string keystroke = ReadKeystroke();
+    const std::int16_t mouse = PollOkCancelMouse();
+    if (mouse != 0) return mouse;
+    if (!keystroke.empty()) return KeyCode(keystroke);
+  }
+}
+
+void PrintAll() {
+  UsageFile file = RunStep([] { return OpenUsageFile(App().SelectedFile); });
+  const DayNumber firstDay = RunStep([] { return Date2Julian(App().StartDate); });
+  const DayNumber lastDay = RunStep([] { return Date2Julian(App().EndDate); });
+  RunStep(PrintPageHeading);
+  int lineCounter = 0;
+  std::int32_t sum = 0;
+  for (std::int16_t n = 1; n <= file.RecordCount(); ++n) {
+    const auto counted =
+        RunStep([&] { return ReadCountedRecord(file, n, firstDay, lastDay); });
+    if (!counted) continue;
+    sum = RunStep([&] { return AddMinutes(sum, counted->Minutes); });
+    const std::string line = DetailLine(*counted);
+    RunStep([&] { PrintLine(line); });
+    if (++lineCounter == kLinesPerPage) {
+      lineCounter = 0;
+      RunStep(PrintFormFeed);
+      RunStep(PrintPageHeading);
+    }
+  }
+  file.Close();
+  const HoursAndMinutes total = SplitMinutes(sum);
+  RunStep([] { PrintLine(""); });
+  RunStep([&] {
+    PrintLine("Total time = " + NumberText(total.Hours) + " Hours " + NumberText(total.Minutes) +
+              " Minutes");
+  });
+  RunStep(PrintFormFeed);
+}
+
+}  // namespace
+
+std::string DetailLine(const CountedRecord& counted) {
+  const HoursAndMinutes length = SplitMinutes(counted.Minutes);
+  return MomentText(StartMoment(counted.Record)) + "   " +
+         MomentText(StopMoment(counted.Record)) + HoursColumn(length.Hours) + ":" +
+         PadZero2(NumberText(length.Minutes));
+}
+
+void PrintPageHeading() {
+  const AppState& app = App();
+  const std::string& file = app.SelectedFile;
+  const std::string title = file.substr(0, file.size() < 4 ? 0 : file.size() - 4);
+  PrintLine("");
+  PrintLine("Elapsed Time Report for " + title + "   " + ShortDate(Pc().TodayDate()));
+  PrintLine("For the period " + ShortDate(app.StartDate) + " to " + ShortDate(app.EndDate));
+  PrintLine("");
+  PrintLine("    Start            End        Hrs:Min");
+  PrintLine("-------------   -------------   -------");
+}
+
+int ConfirmPrinting() {
+  InitWindows();
+  OpenWindow(1, 11, 17, 14, 61, 7, 0, App().Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  DrawButtonBar(13, 17, 61, 28, "< OK >       < CANCEL >");
+  SetNormalColors();
+  int row = 11;
+  SetCursor(row, 18);
+  WriteText("   Make sure that the printer is ready.");
+  NextLine(row, 18);
+  WriteText("Hit enter to print, any other key to abort.");
+  const std::int16_t key = WaitForConfirmKey();
+  CloseWindow(1);
+  return key == key_code::kEnter ? 1 : 0;
+}
+
+void PrintReport() { RunReport(PrintAll); }
+
+void PrintDetailedReport() {
+  if (ConfirmPrinting() == 1) PrintReport();
+}
 
 }  // namespace kx

@@ -1,8 +1,22 @@
 #pragma once
 // The Detailed to Printer command: the detailed list on LPT1 with page headings.
 
+#include <string>
+
+#include "usage/usage_file.h"
+
 namespace kx {
 
 void PrintDetailedReport();
+// The box that asks for a ready printer: 1 for Enter or "< OK >", 0 for anything else.
+int ConfirmPrinting();
+// Reads the selected file and prints the report; a printer failure goes to the device-error
+// box, where the failed line is printed again or the printout is given up.
+void PrintReport();
+// The 6 lines at the top of every page.
+void PrintPageHeading();
+
+// "31Dec96 23:50   01Jan97  0:20      :30".
+std::string DetailLine(const CountedRecord& counted);
 
 }  // namespace kx

@@ -1,8 +1,19 @@
 #pragma once
 // The Simple Total command: the sum of the period's uses in a message box.
 
+#include <cstdint>
+#include <string>
+
 namespace kx {
 
+struct SimpleTotalResult {
+  std::string HoursText;
+  std::string MinutesText;
+  std::int16_t Completed = -1;  // 0 when the user gave up in the device-error box
+};
+
+// Reads the selected file and adds up the minutes of the period's uses.
+SimpleTotalResult SimpleTotal();
 void ShowSimpleTotal();
 
 }  // namespace kx

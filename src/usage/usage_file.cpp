@@ -1,0 +1,178 @@
+#include "usage/usage_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/pc.h"
+#include "platform/runtime_error.h"
+
+namespace kx {
+
+namespace {
+
+// Records fetched from the drive at a time: one read per 48 KiB instead of one per record.
+constexpr std::int32_t kChunkRecords = 4096;
+// The first count that no longer fits: with 32,767 records the record number itself would
+// overflow stepping past the last one.
+constexpr std::int64_t kUnsupportedRecordCount = 32767;
+constexpr DayNumber kFirstYearDate2JulianTakes = 1583;
+
+[[noreturn]] void RaiseOverflow() { throw RuntimeError{error_code::kOverflow}; }
+
+std::int32_t Checked32(std::int64_t value) {
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
+    RaiseOverflow();
+  return static_cast<std::int32_t>(value);
+}
+
+std::int16_t Word(std::uint8_t low, std::uint8_t high) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+UsageMoment SplitMoment(std::int16_t year, std::int16_t monthDay, std::int16_t hourMinute) {
+  UsageMoment m;
+  m.Year = year;
+  m.Month = static_cast<std::int16_t>(monthDay / 256);
+  m.Day = static_cast<std::int16_t>(monthDay % 256);
+  m.Hour = static_cast<std::int16_t>(hourMinute / 256);
+  m.Minute = static_cast<std::int16_t>(hourMinute % 256);
+  return m;
+}
+
+// Date2Julian of MDY2Date(month, day, year), without the texts: MDY2Date keeps the last two
+// digits of the month and the day and the last four of the year, without sign. nullopt where
+// Date2Julian would end the program (a year before 1583).
+std::optional<DayNumber> MomentDay(const UsageMoment& moment) {
+  if (moment.Year < kFirstYearDate2JulianTakes) return std::nullopt;
+  std::int32_t m = std::abs(std::int32_t{moment.Month}) % 100;
+  const std::int32_t d = std::abs(std::int32_t{moment.Day}) % 100;
+  std::int32_t y = std::abs(std::int32_t{moment.Year}) % 10000;
+  if (y < kFirstYearDate2JulianTakes) return std::nullopt;
+  if (m > 2) {
+    m -= 3;
+  } else {
+    m += 9;
+    y -= 1;
+  }
+  return ((y / 100) * 146097) / 4 + ((y % 100) * 1461) / 4 + (153 * m + 2) / 5 + d + 1721119;
+}
+
+std::int32_t MinuteOfDay(const UsageMoment& moment) {
+  return std::int32_t{moment.Hour} * 60 + moment.Minute;
+}
+
+}  // namespace
+
+UsageFile::UsageFile(int handle, std::int16_t recordCount)
+    : FileHandle(handle), Count(recordCount) {}
+
+UsageFile::UsageFile(UsageFile&& other) noexcept
+    : FileHandle(other.FileHandle),
+      Count(other.Count),
+      Chunk(std::move(other.Chunk)),
+      ChunkFirst(other.ChunkFirst) {
+  other.FileHandle = 0;
+}
+
+UsageFile::~UsageFile() { Close(); }
+
+void UsageFile::Close() {
+  if (FileHandle != 0) Pc().Drive.Close(FileHandle);
+  FileHandle = 0;
+}
+
+UsageFile OpenUsageFile(std::string_view selectedFile) {
+  std::string path(kReportDirectory);
+  path += selectedFile;
+  UsageFile file(Pc().Drive.OpenRecordFile(path), 0);
+  const std::int64_t records = Pc().Drive.FileLength(file.Handle()) / kUsageRecordBytes;
+  if (records >= kUnsupportedRecordCount) RaiseOverflow();
+  file.Count = static_cast<std::int16_t>(records);
+  return file;
+}
+
+UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber) {
+  const std::int32_t chunkIndex = (recordNumber - 1) / kChunkRecords;
+  const std::int32_t first = chunkIndex * kChunkRecords + 1;
+  if (file.ChunkFirst != first) {
+    file.Chunk = Pc().Drive.ReadRecord(file.FileHandle, chunkIndex + 1,
+                                       kChunkRecords * kUsageRecordBytes);
+    file.ChunkFirst = first;
+  }
+  UsageRecordBytes bytes{};
+  const std::size_t offset = static_cast<std::size_t>(recordNumber - first) * kUsageRecordBytes;
+  if (offset < file.Chunk.size()) {
+    const std::size_t have = std::min<std::size_t>(kUsageRecordBytes, file.Chunk.size() - offset);
+    std::copy_n(file.Chunk.data() + offset, have, reinterpret_cast<char*>(bytes.data()));
+  }
+  return DecodeUsageRecord(bytes);
+}
+
+UsageMoment StartMoment(const UsageRecord& r) {
+  return SplitMoment(r.StartYear, Word(r.StartDay, r.StartMonth),
+                     Word(r.StartMinute, r.StartHour));
+}
+
+UsageMoment StopMoment(const UsageRecord& r) {
+  return SplitMoment(r.StopYear, Word(r.StopDay, r.StopMonth), Word(r.StopMinute, r.StopHour));
+}
+
+std::string MomentDate(const UsageMoment& moment) {
+  return MDY2Date(moment.Month, moment.Day, moment.Year);
+}
+
+std::optional<RecordDayNumbers> RecordDays(const UsageRecord& record) {
+  const auto start = MomentDay(StartMoment(record));
+  const auto stop = MomentDay(StopMoment(record));
+  if (!start || !stop) return std::nullopt;
+  return RecordDayNumbers{*start, *stop};
+}
+
+bool InPeriod(DayNumber startDay, DayNumber stopDay, DayNumber firstDay, DayNumber lastDay) {
+  return startDay >= firstDay && stopDay <= lastDay;
+}
+
+std::int32_t IntervalMinutes(const UsageRecord& record, DayNumber startDay, DayNumber stopDay) {
+  const std::int32_t days = Checked32(std::int64_t{stopDay} - startDay);
+  const std::int32_t dayMinutes = Checked32(std::int64_t{days} * 1440);
+  const std::int32_t withStop = Checked32(std::int64_t{dayMinutes} + MinuteOfDay(StopMoment(record)));
+  return Checked32(std::int64_t{withStop} - MinuteOfDay(StartMoment(record)));
+}
+
+std::int32_t AddMinutes(std::int32_t sum, std::int32_t minutes) {
+  return Checked32(std::int64_t{sum} + minutes);
+}
+
+HoursAndMinutes SplitMinutes(std::int32_t minutes) {
+  const std::int32_t hours = minutes / 60;
+  return {hours, minutes - hours * 60};
+}
+
+std::string NumberText(std::int64_t value) { return std::to_string(value); }
+
+std::string PadBlank2(std::string_view text) {
+  return text.size() < 2 ? " " + std::string(text) : std::string(text);
+}
+
+std::string PadZero2(std::string_view text) {
+  return text.size() < 2 ? "0" + std::string(text) : std::string(text);
+}
+
+std::string ClockText(std::int32_t hour, std::int32_t minute) {
+  return PadBlank2(NumberText(hour)) + ":" + PadZero2(NumberText(minute));
+}
+
+std::optional<CountedRecord> ReadCountedRecord(UsageFile& file, std::int16_t recordNumber,
+                                               DayNumber firstDay, DayNumber lastDay) {
+  CountedRecord counted;
+  counted.Record = ReadUsageRecord(file, recordNumber);
+  const auto days = RecordDays(counted.Record);
+  if (!days || !InPeriod(days->StartDay, days->StopDay, firstDay, lastDay)) return std::nullopt;
+  counted.Days = *days;
+  counted.Minutes = IntervalMinutes(counted.Record, days->StartDay, days->StopDay);
+  return counted;
+}
+
+}  // namespace kx
