@@ -1,0 +1,127 @@
+#include "recorder/record_append.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/program_test.h"
+#include "unit/tool_process.h"
+#include "usage/data_file_writer.h"
+
+namespace kx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<UsageRecord> Records(const fs::path& file) {
+  const std::string bytes = ReadAll(file);
+  std::vector<UsageRecord> records;
+  for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes) {
+    UsageRecordBytes b;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kUsageRecordBytes, b.begin());
+    records.push_back(DecodeUsageRecord(b));
+  }
+  return records;
+}
+
+class RecorderAppendTest : public ProgramTest {
+ protected:
+  fs::path File() { return DataDirectory() / "EDITOR.KXD"; }
+  const UsageRecord First = Use("01-02-1997 09:00", "01-02-1997 10:30");
+  const UsageRecord Second = Use("01-03-1997 10:00", "01-03-1997 10:00");
+};
+
+TEST_F(RecorderAppendTest, CutsATornTailBackBeforeAppending) {
+  for (int torn : {0, 1, 11}) {
+    std::string bytes(reinterpret_cast<const char*>(EncodeUsageRecord(First).data()), 12);
+    AddRawDataFile("EDITOR.KXD", bytes + std::string(static_cast<std::size_t>(torn), '\x07'));
+    AppendUsageRecords(File(), std::span(&Second, 1));
+    EXPECT_EQ(fs::file_size(File()), 24u) << torn;
+    EXPECT_EQ(Records(File()), (std::vector<UsageRecord>{First, Second})) << torn;
+  }
+}
+
+TEST_F(RecorderAppendTest, CreatesTheFileAndRefusesWhatIsNotARegularFile) {
+  AppendUsageRecords(File(), std::span(&First, 1));
+  EXPECT_EQ(Records(File()), std::vector<UsageRecord>{First});
+  fs::create_directories(DataDirectory() / "DIR.KXD");
+  EXPECT_THROW(AppendUsageRecords(DataDirectory() / "DIR.KXD", std::span(&First, 1)),
+               std::system_error);
+  ASSERT_EQ(::mkfifo((DataDirectory() / "PIPE.KXD").c_str(), 0644), 0);
+  EXPECT_THROW(AppendUsageRecords(DataDirectory() / "PIPE.KXD", std::span(&First, 1)),
+               std::system_error);
+}
+
+// Every writer appends many distinct records at once; none may tear or interleave, and a torn
+// tail left at the start is repaired under the lock by whichever comes first.
+TEST_F(RecorderAppendTest, ConcurrentRecordersNeverTearRecords) {
+  constexpr int kWriters = 4, kEach = 300;
+  AddRawDataFile("EDITOR.KXD", "\x01\x02\x03\x04\x05");
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int i = 0; i < kEach; ++i) {
+        UsageRecord r = Use("01-01-2000 00:00", "01-01-2000 00:00");
+        r.StartYear = static_cast<std::int16_t>(2000 + w);
+        r.StopYear = r.StartYear;
+        r.StartHour = r.StopHour = static_cast<std::uint8_t>(i / 60);
+        r.StartMinute = r.StopMinute = static_cast<std::uint8_t>(i % 60);
+        AppendUsageRecords(File(), std::span(&r, 1));
+      }
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) EXPECT_EQ(ExitCode(WaitFor(pid)), 0);
+  ASSERT_EQ(fs::file_size(File()), static_cast<std::uintmax_t>(kWriters * kEach * 12));
+  std::vector<int> next(kWriters, 0);
+  for (const UsageRecord& r : Records(File())) {
+    ASSERT_EQ(r.StartYear, r.StopYear);
+    ASSERT_EQ(UsageRecordProblem(r), "");
+    const int w = r.StartYear - 2000;
+    ASSERT_TRUE(w >= 0 && w < kWriters) << r.StartYear;
+    // Each writer's own records stay in the order it wrote them.
+    EXPECT_EQ(r.StartHour * 60 + r.StartMinute, next[static_cast<std::size_t>(w)]++);
+  }
+  for (int count : next) EXPECT_EQ(count, kEach);
+}
+
+// A recorder waiting for the lock while the file is replaced must add to the new file, not to
+// the old one that is no longer there.
+TEST_F(RecorderAppendTest, AppendWaitingWhileTheFileIsReplacedLandsInTheNewFile) {
+  AddDataFile("EDITOR.KXD", {First});
+  const int held = ::open(File().c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const pid_t appender = ::fork();
+  if (appender == 0) {
+    ::close(held);  // the copy shares the lock, which must stay with the test alone
+    AppendUsageRecords(File(), std::span(&Second, 1));
+    ::_exit(0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let it wait for the lock
+  const fs::path replacement = DataDirectory() / "new";
+  std::ofstream(replacement, std::ios::binary) << "";
+  fs::rename(replacement, File());
+  ::close(held);
+  EXPECT_EQ(ExitCode(WaitFor(appender)), 0);
+  EXPECT_EQ(Records(File()), std::vector<UsageRecord>{Second});
+}
+
+TEST_F(RecorderAppendTest, ReplaceKeepsTheFilesModeAndLeavesNoTemporary) {
+  AddDataFile("EDITOR.KXD", {First, First});
+  fs::permissions(File(), fs::perms(0640));
+  ReplaceUsageFile(File(), std::span(&Second, 1));
+  EXPECT_EQ(Records(File()), std::vector<UsageRecord>{Second});
+  EXPECT_EQ(fs::status(File()).permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(std::distance(fs::directory_iterator(DataDirectory()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace kx::testing
