@@ -60,8 +60,7 @@ void WriteAt(int row, int column, std::string_view text) {
 }
 
 void DrawChooserFrame() {
-  std::string line;
-  for (int i = 0; i < 18; ++i) line += "═"_dos;
+  const std::string line(18, "═"_dos[0]);
   SetAccentColors();
   WriteAt(9, 30, "╔"_dos);
   WriteText(line);
