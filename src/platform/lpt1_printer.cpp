@@ -1,16 +1,219 @@
 #include "platform/lpt1_printer.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
 #include "platform/runtime_error.h"
+
+extern char** environ;
 
 namespace kx::platform {
 
-// Placeholder until the host printer lands: the printer is never ready.
-struct Lpt1Printer::Channel {};
+namespace {
+
+// Character devices that are printers: the parallel port driver and USB printers.
+constexpr unsigned kParallelPrinterMajor = 6;
+constexpr unsigned kUsbPrinterMajor = 180;
+constexpr auto kChildExitWait = std::chrono::seconds(5);
+
+[[noreturn]] void Raise(std::int16_t code) { throw RuntimeError{code}; }
+
+bool IsPrinterDevice(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const unsigned major = ::major(info.st_rdev);
+  return major == kParallelPrinterMajor || major == kUsbPrinterMajor;
+}
+
+// write(2) with SIGPIPE held back: a reader that went away shows as EPIPE only.
+ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size) {
+  sigset_t pipeSignal, previous, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t written = ::write(fd, data, size);
+  const int error = errno;
+  if (written < 0 && error == EPIPE && !alreadyPending) {
+    const timespec now{};
+    sigtimedwait(&pipeSignal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return written;
+}
+
+}  // namespace
+
+std::int16_t Lpt1WriteFailureCode(int error, bool printerDevice) {
+  switch (error) {
+    case EPIPE:
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+      return error_code::kDeviceFault;
+    case ENOSPC:
+      return printerDevice ? error_code::kOutOfPaper : error_code::kDiskFull;
+    case EDQUOT:
+      return error_code::kDiskFull;
+    default:
+      return error_code::kDeviceIoError;
+  }
+}
+
+struct Lpt1Printer::Channel {
+  int Fd = -1;
+  pid_t Child = -1;
+  bool Printer = false;
+  bool RegularFile = false;
+
+  Channel() = default;
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  ~Channel() {
+    if (Fd >= 0) ::close(Fd);
+    if (Child > 0) Reap();
+  }
+
+  // The command has its end of file now; give it a moment to finish its output. One that
+  // keeps running is left to itself.
+  void Reap() const {
+    const auto deadline = std::chrono::steady_clock::now() + kChildExitWait;
+    while (::waitpid(Child, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  void WriteAll(std::string_view bytes, std::chrono::milliseconds readyTimeout) const {
+    struct stat before {};
+    if (RegularFile) ::fstat(Fd, &before);
+    std::size_t done = 0;
+    auto deadline = std::chrono::steady_clock::now() + readyTimeout;
+    while (done < bytes.size()) {
+      const ssize_t n = WriteWithoutSigpipe(Fd, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        deadline = std::chrono::steady_clock::now() + readyTimeout;
+        continue;
+      }
+      const int error = n == 0 ? EIO : errno;
+      if (error == EINTR) continue;
+      if (error == EAGAIN && WaitUntilWritable(deadline)) continue;
+      if (error == EAGAIN) Raise(error_code::kDeviceTimeout);
+      // A failed line is printed again whole, so a file must not keep a part of it.
+      if (RegularFile && done > 0) TakeBack(before.st_size, done);
+      Raise(Lpt1WriteFailureCode(error, Printer));
+    }
+  }
+
+  bool WaitUntilWritable(std::chrono::steady_clock::time_point deadline) const {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    pollfd watch{Fd, POLLOUT, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    ::poll(&watch, 1, static_cast<int>(std::min<std::int64_t>(left.count() + 1, 50)));
+    // Some drivers always poll ready; don't spin on them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }
+
+  void TakeBack(off_t sizeBefore, std::size_t partial) const {
+    struct stat now {};
+    if (::fstat(Fd, &now) == 0 && now.st_size == sizeBefore + static_cast<off_t>(partial))
+      [[maybe_unused]] const int ignored = ::ftruncate(Fd, sizeBefore);
+  }
+};
+
+namespace {
+
+std::unique_ptr<Lpt1Printer::Channel> OpenDevice(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY |
+                                          O_CLOEXEC,
+                        0644);
+  if (fd < 0) {
+    // A FIFO without a reader (ENXIO) or a path that cannot be opened: the printer is not there.
+    Raise(errno == ENOSPC || errno == EDQUOT ? error_code::kDiskFull : error_code::kDeviceTimeout);
+  }
+  auto channel = std::make_unique<Lpt1Printer::Channel>();
+  channel->Fd = fd;
+  channel->Printer = IsPrinterDevice(fd);
+  struct stat info {};
+  channel->RegularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  return channel;
+}
+
+// The user's own command, with the byte stream on its standard input; its output would
+// scribble over the full-screen display, so it goes to /dev/null.
+std::unique_ptr<Lpt1Printer::Channel> OpenCommand(const std::string& command) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) Raise(error_code::kDeviceTimeout);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGHUP);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char shell[] = "/bin/sh", dashC[] = "-c";
+  std::string text = command;
+  char* arguments[] = {shell, dashC, text.data(), nullptr};
+  pid_t child = -1;
+  const int failed = ::posix_spawn(&child, shell, &actions, &attributes, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(ends[0]);
+  if (failed != 0) {
+    ::close(ends[1]);
+    Raise(error_code::kDeviceTimeout);
+  }
+  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  auto channel = std::make_unique<Lpt1Printer::Channel>();
+  channel->Fd = ends[1];
+  channel->Child = child;
+  return channel;
+}
+
+}  // namespace
 
 Lpt1Printer::Lpt1Printer(std::string setting, std::filesystem::path driveRoot)
     : Setting(std::move(setting)), DriveRoot(std::move(driveRoot)) {}
 Lpt1Printer::~Lpt1Printer() = default;
 
-void Lpt1Printer::Write(std::string_view) { throw RuntimeError{error_code::kDeviceTimeout}; }
+std::unique_ptr<Lpt1Printer::Channel> Lpt1Printer::OpenChannel() const {
+  if (Setting.empty()) return OpenDevice(DriveRoot / "LPT1.PRN");
+  if (Setting.front() == '|') return OpenCommand(Setting.substr(1));
+  return OpenDevice(Setting);
+}
+
+void Lpt1Printer::Write(std::string_view bytes) {
+  if (!Open) Open = OpenChannel();
+  try {
+    Open->WriteAll(bytes, ReadyTimeout);
+  } catch (const RuntimeError&) {
+    Open.reset();
+    throw;
+  }
+}
 
 }  // namespace kx::platform

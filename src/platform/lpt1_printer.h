@@ -1,10 +1,13 @@
 #pragma once
 // LPT1 on the host: KRONALYX_LPT1 names a file or character device (opened for appending) or
-// "|command" (the byte stream piped to it); unset, LPT1.PRN in the drive C directory. The
-// channel opens with the first bytes printed and stays open until the program ends. Host
-// failures become the DOS codes: not ready 24, write fault 25, out of paper 27, disk full 61,
-// anything else 57.
+// "|command" (the byte stream piped to it through /bin/sh -c); unset, LPT1.PRN in the drive C
+// directory. The channel opens with the first bytes printed and stays open until the program
+// ends, or until a write fails: the next write then opens it afresh, so a retry after the
+// user fixed the printer reaches it. Host failures become the DOS codes: not ready 24, write
+// fault 25, out of paper 27, disk full 61, anything else 57.
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,14 +23,23 @@ class Lpt1Printer {
   Lpt1Printer(const Lpt1Printer&) = delete;
   Lpt1Printer& operator=(const Lpt1Printer&) = delete;
 
-  // Sends the bytes whole or throws RuntimeError with the code of the failure.
+  // Sends the bytes whole or throws RuntimeError with the code of the failure. A reader that
+  // went away is a write fault, never a signal.
   void Write(std::string_view bytes);
 
+  // How long a printer may take no bytes before it counts as not ready.
+  std::chrono::milliseconds ReadyTimeout{30000};
+
+  struct Channel;  // the open host end; defined with the implementation
+
  private:
-  struct Channel;
+  std::unique_ptr<Channel> OpenChannel() const;
   std::string Setting;
   std::filesystem::path DriveRoot;
   std::unique_ptr<Channel> Open;
 };
+
+// The DOS code of a failed write (errno value); on a printer device no space means no paper.
+std::int16_t Lpt1WriteFailureCode(int error, bool printerDevice);
 
 }  // namespace kx::platform
