@@ -1,0 +1,93 @@
+#pragma once
+// What the recorder tests share: the records of a file, the minute a moment falls in, and
+// finding the processes a child started.
+
+#include <signal.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recorder/use_record.h"
+#include "unit/tool_process.h"
+#include "usage/usage_record.h"
+
+namespace kx::testing {
+
+inline std::vector<UsageRecord> RecordsOf(const std::filesystem::path& file) {
+  const std::string bytes = ReadAll(file);
+  std::vector<UsageRecord> records;
+  for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes) {
+    UsageRecordBytes b;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kUsageRecordBytes, b.begin());
+    records.push_back(DecodeUsageRecord(b));
+  }
+  return records;
+}
+
+// A number that orders the minutes of local time.
+inline long long StartKey(const UsageRecord& r) {
+  return ((((r.StartYear * 13LL + r.StartMonth) * 32 + r.StartDay) * 24 + r.StartHour) * 60) +
+         r.StartMinute;
+}
+inline long long StopKey(const UsageRecord& r) {
+  return ((((r.StopYear * 13LL + r.StopMonth) * 32 + r.StopDay) * 24 + r.StopHour) * 60) +
+         r.StopMinute;
+}
+inline long long MinuteKey(std::time_t when) { return StartKey(UseRecord(when, when)); }
+
+// Expects one use lying within [before, after], start not after stop.
+inline void ExpectUseWithin(const UsageRecord& r, std::time_t before, std::time_t after) {
+  EXPECT_LE(MinuteKey(before), StartKey(r));
+  EXPECT_LE(StartKey(r), StopKey(r));
+  EXPECT_LE(StopKey(r), MinuteKey(after));
+}
+
+// The pids whose parent is parent.
+inline std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) children.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return children;
+}
+
+// Waits (generously) until parent has a child, and gives it; 0 when none came.
+inline pid_t WaitForChild(pid_t parent) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < until) {
+    if (const auto children = ChildrenOf(parent); !children.empty()) return children.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+// Waits (generously) until the file has at least bytes bytes.
+inline bool WaitForSize(const std::filesystem::path& file, std::uintmax_t bytes) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::error_code error;
+  while (std::chrono::steady_clock::now() < until) {
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size >= bytes) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace kx::testing

@@ -1,0 +1,112 @@
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/program_test.h"
+#include "unit/recorder_test_support.h"
+
+namespace kx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecorderWrapperTest : public ProgramTest {
+ protected:
+  ToolRun Record(std::vector<std::string> args) {
+    args.insert(args.begin(), ToolPath("kronalyx-record").string());
+    return RunProgram(args, "", Env());
+  }
+  pid_t StartRecording(std::vector<std::string> args) {
+    args.insert(args.begin(), ToolPath("kronalyx-record").string());
+    return Spawn(args, Env(), {"", DriveRoot / "out", DriveRoot / "err"});
+  }
+  std::map<std::string, std::string> Env() const {
+    return {{"KRONALYX_DRIVE_C", DriveRoot.string()}};
+  }
+  fs::path FileOf(const std::string& name) const { return DriveRoot / "KRONALYX" / name; }
+};
+
+TEST_F(RecorderWrapperTest, RecordsTheStartAndStopMinutesOfARun) {
+  const std::time_t before = std::time(nullptr);
+  const ToolRun first = Record({"--", "sleep", "1"});
+  const ToolRun second = Record({"/bin/sleep", "0"});  // shorter than a minute still counts
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(ExitCode(first.Status), 0) << first.Err;
+  ASSERT_EQ(ExitCode(second.Status), 0) << second.Err;
+  const auto records = RecordsOf(FileOf("SLEEP.KXD"));
+  ASSERT_EQ(records.size(), 2u);
+  for (const UsageRecord& r : records) ExpectUseWithin(r, before, after);
+}
+
+TEST_F(RecorderWrapperTest, PassesOnTheCommandsExitStatusAndRecordsTheUse) {
+  ToolRun run = Record({"--name", "failing", "--", "sh", "-c", "exit 3"});
+  EXPECT_EQ(ExitCode(run.Status), 3) << run.Err;
+  run = Record({"--name", "killed.kxd", "--", "sh", "-c", "kill -KILL $$"});
+  EXPECT_TRUE(WIFSIGNALED(run.Status) && WTERMSIG(run.Status) == SIGKILL) << run.Status;
+  EXPECT_EQ(RecordsOf(FileOf("FAILING.KXD")).size(), 1u);
+  EXPECT_EQ(RecordsOf(FileOf("KILLED.KXD")).size(), 1u);
+}
+
+TEST_F(RecorderWrapperTest, SignalsSentToTheRecorderReachTheCommand) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const pid_t recorder = StartRecording({"--name", "SLEEPER", "--", "sleep", "60"});
+    ASSERT_NE(WaitForChild(recorder), 0);
+    ::kill(recorder, signal);
+    const int status = WaitFor(recorder);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+  }
+  EXPECT_EQ(RecordsOf(FileOf("SLEEPER.KXD")).size(), 2u);
+
+  // A command that handles the signal ends as it chooses, and that is what is passed on.
+  const pid_t recorder =
+      StartRecording({"--name", "TRAPPER", "--", "sh", "-c", "trap 'exit 7' TERM; sleep 60 & wait"});
+  const pid_t shell = WaitForChild(recorder);
+  ASSERT_NE(shell, 0);
+  const pid_t sleeper = WaitForChild(shell);  // the trap is set once the shell has started it
+  ASSERT_NE(sleeper, 0);
+  ::kill(recorder, SIGTERM);
+  EXPECT_EQ(ExitCode(WaitFor(recorder)), 7);
+  ::kill(sleeper, SIGKILL);
+  EXPECT_EQ(RecordsOf(FileOf("TRAPPER.KXD")).size(), 1u);
+}
+
+TEST_F(RecorderWrapperTest, RefusesWhatCannotBeRecorded) {
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Message;
+  } cases[] = {
+      {{"--name", "../../x", "--", "true"}, 2, "is not a DOS name"},
+      {{"--name", "TOOLONGNAME", "--", "true"}, 2, "is not a DOS name"},
+      {{"--", "+++"}, 2, "give one with --name"},
+      {{"--"}, 2, "no command given"},
+      {{"--bogus", "true"}, 2, "unknown option --bogus"},
+      {{"--watch", "vim", "--", "true"}, 2, "--watch takes no command"},
+      {{"--", "kronalyx-no-such-command"}, 127, "cannot run kronalyx-no-such-command"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Record(c.Args);
+    EXPECT_EQ(ExitCode(run.Status), c.Exit) << c.Args.front();
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+  }
+  // Nothing that ran, nothing recorded; no name ever reached outside the data directory.
+  std::error_code error;
+  EXPECT_EQ(std::distance(fs::directory_iterator(DriveRoot / "KRONALYX", error),
+                          fs::directory_iterator()),
+            0);
+  EXPECT_FALSE(fs::exists(DriveRoot.parent_path() / "X.KXD"));
+}
+
+TEST_F(RecorderWrapperTest, ADataDirectoryThatCannotBeMadeIsFoundBeforeTheCommandRuns) {
+  std::ofstream(DriveRoot / "KRONALYX") << "";
+  const ToolRun run = Record({"--", "sh", "-c", "echo ran"});
+  EXPECT_EQ(ExitCode(run.Status), 125);
+  EXPECT_NE(run.Err.find("is not a directory"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out, "");
+}
+
+}  // namespace
+}  // namespace kx::testing
