@@ -1,0 +1,75 @@
+// What the recorder writes, the program lists, reads and counts.
+
+#include <gtest/gtest.h>
+
+#include "reports/simple_total.h"
+#include "shell/app_state.h"
+#include "support/program_test.h"
+#include "unit/recorder_test_support.h"
+#include "usage/catalogue.h"
+#include "usage/usage_file.h"
+
+namespace kx::testing {
+namespace {
+
+std::string DateOf(int month, int day, int year) {
+  char text[11];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
+  return text;
+}
+
+class RecorderEndToEndTest : public ProgramTest {};
+
+TEST_F(RecorderEndToEndTest, RecordedUsesAreListedAndCounted) {
+  const std::map<std::string, std::string> env{{"KRONALYX_DRIVE_C", DriveRoot.string()}};
+  const std::string recorder = ToolPath("kronalyx-record").string();
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(ExitCode(RunProgram({recorder, "--name", "editor", "--", "sleep", "0"}, "", env).Status), 0);
+  const auto recorded = RecordsOf(DataDirectory() / "EDITOR.KXD");
+  ASSERT_EQ(recorded.size(), 2u);
+  const UsageRecord& first = recorded.front();
+  const std::string today = DateOf(first.StartMonth, first.StartDay, first.StartYear);
+  // A known 90 minutes added by hand to the same file, so the total shows the sum.
+  const ToolRun written =
+      RunProgram({ToolPath("kronalyx-write").string(), "--append",
+                  (DataDirectory() / "EDITOR.KXD").string()},
+                 today + " 10:00 " + today + " 11:30\n");
+  ASSERT_EQ(ExitCode(written.Status), 0) << written.Err;
+  AddDataFile("OTHER.KXD", {});
+
+  ASSERT_TRUE(Run([&] {
+    ScanDataFiles();
+    ASSERT_EQ(App().FileCount, 2);
+    EXPECT_EQ(App().FileList[1], "EDITOR.KXD");
+    App().SelectedFile = "EDITOR.KXD";
+    const UsageRecord& last = recorded.back();
+    App().StartDate = today;
+    App().EndDate = DateOf(last.StopMonth, last.StopDay, last.StopYear);
+
+    UsageFile file = OpenUsageFile(App().SelectedFile);
+    ASSERT_EQ(file.RecordCount(), 3);
+    const DayNumber firstDay = Date2Julian(App().StartDate);
+    const DayNumber lastDay = Date2Julian(App().EndDate);
+    std::int32_t expected = 0;
+    for (std::int16_t n = 1; n <= 3; ++n) {
+      const auto counted = ReadCountedRecord(file, n, firstDay, lastDay);
+      ASSERT_TRUE(counted) << "record " << n << " not counted";
+      EXPECT_GE(counted->Minutes, n == 3 ? 90 : 0);
+      expected += counted->Minutes;
+    }
+    file.Close();
+    const SimpleTotalResult total = SimpleTotal();
+    EXPECT_EQ(total.Completed, -1);
+    EXPECT_EQ(total.HoursText, std::to_string(expected / 60));
+    EXPECT_EQ(total.MinutesText, std::to_string(expected % 60));
+
+    App().EndDate = Julian2Date(firstDay - 1);
+    App().StartDate = Julian2Date(firstDay - 30);
+    const SimpleTotalResult before = SimpleTotal();
+    EXPECT_EQ(before.HoursText, "0");
+    EXPECT_EQ(before.MinutesText, "0");
+  }));
+}
+
+}  // namespace
+}  // namespace kx::testing
