@@ -24,8 +24,6 @@ std::int16_t ToInt16(double value) {
   return static_cast<std::int16_t>(rounded);
 }
 
-std::string DigitsOf(int value) { return std::to_string(std::abs(value)); }
-
 std::string LastChars(const std::string& text, std::size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
 }
@@ -35,31 +33,35 @@ std::string LastChars(const std::string& text, std::size_t count) {
 double NumericValue(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-  std::string number;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
+  const std::size_t start = i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   bool digits = false, point = false;
+  double whole = 0;  // the value while the number is a plain integer
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      number += c;
+      whole = whole * 10 + (c - '0');
       digits = true;
     } else if (c == '.' && !point) {
-      number += c;
       point = true;
     } else {
       break;
     }
   }
-  if (digits && i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' ||
-                                    text[i] == 'd')) {
-    std::string exponent = "e";
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exponent += text[j++];
-    const std::size_t firstDigit = j;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') exponent += text[j++];
-    if (j > firstDigit) number += exponent;
-  }
   if (!digits) return 0.0;
+  std::size_t end = i;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+    const std::size_t firstDigit = j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j > firstDigit) end = j;
+  }
+  // Date fields are plain integers; anything else goes through the library's conversion.
+  if (!point && end == i) return text[start] == '-' ? -whole : whole;
+  std::string number(text.substr(start, end - start));
+  for (char& c : number)
+    if (c == 'D' || c == 'd') c = 'e';
   return std::strtod(number.c_str(), nullptr);
 }
 
@@ -103,8 +105,17 @@ std::string Julian2Date(DayNumber day) {
 }
 
 std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year) {
-  return LastChars("0" + DigitsOf(month), 2) + "-" + LastChars("0" + DigitsOf(day), 2) + "-" +
-         LastChars("000" + DigitsOf(year), 4);
+  // Zero-padded and cut to the last two (four) digits: the same as the digits modulo 100
+  // (10000), written in full.
+  const auto digits = [](char* at, int value, int width) {
+    value = std::abs(value);
+    for (int k = width - 1; k >= 0; --k, value /= 10) at[k] = static_cast<char>('0' + value % 10);
+  };
+  std::string text = "00-00-0000";
+  digits(&text[0], month, 2);
+  digits(&text[3], day, 2);
+  digits(&text[6], year, 4);
+  return text;
 }
 
 std::string WeekdayName(std::string_view date) {

@@ -68,18 +68,45 @@ std::optional<std::vector<std::string>> Components(std::string_view dosPath) {
   return parts;
 }
 
-// The host entry in dir whose DOS name is dosName: of several that differ only in case, the
-// first in byte order.
-std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& dosName) {
+enum class Kind { Directory, File };
+
+bool IsKind(const fs::path& path, Kind kind) {
+  std::error_code error;
+  return kind == Kind::Directory ? fs::is_directory(path, error) : fs::is_regular_file(path, error);
+}
+
+// The host entry in dir whose DOS name is dosName. Of several that differ only in case, one
+// of the kind wanted wins, then the first in byte order, so that a file listed by a search
+// is the one that opens.
+std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& dosName, Kind kind) {
   std::error_code error;
   std::optional<std::string> best;
+  bool bestIsKind = false;
   for (const auto& entry : fs::directory_iterator(dir, error)) {
     const std::string name = entry.path().filename().string();
     if (!IsValidDosName(name) || Upper(name) != dosName) continue;
-    if (!best || name < *best) best = name;
+    const bool isKind = IsKind(entry.path(), kind);
+    if (!best || (isKind && !bestIsKind) || (isKind == bestIsKind && name < *best)) {
+      best = name;
+      bestIsKind = isKind;
+    }
   }
   if (!best) return std::nullopt;
   return dir / *best;
+}
+
+// The host path of DOS components below root: directories on the way, then an entry that is
+// preferably of the kind asked for.
+std::optional<fs::path> Resolve(const fs::path& root, const std::vector<std::string>& parts,
+                                Kind last) {
+  fs::path at = root;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!IsValidDosName(parts[i])) return std::nullopt;
+    const auto entry = FindEntry(at, parts[i], i + 1 == parts.size() ? last : Kind::Directory);
+    if (!entry) return std::nullopt;
+    at = *entry;
+  }
+  return at;
 }
 
 struct Split83 {
@@ -142,14 +169,7 @@ fs::path DriveC::DefaultRoot() {
 std::optional<fs::path> DriveC::HostPath(std::string_view dosPath) const {
   const auto parts = Components(dosPath);
   if (!parts) return std::nullopt;
-  fs::path at = RootDirectory;
-  for (const std::string& part : *parts) {
-    if (!IsValidDosName(part)) return std::nullopt;
-    const auto entry = FindEntry(at, part);
-    if (!entry) return std::nullopt;
-    at = *entry;
-  }
-  return at;
+  return Resolve(RootDirectory, *parts, Kind::File);
 }
 
 std::string DriveC::FindFirst(std::string_view dosPattern) {
@@ -160,8 +180,8 @@ std::string DriveC::FindFirst(std::string_view dosPattern) {
       slash == std::string_view::npos ? std::string_view{} : dosPattern.substr(0, slash);
   const std::string namePattern =
       Upper(slash == std::string_view::npos ? dosPattern : dosPattern.substr(slash + 1));
-  const auto dir = dirPart.empty() || dirPart == "C:" ? std::optional<fs::path>(RootDirectory)
-                                                      : HostPath(dirPart);
+  const auto dirParts = Components(dirPart);
+  const auto dir = dirParts ? Resolve(RootDirectory, *dirParts, Kind::Directory) : std::nullopt;
   std::error_code error;
   if (dir && fs::is_directory(*dir, error)) {
     for (const auto& entry : fs::directory_iterator(*dir, error)) {
@@ -189,9 +209,8 @@ int DriveC::OpenRecordFile(std::string_view dosPath) {
     throw RuntimeError{error_code::kFileNotFound};
   std::optional<fs::path> host = HostPath(dosPath);
   if (!host) {
-    std::string dirPath = "C:";
-    for (std::size_t i = 0; i + 1 < parts->size(); ++i) dirPath += "\\" + (*parts)[i];
-    const auto dir = parts->size() == 1 ? std::optional<fs::path>(RootDirectory) : HostPath(dirPath);
+    const std::vector<std::string> dirParts(parts->begin(), parts->end() - 1);
+    const auto dir = Resolve(RootDirectory, dirParts, Kind::Directory);
     std::error_code error;
     if (!dir || !fs::is_directory(*dir, error)) throw RuntimeError{error_code::kPathNotFound};
     // Opening a name that is not there makes it, empty, as DOS does for random access.

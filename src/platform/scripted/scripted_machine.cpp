@@ -27,9 +27,13 @@ void ScriptedMachine::SetShift(std::uint8_t flags) {
 }
 
 void ScriptedMachine::MouseAt(int row, int column, int buttons) {
-  Push(Watch::Mouse, true, [this, row, column, buttons] {
-    PointerRow = row;
-    PointerColumn = column;
+  MouseAtPixel((column - 1) * 8, (row - 1) * 8, buttons);
+}
+
+void ScriptedMachine::MouseAtPixel(int x, int y, int buttons) {
+  Push(Watch::Mouse, true, [this, x, y, buttons] {
+    PointerX = x;
+    PointerY = y;
     Buttons = buttons;
   });
 }
@@ -100,8 +104,8 @@ MouseRegisters ScriptedMachine::MouseInterrupt(MouseRegisters registers) {
     case 3:
       Poll(Watch::Mouse);
       registers.BX = static_cast<std::int16_t>(Buttons);
-      registers.CX = static_cast<std::int16_t>((PointerColumn - 1) * 8);
-      registers.DX = static_cast<std::int16_t>((PointerRow - 1) * 8);
+      registers.CX = static_cast<std::int16_t>(PointerX);
+      registers.DX = static_cast<std::int16_t>(PointerY);
       break;
     default:
       break;

@@ -44,6 +44,8 @@ class ScriptedMachine : public Machine {
   // Pointer at a cell with the given button bits (1 left, 2 right).
   void MouseAt(int row, int column, int buttons);
   void Click(int row, int column);  // press and release on one cell
+  // Pointer at a pixel position as the driver reports it (8 pixels to a cell).
+  void MouseAtPixel(int x, int y, int buttons);
   void Then(std::function<void()> action);  // runs when the script reaches it
 
   // What the program did.
@@ -85,7 +87,7 @@ class ScriptedMachine : public Machine {
   std::deque<Step> Script;
   std::deque<std::string> KeyBuffer;
   std::uint8_t Shift = 0;
-  int PointerRow = 1, PointerColumn = 1, Buttons = 0;
+  int PointerX = 0, PointerY = 0, Buttons = 0;
   Watch Waiting = Watch::Any;
   int HoldLeft = 0;
   int IdlePolls = 0;
