@@ -1,7 +1,257 @@
 #include "toolkit/menu.h"
 
+#include <algorithm>
+
+#include "platform/pc.h"
+#include "platform/runtime_error.h"
+#include "toolkit/mouse.h"
+
 namespace kx {
 
-void ResetMenuBarState() {}
+namespace {
+
+bool ValidMenu(int menu) { return menu >= 1 && menu <= kMenuCount; }
+bool ValidItem(int item) { return item >= 1 && item <= kMenuItemCount; }
+
+std::string Padded(std::string_view text, std::size_t length) {
+  std::string out(text.substr(0, length));
+  out.resize(length, ' ');
+  return out;
+}
+
+// A character keystroke is stored with a zero byte behind it; an extended one as it is.
+std::string NormalizedKeystroke(std::string_view keystroke) {
+  std::string key(keystroke);
+  if (key.size() == 1) key += '\0';
+  if (key.size() != 2 || (key[0] == '\0' && key[1] == '\0')) return "";
+  return key;
+}
+
+std::uint8_t* Entry(int index) {
+  return Menus().Shortcuts.Bytes.data() + static_cast<std::size_t>(index) * 4;
+}
+
+void EraseEntry(int index) {
+  auto& bytes = Menus().Shortcuts.Bytes;
+  std::copy(bytes.begin() + (index + 1) * 4, bytes.end(), bytes.begin() + index * 4);
+  std::fill(bytes.end() - 4, bytes.end(), std::uint8_t{0});
+}
+
+void InsertFirstEntry(int menu, int item, const std::string& key) {
+  auto& bytes = Menus().Shortcuts.Bytes;
+  std::copy_backward(bytes.begin(), bytes.end() - 4, bytes.end());
+  bytes[0] = static_cast<std::uint8_t>(item);
+  bytes[1] = static_cast<std::uint8_t>(menu);
+  bytes[2] = static_cast<std::uint8_t>(key[0]);
+  bytes[3] = static_cast<std::uint8_t>(key[1]);
+}
+
+void ClearTitle(MenuTitle& title) {
+  title.BoxRight = title.BoxLeft = title.BarRight = title.BarColumn = title.ItemWidth = 0;
+  title.State = -1;
+}
+
+// Places the shown items on rows 3 onward and gives the box its width.
+void LayoutItems(int menu) {
+  MenuTable& table = Menus();
+  MenuTitle& title = table.Titles[menu];
+  title.ItemWidth = 0;
+  int row = 3;
+  for (int item = 1; item <= kMenuItemCount; ++item) {
+    MenuItem& entry = table.Items[menu][item];
+    table.Lines[menu][row - 2] = 0;
+    if (entry.State < 0) continue;
+    table.Lines[menu][row - 2] = item;
+    entry.Row = row++;
+    title.ItemWidth = std::max(title.ItemWidth, static_cast<int>(MenuText(entry.Text).size()));
+  }
+  if (row > 3) {
+    title.BoxRight = title.BoxLeft + title.ItemWidth + 3;
+    // The box and its two-column shadow must end by column 80.
+    const int excess = title.BoxRight - 78;
+    if (excess > 0) title.BoxLeft -= excess, title.BoxRight -= excess;
+  } else {
+    title.State = 0;
+  }
+  title.LowRow = row + 1;
+}
+
+[[noreturn]] void BarTooLong() {
+  Beep();
+  ClearScreen();
+  WriteText("Menu bar longer than screen!  Cannot function!");
+  EndProgram(1);
+}
+
+}  // namespace
+
+MenuTable& Menus() {
+  static MenuTable table;
+  return table;
+}
+
+std::string MenuText(const std::string& padded) {
+  const auto end = padded.find_last_not_of(' ');
+  return end == std::string::npos ? "" : padded.substr(0, end + 1);
+}
+
+bool IsSeparator(const MenuItem& item) { return MenuText(item.Text) == "-"; }
+
+char AccessLetter(const std::string& padded, int accessKey) {
+  const std::string text = MenuText(padded);
+  if (accessKey < 1 || accessKey > static_cast<int>(text.size())) return 0;
+  return text[static_cast<std::size_t>(accessKey - 1)];
+}
+
+void InitMenuBar() {
+  MenuTable& table = Menus();
+  for (int menu = 1; menu <= kMenuCount; ++menu) {
+    table.Titles[menu] = MenuTitle{Padded("", kTitleTextLength)};
+    for (int item = 1; item <= kMenuItemCount; ++item) {
+      table.Items[menu][item] = MenuItem{Padded("", kItemTextLength)};
+      table.Lines[menu][item] = 0;
+    }
+  }
+  table.ColumnMap.fill(0);
+  ResetMouse();
+  table.AltPrimed = true;
+  table.Shortcuts.Bytes.fill(0);
+  table.Colors = MenuColors{};
+  table.PendingMenu = table.PendingItem = 0;
+}
+
+void ResetMenuBarState() {
+  Menus() = MenuTable{};
+  Activation() = MenuActivation{};
+}
+
+void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey) {
+  const std::size_t length = item == 0 ? kTitleTextLength : kItemTextLength;
+  const std::string padded = Padded(text, length);
+  accessKey = std::min(accessKey, static_cast<int>(std::min(text.size(), length)));
+  if (item < 0 || item > kMenuItemCount || !ValidMenu(menu)) return;
+  MenuTable& table = Menus();
+  if (item == 0) {
+    if (state < -1 || state > 1) throw RuntimeError{error_code::kMenuTitleState};
+    table.Titles[menu].Text = padded;
+    table.Titles[menu].State = state;
+    table.Titles[menu].AccessKey = accessKey;
+    return;
+  }
+  if (state < -1 || state > 2) throw RuntimeError{error_code::kMenuItemState};
+  MenuItem& entry = table.Items[menu][item];
+  entry.Text = padded;
+  entry.State = state;
+  entry.AccessKey = accessKey;
+}
+
+void SetMenuShortcut(int menu, int item, std::string_view keystroke) {
+  // An entry of (0, 0) would end the search for the entries behind it.
+  if (!ValidMenu(menu) || !ValidItem(item)) return;
+  const std::string key = NormalizedKeystroke(keystroke);
+  RemoveMenuShortcut(menu, item);
+  if (!key.empty()) InsertFirstEntry(menu, item, key);
+}
+
+void RemoveMenuShortcut(int menu, int item) {
+  for (int index = 0; index < kShortcutCount; ++index) {
+    const std::uint8_t* entry = Entry(index);
+    if (entry[1] == menu && entry[0] == item) {
+      EraseEntry(index);
+      return;
+    }
+    if (entry[0] == 0 && entry[1] == 0) return;
+  }
+}
+
+void CheckMenuShortcut(std::string_view keystroke) {
+  const std::string key = NormalizedKeystroke(keystroke);
+  if (key.empty()) return;
+  MenuTable& table = Menus();
+  for (int index = 0; index < kShortcutCount; ++index) {
+    const std::uint8_t* entry = Entry(index);
+    if (entry[2] == 0 && entry[3] == 0) return;
+    if (entry[2] != static_cast<std::uint8_t>(key[0]) ||
+        entry[3] != static_cast<std::uint8_t>(key[1]))
+      continue;
+    const int menu = entry[1], item = entry[0];
+    if (ValidMenu(menu) && ValidItem(item) && table.Items[menu][item].State > 0) {
+      table.PendingMenu = menu;
+      table.PendingItem = item;
+    }
+    return;
+  }
+}
+
+void SetMenuColors(int normalForeground, int normalBackground, int accessForeground,
+                   int disabledForeground, int highlightForeground, int highlightBackground,
+                   int highlightAccessForeground) {
+  Menus().Colors = MenuColors{normalForeground,    normalBackground,    accessForeground,
+                              disabledForeground,  highlightForeground, highlightBackground,
+                              highlightAccessForeground};
+}
+
+void LayoutMenuBar() {
+  MenuTable& table = Menus();
+  table.ColumnMap.fill(0);
+  int column = 2;
+  for (int menu = 1; menu <= kMenuCount; ++menu) {
+    MenuTitle& title = table.Titles[menu];
+    const int length = static_cast<int>(MenuText(title.Text).size());
+    if (title.State < 0 || length == 0) {
+      ClearTitle(title);
+      continue;
+    }
+    title.BarColumn = column;
+    title.BarRight = column + length + 1;
+    title.BoxLeft = column - 1;
+    if (title.BarRight > 80) BarTooLong();
+    for (int c = title.BarColumn; c <= title.BarRight; ++c) table.ColumnMap[c] = menu;
+    column += length + 2;
+    LayoutItems(menu);
+  }
+}
+
+void DrawMenuBar() {
+  const MenuTable& table = Menus();
+  const MenuColors& colors = table.Colors;
+  SetCursor(1, 1);
+  SetColors(colors.NormalForeground, colors.NormalBackground);
+  WriteText(std::string(80, ' '));
+  for (int menu = 1; menu <= kMenuCount; ++menu) {
+    const MenuTitle& title = table.Titles[menu];
+    if (title.State < 0 || title.BarColumn < 1) continue;
+    SetCursor(1, title.BarColumn + 1);
+    SetColors(title.State > 0 ? colors.NormalForeground : colors.DisabledForeground,
+              colors.NormalBackground);
+    WriteText(MenuText(title.Text));
+  }
+}
+
+std::string PollMenuKey() {
+  const std::string key = ReadKeystroke();
+  CheckMenuShortcut(key);
+  if (QueryMenuChoice(2)) return "menu";
+  CheckMenuActivation();
+  if (QueryMenuChoice(2)) return "menu";
+  return key;
+}
+
+int QueryMenuChoice(int action) {
+  MenuTable& table = Menus();
+  switch (action) {
+    case 0:
+      table.TakenMenu = table.PendingMenu;
+      table.TakenItem = table.PendingItem;
+      table.PendingMenu = table.PendingItem = 0;
+      return table.TakenMenu;
+    case 1:
+      return table.TakenItem;
+    case 2:
+      return table.PendingMenu != 0 && table.PendingItem != 0 ? -1 : 0;
+    default:
+      return 0;
+  }
+}
 
 }  // namespace kx

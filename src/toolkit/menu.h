@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/menu_tables.h"
+
 namespace kx {
 
 void InitMenuBar();
@@ -16,6 +18,7 @@ void RemoveMenuShortcut(int menu, int item);
 void SetMenuColors(int normalForeground, int normalBackground, int accessForeground,
                    int disabledForeground, int highlightForeground, int highlightBackground,
                    int highlightAccessForeground);
+// Ends the program when the titles do not fit on row 1.
 void LayoutMenuBar();
 void DrawMenuBar();
 // One poll: the keystroke read, or "menu" when a choice is pending afterwards.
@@ -24,7 +27,9 @@ std::string PollMenuKey();
 // 2: -1 while a choice is pending.
 int QueryMenuChoice(int action);
 void CheckMenuShortcut(std::string_view keystroke);
+// Starts an activation on an Alt press or a left-button press on row 1.
 void CheckMenuActivation();
+// The modal activation; ends with a pending choice or with none.
 void RunMenuBar();
 
 }  // namespace kx

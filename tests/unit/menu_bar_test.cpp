@@ -1,0 +1,256 @@
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/runtime_error.h"
+#include "support/program_test.h"
+#include "toolkit/menu.h"
+
+namespace kx::testing {
+namespace {
+
+const std::string kF4("\0>", 2);   // scan code 62
+const std::string kF10("\0D", 2);  // scan code 68
+
+class MenuBarTest : public ProgramTest {
+ protected:
+  MenuBarTest() { InitMenuBar(); }
+
+  static void DefineFourMenus() {
+    SetMenuItem(1, 0, 1, "File", 1);
+    SetMenuItem(1, 1, 1, "Select Data File F4", 1);
+    SetMenuItem(1, 2, 1, "Delete Data File F5", 1);
+    SetMenuItem(1, 3, 1, "-", 1);
+    SetMenuItem(1, 4, 1, "Exit F10", 2);
+    SetMenuItem(2, 0, 1, "Report", 1);
+    SetMenuItem(2, 1, 1, "Simple Total F7", 1);
+    SetMenuItem(3, 0, 1, "Date", 1);
+    SetMenuItem(3, 1, 1, "Set Start Date F2", 5);
+    SetMenuItem(4, 0, 1, "Help", 1);
+    SetMenuItem(4, 1, 1, "Help F1", 1);
+    SetMenuItem(4, 2, 1, "-", 1);
+    SetMenuItem(4, 3, 1, "About F6", 1);
+  }
+
+  static std::vector<int> Lines(int menu, int count) {
+    return {Menus().Lines[menu].begin() + 1, Menus().Lines[menu].begin() + 1 + count};
+  }
+};
+
+TEST_F(MenuBarTest, FourTitlesTakeTheirColumns) {
+  DefineFourMenus();
+  LayoutMenuBar();
+  const int barColumns[] = {2, 8, 16, 22};
+  const int barRights[] = {7, 15, 21, 27};
+  for (int menu = 1; menu <= 4; ++menu) {
+    EXPECT_EQ(Menus().Titles[menu].BarColumn, barColumns[menu - 1]) << menu;
+    EXPECT_EQ(Menus().Titles[menu].BarRight, barRights[menu - 1]) << menu;
+  }
+  std::string map;
+  for (int column = 1; column <= 30; ++column) map += std::to_string(Menus().ColumnMap[column]);
+  EXPECT_EQ(map, "011111122222222333333444444000");
+  for (int column = 31; column <= 80; ++column) EXPECT_EQ(Menus().ColumnMap[column], 0);
+
+  const MenuTitle& file = Menus().Titles[1];
+  EXPECT_EQ(file.ItemWidth, 19);
+  EXPECT_EQ(file.BoxLeft, 1);
+  EXPECT_EQ(file.BoxRight, 23);
+  EXPECT_EQ(file.LowRow, 8);
+  EXPECT_EQ(Lines(1, 5), (std::vector<int>{1, 2, 3, 4, 0}));
+  EXPECT_EQ(Menus().Items[1][4].Row, 6);
+  EXPECT_EQ(Menus().Titles[4].BoxLeft, 21);
+  EXPECT_EQ(Menus().Titles[4].BoxRight, 32);
+}
+
+TEST_F(MenuBarTest, AbsentItemsTakeNoLineWhileDisabledAndSeparatorsDo) {
+  SetMenuItem(1, 0, 1, "Edit", 1);
+  SetMenuItem(1, 1, 1, "Cut", 1);
+  SetMenuItem(1, 2, 0, "Copy", 1);
+  SetMenuItem(1, 3, -1, "Paste everything at once", 1);
+  SetMenuItem(1, 4, 1, "-", 1);
+  SetMenuItem(1, 5, 2, "Wrap", 1);
+  LayoutMenuBar();
+  EXPECT_EQ(Lines(1, 5), (std::vector<int>{1, 2, 4, 5, 0}));
+  EXPECT_EQ(Menus().Items[1][1].Row, 3);
+  EXPECT_EQ(Menus().Items[1][2].Row, 4);
+  EXPECT_EQ(Menus().Items[1][4].Row, 5);
+  EXPECT_EQ(Menus().Items[1][5].Row, 6);
+  EXPECT_EQ(Menus().Titles[1].ItemWidth, 4);  // the absent item is not measured
+  EXPECT_EQ(Menus().Titles[1].LowRow, 8);
+}
+
+TEST_F(MenuBarTest, TitlesWithoutRoomOrItemsAndBoxesPastTheEdge) {
+  SetMenuItem(1, 0, -1, "Gone", 1);
+  SetMenuItem(1, 1, 1, "Never shown", 1);
+  SetMenuItem(2, 0, 1, "Empty", 1);  // no items: disabled
+  SetMenuItem(3, 0, 1, "", 1);       // no text: absent
+  SetMenuItem(4, 0, 1, "Far", 1);
+  SetMenuItem(4, 1, 1, std::string(30, 'w'), 1);
+  SetMenuItem(5, 0, 1, "Spaces         ", 1);
+  SetMenuItem(5, 1, 1, "One", 1);
+  LayoutMenuBar();
+  EXPECT_EQ(Menus().Titles[1].State, -1);
+  EXPECT_EQ(Menus().Titles[1].BarColumn, 0);
+  EXPECT_EQ(Menus().Titles[2].State, 0);
+  EXPECT_EQ(Menus().Titles[2].BarColumn, 2);
+  EXPECT_EQ(Menus().Titles[3].State, -1);
+  EXPECT_EQ(Menus().Titles[4].BarColumn, 9);
+  EXPECT_EQ(Menus().Titles[5].BarColumn, 14);  // trailing blanks take no room
+  EXPECT_EQ(Menus().Titles[5].BarRight, 21);
+
+  // A wide box under a title far to the right is moved left, box and shadow ending at 80.
+  InitMenuBar();
+  for (int menu = 1; menu <= 4; ++menu) SetMenuItem(menu, 0, 1, "Title number " + std::to_string(menu), 1);
+  SetMenuItem(4, 1, 1, std::string(30, 'w'), 1);
+  LayoutMenuBar();
+  EXPECT_EQ(Menus().Titles[4].BarColumn, 50);
+  EXPECT_EQ(Menus().Titles[4].BoxRight, 78);
+  EXPECT_EQ(Menus().Titles[4].BoxLeft, 45);
+}
+
+TEST_F(MenuBarTest, BarLongerThanTheScreenEndsTheProgram) {
+  for (int menu = 1; menu <= 6; ++menu) SetMenuItem(menu, 0, 1, "Fifteen letters", 1);
+  EXPECT_FALSE(Run([] { LayoutMenuBar(); }));
+  EXPECT_TRUE(HasEnded);
+  EXPECT_EQ(EndStatus, 1);
+  EXPECT_EQ(EndLine, "Menu bar longer than screen!  Cannot function!");
+  EXPECT_EQ(Machine.Beeps, 1);
+  std::string expected = "Menu bar longer than screen!  Cannot function!";
+  expected.resize(80, ' ');
+  EXPECT_EQ(platform::ScreenRow(Machine.FinalScreen, 1), expected);
+  EXPECT_EQ(platform::ScreenRow(Machine.FinalScreen, 2), std::string(80, ' '));
+}
+
+TEST_F(MenuBarTest, StatesOutOfRangeRaiseTheirErrorsAndStoreNothing) {
+  SetMenuItem(1, 0, 1, "File", 1);
+  SetMenuItem(1, 1, 1, "Open", 1);
+  struct Case {
+    int Item, State;
+    std::int16_t Code;
+  };
+  for (const Case& c : {Case{0, 2, 3000}, Case{0, -2, 3000}, Case{1, 3, 4000}, Case{1, -2, 4000}}) {
+    try {
+      SetMenuItem(1, c.Item, c.State, "Changed", 1);
+      ADD_FAILURE() << "no error for item " << c.Item << " state " << c.State;
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.Code, c.Code);
+    }
+  }
+  EXPECT_EQ(MenuText(Menus().Titles[1].Text), "File");
+  EXPECT_EQ(MenuText(Menus().Items[1][1].Text), "Open");
+  EXPECT_EQ(Menus().Items[1][1].State, 1);
+
+  // Numbers out of range are ignored without an error, whatever the state.
+  SetMenuItem(0, 1, 9, "x", 1);
+  SetMenuItem(11, 1, 9, "x", 1);
+  SetMenuItem(1, 21, 9, "x", 1);
+  SetMenuItem(1, -1, 9, "x", 1);
+
+  SetMenuItem(1, 2, 1, "Save", 9);  // access key past the text is clamped to its end
+  EXPECT_EQ(Menus().Items[1][2].AccessKey, 4);
+  SetMenuItem(1, 0, 1, "A title longer than fifteen", 1);
+  EXPECT_EQ(Menus().Titles[1].Text, "A title longer ");
+}
+
+TEST_F(MenuBarTest, DrawnBarShowsEnabledAndDisabledTitles) {
+  DefineFourMenus();
+  SetMenuItem(5, 0, 1, "Empty", 1);
+  LayoutMenuBar();
+  SetMenuColors(0, 7, 4, 8, 15, 0, 12);
+  DrawMenuBar();
+  EXPECT_EQ(platform::ScreenRow(Machine.Screen, 1),
+            "  File  Report  Date  Help  Empty                                               ");
+  EXPECT_EQ(ForegroundMap(Machine.Screen).substr(0, 80),
+            std::string(28, '0') + "88888" + std::string(47, '0'));
+  EXPECT_EQ(BackgroundMap(Machine.Screen).substr(0, 80), std::string(80, '7'));
+}
+
+TEST_F(MenuBarTest, ShortcutTableLayout) {
+  SetMenuShortcut(1, 1, kF4);
+  SetMenuShortcut(2, 3, "x");
+  SetMenuShortcut(3, 2, "too long");  // neither one nor two characters: nothing bound
+  std::array<std::uint8_t, 100> expected{};
+  const std::uint8_t front[] = {3, 2, 'x', 0, 1, 1, 0, 62};
+  std::copy(std::begin(front), std::end(front), expected.begin());
+  EXPECT_EQ(Menus().Shortcuts.Bytes, expected);
+  RemoveMenuShortcut(2, 3);
+  expected = {};
+  expected[0] = 1, expected[1] = 1, expected[3] = 62;
+  EXPECT_EQ(Menus().Shortcuts.Bytes, expected);
+}
+
+class ShortcutTest : public MenuBarTest {
+ protected:
+  ShortcutTest() {
+    SetMenuItem(1, 0, 1, "File", 1);
+    for (int item = 1; item <= 20; ++item) SetMenuItem(1, item, 1, "Item", 1);
+    SetMenuItem(2, 0, 1, "More", 1);
+    for (int item = 1; item <= 20; ++item) SetMenuItem(2, item, 1, "Item", 1);
+    LayoutMenuBar();
+  }
+
+  // The (menu, item) that the keystroke chooses through a poll, or (0, 0).
+  std::pair<int, int> Chosen(const std::string& keystroke) {
+    Machine.TypeAhead(keystroke);
+    const std::string result = PollMenuKey();
+    const int menu = QueryMenuChoice(0);
+    EXPECT_EQ(result, menu != 0 ? "menu" : keystroke);
+    return {menu, QueryMenuChoice(1)};
+  }
+};
+
+TEST_F(ShortcutTest, NewestBindingWinsAndAnItemKeepsOnlyOne) {
+  SetMenuShortcut(1, 1, "a");
+  SetMenuShortcut(1, 2, "a");
+  EXPECT_EQ(Chosen("a"), std::make_pair(1, 2));
+  SetMenuShortcut(1, 2, "b");  // replaces 1,2's "a"
+  EXPECT_EQ(Chosen("a"), std::make_pair(1, 1));
+  EXPECT_EQ(Chosen("b"), std::make_pair(1, 2));
+  SetMenuShortcut(1, 2, "");  // unbinds
+  EXPECT_EQ(Chosen("b"), std::make_pair(0, 0));
+}
+
+TEST_F(ShortcutTest, CaseAndExtendedKeysMatchExactly) {
+  SetMenuShortcut(2, 5, "x");
+  SetMenuShortcut(1, 4, kF4);
+  EXPECT_EQ(Chosen("X"), std::make_pair(0, 0));
+  EXPECT_EQ(Chosen("x"), std::make_pair(2, 5));
+  EXPECT_EQ(Chosen(kF4), std::make_pair(1, 4));
+  EXPECT_EQ(Chosen(">"), std::make_pair(0, 0));  // the scan code alone is another key
+  EXPECT_EQ(Chosen(kF10), std::make_pair(0, 0));
+}
+
+TEST_F(ShortcutTest, TwentySixthBindingDropsTheOldest) {
+  for (int n = 0; n < 26; ++n)
+    SetMenuShortcut(1 + n / 20, 1 + n % 20, std::string(1, static_cast<char>('A' + n)));
+  EXPECT_EQ(Chosen("A"), std::make_pair(0, 0));
+  EXPECT_EQ(Chosen("B"), std::make_pair(1, 2));
+  EXPECT_EQ(Chosen("Z"), std::make_pair(2, 6));
+  EXPECT_EQ(Menus().Shortcuts.Bytes[0], 6);
+  EXPECT_EQ(Menus().Shortcuts.Bytes[99], 0);
+  EXPECT_EQ(Menus().Shortcuts.Bytes[98], 'B');
+}
+
+TEST_F(ShortcutTest, DisabledOrAbsentItemsIgnoreTheirShortcut) {
+  SetMenuShortcut(1, 1, "d");
+  SetMenuShortcut(1, 2, "e");
+  SetMenuItem(1, 1, 0, "Item", 1);
+  SetMenuItem(1, 2, -1, "Item", 1);
+  EXPECT_EQ(Chosen("d"), std::make_pair(0, 0));
+  EXPECT_EQ(Chosen("e"), std::make_pair(0, 0));
+}
+
+TEST_F(MenuBarTest, QueryWithNothingPendingForgetsTheLastChoice) {
+  Menus().PendingMenu = 2, Menus().PendingItem = 3;
+  EXPECT_EQ(QueryMenuChoice(2), -1);
+  EXPECT_EQ(QueryMenuChoice(0), 2);
+  EXPECT_EQ(QueryMenuChoice(1), 3);
+  EXPECT_EQ(QueryMenuChoice(2), 0);
+  EXPECT_EQ(QueryMenuChoice(0), 0);
+  EXPECT_EQ(QueryMenuChoice(1), 0);
+  EXPECT_EQ(QueryMenuChoice(7), 0);
+  EXPECT_EQ(PollMenuKey(), "");
+}
+
+}  // namespace
+}  // namespace kx::testing
