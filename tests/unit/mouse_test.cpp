@@ -1,0 +1,119 @@
+#include "toolkit/mouse.h"
+
+#include <gtest/gtest.h>
+
+#include "support/program_test.h"
+
+namespace kx::testing {
+namespace {
+
+using platform::MouseSetup;
+
+class MouseTest : public ProgramTest {
+ protected:
+  // Moves the pointer as the script says and reads it once the move has been applied.
+  PointerReading ReadAfterMove(int x, int y, int buttons) {
+    Machine.MouseAtPixel(x, y, buttons);
+    PointerReading r;
+    Run([&] {
+      do r = ReadPointer();
+      while (!Machine.ScriptDone());
+    });
+    return r;
+  }
+};
+
+TEST_F(MouseTest, ThreeWaysOfFindingNoMouse) {
+  const struct {
+    MouseSetup Setup;
+    const char* Name;
+    int DriverCalls;  // the reset is the only call that reaches the driver, if any
+  } cases[] = {
+      {MouseSetup::NoVector, "vector all zero", 0},
+      {MouseSetup::IretVector, "vector at an IRET", 0},
+      {MouseSetup::ResetAnswersZero, "reset answers 0", 1},
+  };
+  for (const auto& c : cases) {
+    Mouse() = MouseState{};
+    Machine.Mouse = c.Setup;
+    Machine.MouseDriverCalls = 0;
+    Machine.MouseAt(5, 9, 3);  // a pressed pointer that must not be seen
+    PointerReading first, second;
+    Run([&] {
+      ResetMouse();
+      ShowPointer();
+      HidePointer();
+      first = ReadPointer();
+      second = ReadPointer();
+    });
+    EXPECT_TRUE(Mouse().Decided) << c.Name;
+    EXPECT_FALSE(Mouse().Present) << c.Name;
+    EXPECT_EQ(Machine.MouseDriverCalls, c.DriverCalls) << c.Name;
+    for (const PointerReading& r : {first, second}) {
+      EXPECT_FALSE(r.Left) << c.Name;
+      EXPECT_FALSE(r.Right) << c.Name;
+    }
+  }
+}
+
+TEST_F(MouseTest, WithoutADriverTheCallersValuesComeBack) {
+  Machine.Mouse = MouseSetup::NoVector;
+  const platform::MouseRegisters out = CallMouseDriver({3, 7, 11, 13});
+  EXPECT_EQ(out.AX, 3);
+  EXPECT_EQ(out.BX, 7);
+  EXPECT_EQ(out.CX, 11);
+  EXPECT_EQ(out.DX, 13);
+}
+
+TEST_F(MouseTest, ResetDecidesOnceAndShowHideReachTheDriverInPairs) {
+  ResetMouse();
+  EXPECT_TRUE(Mouse().Decided);
+  EXPECT_TRUE(Mouse().Present);
+  EXPECT_EQ(Machine.PointerCounter, -1);  // the reset leaves the pointer hidden
+  ShowPointer();
+  EXPECT_EQ(Machine.PointerCounter, 0);
+  HidePointer();
+  HidePointer();
+  ShowPointer();
+  EXPECT_EQ(Machine.PointerCounter, -1);
+  ShowPointer();
+  EXPECT_EQ(Machine.PointerCounter, 0);
+  EXPECT_EQ(Machine.MouseDriverCalls, 6);
+}
+
+TEST_F(MouseTest, PixelsBecomeCellsRoundedHalvesToEven) {
+  const struct {
+    int X, Y;
+    int Row, Column;
+  } cases[] = {
+      {312, 192, 25, 40},  // the driver's multiples of 8
+      {0, 0, 1, 1},        {632, 0, 1, 80},
+      {3, 3, 1, 1},        {5, 5, 2, 2},    // 1.375 and 1.625
+      {4, 4, 2, 2},        {12, 12, 2, 2},  // 1.5 and 2.5: halves to even
+      {20, 196, 26, 4},                     // 3.5 and 25.5
+  };
+  ResetMouse();
+  for (const auto& c : cases) {
+    const PointerReading r = ReadAfterMove(c.X, c.Y, 0);
+    EXPECT_EQ(r.Row, c.Row) << "y " << c.Y;
+    EXPECT_EQ(r.Column, c.Column) << "x " << c.X;
+  }
+}
+
+TEST_F(MouseTest, ButtonBits) {
+  const struct {
+    int Buttons;
+    bool Left, Right;
+  } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true},
+               {4, false, false}, {7, true, true}};
+  ResetMouse();
+  for (const auto& c : cases) {
+    const PointerReading r = ReadAfterMove(72, 72, c.Buttons);
+    EXPECT_EQ(r.Left, c.Left) << "buttons " << c.Buttons;
+    EXPECT_EQ(r.Right, c.Right) << "buttons " << c.Buttons;
+    EXPECT_EQ(Mouse().ButtonWord, c.Buttons);
+  }
+}
+
+}  // namespace
+}  // namespace kx::testing
