@@ -1,0 +1,70 @@
+#pragma once
+// Turns the bytes a terminal sends into the events of a PC keyboard and mouse. Fed one byte at
+// a time and told how long the input has been quiet; it reads no clock and no file.
+//
+// Dialects of one key fold into one form: xterm (CSI 1;5A, SS3 P), VT220 (CSI 11~), rxvt
+// (CSI 2$, SS3 a), the Linux console (CSI [A), tmux, ESC-prefixed Alt, SGR mouse reports and
+// the kitty keyboard protocol. A sequence it does not know is dropped whole.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx::platform {
+
+struct InputEvent {
+  enum class Kind {
+    Key,         // Keystroke as the BIOS gives it
+    AltKey,      // Keystroke of a key typed with Alt that the terminal sent without Alt itself
+    AltPress,    // kitty: Alt went down
+    AltRelease,  // kitty: Alt went up
+    Mouse,       // the pointer's cell and the driver's button bits (1 left, 2 right, 4 middle)
+    KittyAnswer  // the terminal answered the kitty keyboard query
+  };
+  Kind What = Kind::Key;
+  std::string Keystroke;
+  int Row = 1, Column = 1, Buttons = 0;
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+enum class DecodeResult { Incomplete, Accepted, Dropped };
+
+class InputDecoder {
+ public:
+  // How long a lone Esc waits for the rest of a sequence.
+  static constexpr int kEscapeWaitMs = 30;
+  // Longer sequences are no key of ours.
+  static constexpr std::size_t kMaxSequence = 64;
+
+  // Accepted: one or more events were added; Dropped: the bytes so far meant nothing.
+  DecodeResult Add(std::uint8_t byte);
+  // The input has been quiet for idleMs since the last byte: resolves a waiting Esc.
+  DecodeResult Timeout(int idleMs);
+  bool Pending() const { return State != Phase::Ground; }
+
+  // Events decoded so far, oldest first; the caller takes them.
+  std::vector<InputEvent> Events;
+
+ private:
+  enum class Phase { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8, Discard };
+  DecodeResult Ground(std::uint8_t byte);
+  DecodeResult AfterEscape(std::uint8_t byte);
+  DecodeResult InCsi(std::uint8_t byte);
+  DecodeResult InSs3(std::uint8_t byte);
+  DecodeResult InUtf8(std::uint8_t byte);
+  DecodeResult Finish(bool accepted);
+  DecodeResult EmitKey(std::string keystroke, bool alt);
+  DecodeResult EmitChar(std::uint32_t codePoint, bool alt);
+  DecodeResult FinishCsi(std::uint8_t final);
+  DecodeResult FinishMouse(std::uint8_t final);
+  DecodeResult FinishKitty();
+
+  Phase State = Phase::Ground;
+  bool AltPrefix = false;  // an Esc came before this sequence
+  std::string Sequence;    // parameter and intermediate bytes of the CSI or SS3
+  std::uint32_t CodePoint = 0;
+  int Utf8Left = 0;
+  int MouseButtons = 0;  // held, as the driver counts them
+};
+
+}  // namespace kx::platform

@@ -1,0 +1,197 @@
+#include "platform/terminal/screen_renderer.h"
+
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace kx::platform {
+
+namespace {
+
+constexpr int kCells = kScreenRows * kScreenColumns;
+
+// DOS colour numbers count blue first, ANSI ones red first.
+constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::uint32_t kVgaRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+struct GlyphTable {
+  std::array<std::string, 256> Utf8;
+  GlyphTable() {
+    for (int code = 0; code < 256; ++code) {
+      const char32_t c = kCp437ToUnicode[static_cast<std::size_t>(code)];
+      std::string& out = Utf8[static_cast<std::size_t>(code)];
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+  }
+};
+
+std::string Rgb(int selector, std::uint32_t rgb) {
+  return std::to_string(selector) + ";2;" + std::to_string(rgb >> 16) + ";" +
+         std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+}
+
+std::string ColourParam(int colour, bool background, ColorMode mode) {
+  if (mode == ColorMode::TrueColor) return Rgb(background ? 48 : 38, kVgaRgb[colour]);
+  const int base = (colour < 8 ? 30 : 90) + (background ? 10 : 0);
+  return std::to_string(base + kAnsiOfDos[colour & 7]);
+}
+
+// Monochrome: bold for a bright foreground, reverse for a light background.
+int MonoFlags(std::uint8_t attr) {
+  const int fg = attr & 15, bg = attr >> 4;
+  return (fg >= 9 ? 1 : 0) | (bg == 7 || bg >= 9 ? 2 : 0);
+}
+
+void AddParam(std::string& params, std::string_view param) {
+  if (!params.empty()) params += ';';
+  params += param;
+}
+
+}  // namespace
+
+std::string_view GlyphOf(std::uint8_t code) {
+  static const GlyphTable table;
+  return table.Utf8[code];
+}
+
+ScreenRenderer::ScreenRenderer(RendererOptions options, Writer writer)
+    : Options(options), Write(std::move(writer)) {}
+
+void ScreenRenderer::Invalidate() { Valid = false; }
+
+void ScreenRenderer::SetOptions(RendererOptions options) {
+  Options = options;
+  Invalidate();
+}
+
+std::size_t ScreenRenderer::Render(const ScreenMemory& screen, std::optional<int> pointerIndex) {
+  auto cells = screen.Cells;
+  if (pointerIndex && *pointerIndex >= 0 && *pointerIndex < kCells)
+    cells[static_cast<std::size_t>(*pointerIndex)].Attr ^= 0x77;
+  Out.clear();
+  if (!Valid) {
+    Out += "\x1b[0m\x1b[H\x1b[2J";
+    Current.reset();
+    if (Options.Colors == ColorMode::Mono) Current = Style{0x07, false};
+    CursorRow = CursorColumn = 1;
+  }
+  for (int row = 1; row <= kScreenRows; ++row) RenderRow(cells, row);
+  Valid = true;
+  Sent = cells;
+  if (Out.empty()) return 0;
+  Write(Out);
+  return Out.size();
+}
+
+std::size_t ScreenRenderer::RunLength(const std::array<Cell, kCells>& cells, int row, int column,
+                                      int end) const {
+  const std::size_t first = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+  std::size_t n = 1;
+  while (column + static_cast<int>(n) <= end && cells[first + n] == cells[first]) ++n;
+  return n;
+}
+
+void ScreenRenderer::RenderRow(const std::array<Cell, kCells>& cells, int row) {
+  const std::size_t base = static_cast<std::size_t>((row - 1) * kScreenColumns);
+  auto changed = [&](int column) {
+    const std::size_t i = base + static_cast<std::size_t>(column - 1);
+    return !Valid || !(cells[i] == Sent[i]);
+  };
+  int last = kScreenColumns;
+  while (last >= 1 && !changed(last)) --last;
+  for (int column = 1; column <= last;) {
+    if (!changed(column)) {
+      // A short gap in the current colours costs less to write again than to step over.
+      int gapEnd = column;
+      std::size_t bytes = 0;
+      bool cheap = CursorRow == row && CursorColumn == column;
+      while (cheap && !changed(gapEnd)) {
+        const Cell& cell = cells[base + static_cast<std::size_t>(gapEnd - 1)];
+        bytes += GlyphOf(cell.Char).size();
+        cheap = Current && Current->Attr == cell.Attr && Current->Blink == cell.Blink &&
+                bytes < 4;
+        ++gapEnd;
+      }
+      if (!cheap) {
+        column = gapEnd;
+        while (column <= last && !changed(column)) ++column;
+        continue;
+      }
+    }
+    MoveTo(row, column);
+    const Cell& cell = cells[base + static_cast<std::size_t>(column - 1)];
+    const std::size_t run = Options.Repeat ? RunLength(cells, row, column, last) : 1;
+    PutCell(cell, row, column);
+    const std::size_t glyph = GlyphOf(cell.Char).size();
+    const std::string count = std::to_string(run - 1);
+    if (run > 1 && (run - 1) * glyph > 3 + count.size()) {
+      Out += "\x1b[" + count + "b";
+      column += static_cast<int>(run);
+      CursorColumn = column;
+    } else {
+      ++column;
+    }
+  }
+}
+
+void ScreenRenderer::MoveTo(int row, int column) {
+  if (CursorRow == row && CursorColumn == column) return;
+  const bool wraps = Options.TerminalColumns == kScreenColumns;
+  if (wraps && CursorColumn == kScreenColumns + 1 && CursorRow + 1 == row && column == 1) {
+    return;  // the next character wraps there by itself
+  }
+  if (CursorRow == row && CursorColumn > 0 && CursorColumn <= kScreenColumns &&
+      column > CursorColumn) {
+    const int n = column - CursorColumn;
+    Out += n == 1 ? "\x1b[C" : "\x1b[" + std::to_string(n) + "C";
+  } else if (CursorRow > 0 && CursorRow + 1 == row && column == 1) {
+    Out += "\r\n";
+  } else if (column == 1) {
+    Out += row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
+  } else {
+    Out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
+  CursorRow = row;
+  CursorColumn = column;
+}
+
+void ScreenRenderer::SetStyle(Style style) {
+  if (Current && *Current == style) return;
+  std::string params;
+  const bool known = Current.has_value();
+  if (Options.Colors == ColorMode::Mono) {
+    const int want = MonoFlags(style.Attr);
+    const int had = known ? MonoFlags(Current->Attr) : 0;
+    if ((want ^ had) & 1) AddParam(params, want & 1 ? "1" : "22");
+    if ((want ^ had) & 2) AddParam(params, want & 2 ? "7" : "27");
+  } else {
+    if (!known || (Current->Attr & 15) != (style.Attr & 15))
+      AddParam(params, ColourParam(style.Attr & 15, false, Options.Colors));
+    if (!known || (Current->Attr >> 4) != (style.Attr >> 4))
+      AddParam(params, ColourParam(style.Attr >> 4, true, Options.Colors));
+  }
+  if ((known ? Current->Blink : false) != style.Blink) AddParam(params, style.Blink ? "5" : "25");
+  Current = style;
+  if (!params.empty()) Out += "\x1b[" + params + "m";
+}
+
+void ScreenRenderer::PutCell(const Cell& cell, int row, int column) {
+  SetStyle(Style{cell.Attr, cell.Blink});
+  Out += GlyphOf(cell.Char);
+  if (CursorRow != row) CursorRow = row;  // after an automatic wrap
+  CursorColumn = column + 1;
+}
+
+}  // namespace kx::platform

@@ -1,0 +1,65 @@
+#pragma once
+// Draws screen memory on a terminal: only the cells that changed since the last frame, runs
+// merged, colours sent only when they change, the whole frame in one write.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_memory.h"
+
+namespace kx::platform {
+
+enum class ColorMode {
+  Ansi16,     // the terminal's 16 colours
+  TrueColor,  // the exact VGA colours in 24-bit form
+  Mono        // bright foregrounds in bold, light backgrounds in reverse
+};
+
+struct RendererOptions {
+  ColorMode Colors = ColorMode::Ansi16;
+  bool Repeat = false;       // the terminal knows REP (CSI n b)
+  int TerminalColumns = 80;  // exactly 80: writing column 80 wraps to the next row
+};
+
+class ScreenRenderer {
+ public:
+  using Writer = std::function<void(std::string_view)>;
+  ScreenRenderer(RendererOptions options, Writer writer);
+
+  // Writes what changed, with the mouse pointer's cell (if any) shown in reverse video as the
+  // driver's text pointer does (attribute XOR 77h). Returns the bytes written (0: nothing).
+  std::size_t Render(const ScreenMemory& screen, std::optional<int> pointerIndex = {});
+  // The next frame clears the terminal and draws every cell (a resize, a return from Ctrl+Z).
+  void Invalidate();
+  void SetOptions(RendererOptions options);
+
+ private:
+  struct Style {
+    std::uint8_t Attr = 0;
+    bool Blink = false;
+    friend bool operator==(const Style&, const Style&) = default;
+  };
+  void RenderRow(const std::array<Cell, kScreenRows * kScreenColumns>& cells, int row);
+  void MoveTo(int row, int column);
+  void SetStyle(Style style);
+  void PutCell(const Cell& cell, int row, int column);
+  std::size_t RunLength(const std::array<Cell, kScreenRows * kScreenColumns>& cells, int row,
+                        int column, int end) const;
+
+  RendererOptions Options;
+  Writer Write;
+  std::string Out;
+  std::array<Cell, kScreenRows * kScreenColumns> Sent{};
+  bool Valid = false;  // Sent is what the terminal shows
+  std::optional<Style> Current;  // colours last sent; none after a reset
+  int CursorRow = 0, CursorColumn = 0;  // 0: not known
+};
+
+// The UTF-8 glyph of a CP437 code.
+std::string_view GlyphOf(std::uint8_t code);
+
+}  // namespace kx::platform

@@ -1,0 +1,185 @@
+#include "platform/terminal/terminal_machine.h"
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+
+#include "platform/runtime_error.h"
+#include "platform/terminal/terminal_signals.h"
+
+namespace kx::platform {
+
+namespace {
+
+constexpr int kExitOnSignal = 128;  // the shell's way: 128 + the signal's number
+
+// Where the emulated interrupt 33h vector points, and what it finds there (not an IRET).
+constexpr std::uint16_t kDriverOffset = 0x0010, kDriverSegment = 0xC800;
+constexpr std::uint8_t kDriverCode = 0xEA;
+
+}  // namespace
+
+TerminalMachine::TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSettings settings,
+                                 int inputFd, int outputFd)
+    : Machine(std::move(drive)),
+      Printer(printer),
+      Settings(settings),
+      Session(inputFd, outputFd),
+      Renderer(settings.Renderer, [this](std::string_view bytes) { Session.Write(bytes); }) {}
+
+TerminalMachine::~TerminalMachine() { Session.Leave(); }
+
+void TerminalMachine::Start() {
+  InstallSignalHandlers();
+  Session.Enter();
+  CheckSize();
+}
+
+void TerminalMachine::SetTextMode() { Renderer.Invalidate(); }
+
+std::int64_t TerminalMachine::NowMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - Epoch)
+      .count();
+}
+
+std::string TerminalMachine::ReadKeystroke() {
+  Pump();
+  return TooSmall ? "" : Queue.ReadKeystroke(NowMs());
+}
+
+std::uint8_t TerminalMachine::ShiftFlags() {
+  Pump();
+  return TooSmall ? 0 : Queue.ShiftFlags(NowMs());
+}
+
+MouseRegisters TerminalMachine::MouseInterrupt(MouseRegisters registers) {
+  switch (registers.AX) {
+    case 0:
+      PointerCounter = -1;
+      registers.AX = -1;
+      registers.BX = 2;
+      break;
+    case 1:
+      if (PointerCounter < 0) ++PointerCounter;
+      break;
+    case 2:
+      --PointerCounter;
+      break;
+    case 3: {
+      Pump();
+      PointerState pointer = TooSmall ? Queue.Pointer() : Queue.ReadPointer(NowMs());
+      if (TooSmall) pointer.Buttons = 0;
+      registers.BX = static_cast<std::int16_t>(pointer.Buttons);
+      registers.CX = static_cast<std::int16_t>((pointer.Column - 1) * 8);
+      registers.DX = static_cast<std::int16_t>((pointer.Row - 1) * 8);
+      break;
+    }
+    default:
+      break;
+  }
+  return registers;
+}
+
+std::uint8_t TerminalMachine::PeekByte(std::uint32_t address) {
+  if (address == kDisplayPortLowByte) return Settings.Monochrome() ? 0xB4 : 0xD4;
+  if (address >= kMouseVector && address < kMouseVector + 4) {
+    const std::uint32_t vector = kDriverOffset | (std::uint32_t{kDriverSegment} << 16);
+    return static_cast<std::uint8_t>(vector >> (8 * (address - kMouseVector)));
+  }
+  if (address == std::uint32_t{kDriverSegment} * 16 + kDriverOffset) return kDriverCode;
+  return 0;
+}
+
+std::string TerminalMachine::TodayDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
+  return text;
+}
+
+void TerminalMachine::Pump() {
+  HandleSignals();
+  const bool drew = Flush();
+  int wait = 0;
+  if (IdlePolls >= kPollsBeforeWait && !Queue.Busy()) wait = kIdleSliceMs;
+  if (Decoder.Pending())
+    wait = std::clamp(InputDecoder::kEscapeWaitMs - static_cast<int>(NowMs() - LastByteMs), 0,
+                      wait);
+  const bool got = TakeInput(wait);
+  if (Decoder.Pending() && Decoder.Timeout(static_cast<int>(NowMs() - LastByteMs)) ==
+                               DecodeResult::Accepted) {
+    for (const InputEvent& event : Decoder.Events) Deliver(event);
+    Decoder.Events.clear();
+  }
+  HandleSignals();
+  IdlePolls = drew || got || Queue.Busy() ? 0 : IdlePolls + 1;
+}
+
+bool TerminalMachine::TakeInput(int waitMs) {
+  char buffer[4096];
+  const std::size_t n = Session.Read(buffer, sizeof buffer, waitMs);
+  if (n == 0) return false;
+  LastByteMs = NowMs();
+  for (std::size_t i = 0; i < n; ++i) Decoder.Add(static_cast<std::uint8_t>(buffer[i]));
+  // Taken out first: delivering may end or stop the program.
+  std::vector<InputEvent> events;
+  events.swap(Decoder.Events);
+  for (const InputEvent& event : events) Deliver(event);
+  return true;
+}
+
+void TerminalMachine::Deliver(const InputEvent& event) {
+  // With the kitty protocol Ctrl+C and Ctrl+Z come as keys, not as signals.
+  if (event.What == InputEvent::Kind::Key && event.Keystroke == "\x03")
+    throw ProgramEnd{kExitOnSignal + SIGINT, ""};
+  if (event.What == InputEvent::Kind::Key && event.Keystroke == "\x1a") return Suspend();
+  Queue.Push(event, NowMs());
+}
+
+void TerminalMachine::HandleSignals() {
+  const PendingSignals pending = TakeSignals();
+  if (pending.End != 0) throw ProgramEnd{kExitOnSignal + pending.End, ""};
+  if (Session.Gone()) throw ProgramEnd{kExitOnSignal + SIGHUP, ""};
+  if (pending.Suspend) Suspend();
+  if (pending.Continue) Resume();
+  if (pending.Resize) CheckSize();
+}
+
+void TerminalMachine::Suspend() {
+  Session.Leave();
+  StopProcess();
+  Resume();
+}
+
+void TerminalMachine::Resume() {
+  // The shell may have changed the modes while the program was stopped.
+  Session.Leave();
+  Session.Enter();
+  CheckSize();
+}
+
+void TerminalMachine::CheckSize() {
+  const TerminalSize size = Session.Size();
+  TooSmall = size.Rows < kScreenRows || size.Columns < kScreenColumns;
+  RendererOptions options = Settings.Renderer;
+  options.TerminalColumns = size.Columns;
+  Renderer.SetOptions(options);
+  if (TooSmall) {
+    Session.Write("\x1b[0m\x1b[H\x1b[2JPlease make the terminal at least 80 x 25 (it is " +
+                  std::to_string(size.Columns) + " x " + std::to_string(size.Rows) + ").");
+  }
+}
+
+bool TerminalMachine::Flush() {
+  if (TooSmall) return false;
+  std::optional<int> pointer;
+  if (PointerCounter >= 0 && Queue.PointerKnown())
+    pointer = (Queue.Pointer().Row - 1) * kScreenColumns + Queue.Pointer().Column - 1;
+  return Renderer.Render(Screen, pointer) > 0;
+}
+
+}  // namespace kx::platform

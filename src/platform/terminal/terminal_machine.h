@@ -1,0 +1,69 @@
+#pragma once
+// The real machine: the terminal the program was started in is its monitor, keyboard and
+// mouse. Every poll of the keyboard, the shift flags or the pointer draws what changed on the
+// screen, takes what the terminal sent, and answers signals; when nothing happens for a while
+// the polls wait on the terminal in short slices, so that idling costs next to nothing.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/lpt1_printer.h"
+#include "platform/machine.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/input_queue.h"
+#include "platform/terminal/screen_renderer.h"
+#include "platform/terminal/terminal_session.h"
+
+namespace kx::platform {
+
+class TerminalMachine : public Machine {
+ public:
+  // Polls without news before they start to wait, and how long each such wait may last.
+  static constexpr int kPollsBeforeWait = 16;
+  static constexpr int kIdleSliceMs = 4;
+
+  TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSettings settings,
+                  int inputFd = 0, int outputFd = 1);
+  ~TerminalMachine() override;
+
+  // Raw mode, the terminal's modes and the signal handlers; then the first size check.
+  void Start();
+  // Puts the terminal back as Start found it (also done by the destructor).
+  void Restore() { Session.Leave(); }
+
+  void SetTextMode() override;
+  void Beep() override { Session.Write("\a"); }
+  std::string ReadKeystroke() override;
+  std::uint8_t ShiftFlags() override;
+  MouseRegisters MouseInterrupt(MouseRegisters registers) override;
+  std::uint8_t PeekByte(std::uint32_t address) override;
+  std::string TodayDate() override;
+  void WriteLpt1(std::string_view bytes) override { Printer.Write(bytes); }
+
+ private:
+  void Pump();
+  bool TakeInput(int waitMs);
+  void Deliver(const InputEvent& event);
+  void HandleSignals();
+  void Suspend();
+  void Resume();
+  void CheckSize();
+  bool Flush();
+  std::int64_t NowMs() const;
+
+  Lpt1Printer& Printer;
+  TerminalSettings Settings;
+  TerminalSession Session;
+  ScreenRenderer Renderer;
+  InputDecoder Decoder;
+  InputQueue Queue;
+  bool TooSmall = false;
+  int IdlePolls = 0;
+  int PointerCounter = -1;  // the driver's show counter; the pointer shows at 0
+  std::int64_t LastByteMs = 0;
+  std::chrono::steady_clock::time_point Epoch = std::chrono::steady_clock::now();
+};
+
+}  // namespace kx::platform

@@ -1,0 +1,107 @@
+#include "platform/terminal/terminal_session.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kx::platform {
+
+namespace {
+
+// Alternate screen, cursor hidden, mouse buttons and drags in SGR form, the kitty keyboard
+// protocol (disambiguate, event types, alternate keys, all keys, text) and its query.
+constexpr std::string_view kEnterModes =
+    "\x1b[?1049h\x1b[?25l\x1b[?7h\x1b[?1002h\x1b[?1006h\x1b[>31u\x1b[?u";
+constexpr std::string_view kLeaveModes =
+    "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool TerminalHasNoColour(std::string_view term) {
+  if (term.empty() || term == "dumb" || EndsWith(term, "-m") || EndsWith(term, "-mono"))
+    return true;
+  for (std::string_view mono : {"vt52", "vt100", "vt102", "vt220", "vt320", "ansi-m"})
+    if (term == mono) return true;
+  return false;
+}
+
+}  // namespace
+
+TerminalSettings TerminalSettings::FromEnvironment() {
+  TerminalSettings settings;
+  const std::string term = Environment("TERM");
+  const std::string colorTerm = Environment("COLORTERM");
+  if (!Environment("NO_COLOR").empty() || TerminalHasNoColour(term)) {
+    settings.Renderer.Colors = ColorMode::Mono;
+  } else if (colorTerm == "truecolor" || colorTerm == "24bit") {
+    settings.Renderer.Colors = ColorMode::TrueColor;
+  }
+  // The terminals whose terminfo entries give REP; the Linux console and screen lack it.
+  for (std::string_view family : {"xterm", "kitty", "foot", "alacritty", "wezterm", "contour"})
+    if (StartsWith(term, family)) settings.Renderer.Repeat = true;
+  return settings;
+}
+
+void TerminalSession::Enter() {
+  if (Active) return;
+  if (!Saved && tcgetattr(Input, &Original) == 0) Saved = true;
+  termios raw = Original;
+  cfmakeraw(&raw);
+  // Ctrl+C and Ctrl+Z stay signals; Ctrl+\ is an ordinary key, so it cannot dump core.
+  raw.c_lflag |= ISIG;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (Saved) tcsetattr(Input, TCSANOW, &raw);
+  Active = true;
+  Write(kEnterModes);
+}
+
+void TerminalSession::Leave() {
+  if (!Active) return;
+  Active = false;
+  Write(kLeaveModes);
+  if (Saved) tcsetattr(Input, TCSADRAIN, &Original);
+}
+
+void TerminalSession::Write(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(Output, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone (a hang-up): nothing more can be shown
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+TerminalSize TerminalSession::Size() const {
+  winsize size{};
+  if (ioctl(Output, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return TerminalSize{};
+  return TerminalSize{size.ws_row, size.ws_col};
+}
+
+std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs) {
+  pollfd fd{Input, POLLIN, 0};
+  if (::poll(&fd, 1, timeoutMs) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+    return 0;
+  const ssize_t n = ::read(Input, buffer, size);
+  if (n > 0) return static_cast<std::size_t>(n);
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) HungUp = true;
+  return 0;
+}
+
+}  // namespace kx::platform

@@ -1,0 +1,53 @@
+#pragma once
+// The terminal as a device: raw mode and the modes the program needs, its size, reads that
+// never block for long, and writes that go out whole. Leave() puts back what Enter() found.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <termios.h>
+
+#include "platform/terminal/screen_renderer.h"
+
+namespace kx::platform {
+
+// What the environment says about the terminal.
+struct TerminalSettings {
+  RendererOptions Renderer;
+  bool Monochrome() const { return Renderer.Colors == ColorMode::Mono; }
+  // From TERM, COLORTERM and NO_COLOR.
+  static TerminalSettings FromEnvironment();
+};
+
+struct TerminalSize {
+  int Rows = 25, Columns = 80;
+};
+
+class TerminalSession {
+ public:
+  TerminalSession(int inputFd, int outputFd) : Input(inputFd), Output(outputFd) {}
+  ~TerminalSession() { Leave(); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  void Enter();
+  // Modes off, colours reset, cursor shown, normal screen, the tty as it was; safe to repeat.
+  void Leave();
+  bool Entered() const { return Active; }
+
+  void Write(std::string_view bytes) const;
+  TerminalSize Size() const;
+  // Waits up to timeoutMs for input; reads what is there into buffer. 0 when nothing came.
+  std::size_t Read(char* buffer, std::size_t size, int timeoutMs);
+  // The terminal has hung up: reads give an end of file.
+  bool Gone() const { return HungUp; }
+
+ private:
+  int Input, Output;
+  bool Active = false;
+  bool Saved = false;
+  bool HungUp = false;
+  termios Original{};
+};
+
+}  // namespace kx::platform
