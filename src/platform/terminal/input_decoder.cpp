@@ -171,9 +171,14 @@ DecodeResult InputDecoder::Add(std::uint8_t byte) {
         return EmitKey(KeyText(static_cast<Key>(byte - 'A'), AltPrefix ? kModAlt : 0), AltPrefix);
       return Finish(false);
     case Phase::Utf8: return InUtf8(byte);
-    case Phase::Discard:
-      if (--Utf8Left == 0) return Finish(false);
-      return DecodeResult::Incomplete;
+    case Phase::Discard:  // an overlong sequence, up to its final byte
+      if (byte < 0x20) {
+        Finish(false);
+        return Add(byte);
+      }
+      return IsFinalByte(byte) ? Finish(false) : DecodeResult::Incomplete;
+    case Phase::SkipBytes:
+      return --Utf8Left == 0 ? Finish(false) : DecodeResult::Incomplete;
   }
   return Finish(false);
 }
@@ -218,10 +223,12 @@ DecodeResult InputDecoder::InCsi(std::uint8_t byte) {
     State = Phase::LinuxFunction;
     return DecodeResult::Incomplete;
   }
-  if (byte < 0x20 || byte >= 0x7F) return Finish(false);
+  if (byte < 0x20 || byte >= 0x7F) {
+    Finish(false);  // a cut sequence goes; the byte that cut it counts
+    return byte >= 0x7F ? DecodeResult::Dropped : Add(byte);
+  }
   if (Sequence.size() >= kMaxSequence) {
     State = Phase::Discard;
-    Utf8Left = 1;  // drop through the final byte
     return IsFinalByte(byte) ? Finish(false) : DecodeResult::Incomplete;
   }
   // rxvt ends Shift+key with '$', which the grammar counts as an intermediate.
@@ -328,7 +335,7 @@ DecodeResult InputDecoder::FinishCsi(std::uint8_t final) {
   if (params->Private) return Finish(false);
   if (final == 'u') return FinishKitty();
   if (final == 'M' && Sequence.empty()) {  // X10 mouse report: three raw bytes follow
-    State = Phase::Discard;
+    State = Phase::SkipBytes;
     Utf8Left = 3;
     return DecodeResult::Incomplete;
   }

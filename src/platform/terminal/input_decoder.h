@@ -46,7 +46,7 @@ class InputDecoder {
   std::vector<InputEvent> Events;
 
  private:
-  enum class Phase { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8, Discard };
+  enum class Phase { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8, Discard, SkipBytes };
   DecodeResult Ground(std::uint8_t byte);
   DecodeResult AfterEscape(std::uint8_t byte);
   DecodeResult InCsi(std::uint8_t byte);

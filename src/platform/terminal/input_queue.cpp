@@ -52,16 +52,16 @@ void InputQueue::Apply(InputEvent event, std::int64_t nowMs) {
 }
 
 void InputQueue::Poll(Watch kind, std::int64_t nowMs) {
-  if (Waiting == Watch::KeyRead && KeyBuffer.empty()) Waiting = Watch::AnyPoll;
-  if (Waiting != Watch::None && kind != Watch::None &&
-      (Waiting == kind || Waiting == Watch::AnyPoll) && --HoldLeft <= 0)
-    Waiting = Watch::None;
   if (Waiting != Watch::None && nowMs - HeldSince >= kStallMs) Waiting = Watch::None;
   while (Waiting == Watch::None && !Steps.empty()) {
     InputEvent event = std::move(Steps.front());
     Steps.pop_front();
     Apply(std::move(event), nowMs);
   }
+  // This poll is one look at what the held step changed.
+  if (Waiting == Watch::KeyRead && KeyBuffer.empty()) Waiting = Watch::AnyPoll;
+  if (kind != Watch::None && (Waiting == kind || Waiting == Watch::AnyPoll) && --HoldLeft <= 0)
+    Waiting = Watch::None;
 }
 
 std::string InputQueue::ReadKeystroke(std::int64_t nowMs) {

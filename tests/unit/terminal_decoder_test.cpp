@@ -1,0 +1,201 @@
+// The input decoder: every dialect of a key folds into the keystroke a PC BIOS gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/input_decoder.h"
+
+namespace kx::platform {
+namespace {
+
+// "59" for an extended key (0, 59), "'a'" for a character, "#13" for a control code.
+std::string Describe(const InputEvent& event) {
+  switch (event.What) {
+    case InputEvent::Kind::AltPress: return "alt-down";
+    case InputEvent::Kind::AltRelease: return "alt-up";
+    case InputEvent::Kind::KittyAnswer: return "kitty";
+    case InputEvent::Kind::Mouse:
+      return "mouse " + std::to_string(event.Row) + "," + std::to_string(event.Column) + " b" +
+             std::to_string(event.Buttons);
+    default: break;
+  }
+  const std::string& k = event.Keystroke;
+  std::string text = event.What == InputEvent::Kind::AltKey ? "alt " : "";
+  if (k.size() == 2 && k[0] == '\0') return text + std::to_string(static_cast<unsigned char>(k[1]));
+  if (k.size() == 1 && k[0] >= 0x20 && k[0] < 0x7F) return text + "'" + k + "'";
+  if (k.size() == 1) return text + "#" + std::to_string(static_cast<unsigned char>(k[0]));
+  return text + "?" + k;
+}
+
+std::string Decode(std::string_view bytes) {
+  InputDecoder decoder;
+  for (char c : bytes) decoder.Add(static_cast<std::uint8_t>(c));
+  decoder.Timeout(InputDecoder::kEscapeWaitMs);
+  std::string out;
+  for (const InputEvent& event : decoder.Events) out += (out.empty() ? "" : " | ") + Describe(event);
+  return out;
+}
+
+struct Row {
+  const char* Family;
+  std::string Bytes;
+  std::string Expected;
+};
+
+void ExpectRows(const std::vector<Row>& rows) {
+  for (const Row& row : rows) EXPECT_EQ(Decode(row.Bytes), row.Expected) << row.Family;
+}
+
+TEST(TerminalDecoderTest, FunctionKeysInEveryDialect) {
+  ExpectRows({
+      {"xterm F1 (SS3)", "\x1bOP", "59"},
+      {"xterm F4 (SS3)", "\x1bOS", "62"},
+      {"xterm Shift+F1", "\x1b[1;2P", "84"},
+      {"xterm Ctrl+F2", "\x1b[1;5Q", "95"},
+      {"xterm Alt+F4", "\x1b[1;3S", "alt 107"},
+      {"old xterm Shift+F1", "\x1bO2P", "84"},
+      {"VT220 F1", "\x1b[11~", "59"},
+      {"VT220 F5", "\x1b[15~", "63"},
+      {"VT220 F6", "\x1b[17~", "64"},
+      {"VT220 F10", "\x1b[21~", "68"},
+      {"VT220 F11", "\x1b[23~", "133"},
+      {"VT220 F12", "\x1b[24~", "134"},
+      {"xterm Shift+F10", "\x1b[21;2~", "93"},
+      {"xterm Ctrl+F12", "\x1b[24;5~", "138"},
+      {"xterm Alt+F12", "\x1b[24;3~", "alt 140"},
+      {"Linux console F1", "\x1b[[A", "59"},
+      {"Linux console F5", "\x1b[[E", "63"},
+      {"rxvt Ctrl+F1", "\x1b[11^", "94"},
+      {"rxvt Shift+F3", "\x1b[25~", "86"},
+      {"rxvt Shift+F10", "\x1b[34~", "93"},
+      {"rxvt Shift+F12", "\x1b[24$", "136"},
+      {"kitty F3", "\x1b[13~", "61"},
+      {"tmux Alt+F1 (ESC prefix)", "\x1b\x1bOP", "alt 104"},
+  });
+}
+
+TEST(TerminalDecoderTest, CursorAndEditingKeys) {
+  ExpectRows({
+      {"xterm Up", "\x1b[A", "72"},
+      {"xterm Down", "\x1b[B", "80"},
+      {"xterm Right", "\x1b[C", "77"},
+      {"xterm Left", "\x1b[D", "75"},
+      {"application Up", "\x1bOA", "72"},
+      {"xterm Home/End", "\x1b[H\x1b[F", "71 | 79"},
+      {"VT220 Home/End", "\x1b[1~\x1b[4~", "71 | 79"},
+      {"rxvt Home/End", "\x1b[7~\x1b[8~", "71 | 79"},
+      {"Insert, Delete", "\x1b[2~\x1b[3~", "82 | 83"},
+      {"PgUp, PgDn", "\x1b[5~\x1b[6~", "73 | 81"},
+      {"xterm Ctrl+Left", "\x1b[1;5D", "115"},
+      {"xterm Ctrl+PgDn", "\x1b[6;5~", "118"},
+      {"xterm Shift+Up", "\x1b[1;2A", "72"},
+      {"xterm Alt+Up", "\x1b[1;3A", "alt 152"},
+      {"rxvt Shift+Up", "\x1b[a", "72"},
+      {"rxvt Ctrl+Right", "\x1bOc", "116"},
+      {"rxvt Alt+Up (ESC prefix)", "\x1b\x1b[A", "alt 152"},
+      {"Shift+Tab", "\x1b[Z", "15"},
+      {"keypad Enter (SS3)", "\x1bOM", "#13"},
+  });
+}
+
+TEST(TerminalDecoderTest, TextControlsAndAlt) {
+  ExpectRows({
+      {"letters", "aZ", "'a' | 'Z'"},
+      {"Enter, Tab, Esc+timeout", "\r\t\x1b", "#13 | #9 | #27"},
+      {"Backspace as DEL", "\x7f", "#8"},
+      {"Backspace as BS", "\b", "#8"},
+      {"Ctrl+A, Ctrl+Z", "\x01\x1a", "#1 | #26"},
+      {"Ctrl+@", std::string(1, '\0'), "3"},
+      {"Alt+F", "\x1b" "f", "alt 33"},
+      {"Alt+Shift+F", "\x1b" "F", "alt 33"},
+      {"Alt+1, Alt+0", "\x1b" "1\x1b" "0", "alt 120 | alt 129"},
+      {"Alt+minus, Alt+equals", "\x1b-\x1b=", "alt 130 | alt 131"},
+      {"Alt+Q, Alt+M", "\x1bq\x1bm", "alt 16 | alt 50"},
+      {"Alt+Backspace", "\x1b\x7f", "alt 14"},
+      {"Alt+[ alone", "\x1b[", "alt 26"},
+      {"Alt+O alone", "\x1bO", "alt 24"},
+  });
+}
+
+TEST(TerminalDecoderTest, Utf8TextBecomesCodePage437AndTheRestIsDropped) {
+  EXPECT_EQ(Decode("\xC3\xA9"), "#130");         // é
+  EXPECT_EQ(Decode("\xC2\xBD"), "#171");         // ½
+  EXPECT_EQ(Decode("\xE2\x96\x91"), "#176");     // ░
+  EXPECT_EQ(Decode("\xE2\x82\xAC"), "");         // € is not in the code page
+  EXPECT_EQ(Decode("\xF0\x9F\x98\x80x"), "'x'");  // nor is an emoji
+  EXPECT_EQ(Decode("\xE2\x86\x90"), "");         // ← is the glyph of Esc, not a key
+  EXPECT_EQ(Decode("\xC3x"), "'x'");             // a broken character goes, the next byte stays
+  EXPECT_EQ(Decode("\x80\xFF"), "");
+}
+
+TEST(TerminalDecoderTest, LoneEscWaitsForTheRestOfASequenceUpToItsTimeout) {
+  InputDecoder decoder;
+  EXPECT_EQ(decoder.Add(0x1B), DecodeResult::Incomplete);
+  EXPECT_EQ(decoder.Timeout(InputDecoder::kEscapeWaitMs - 1), DecodeResult::Incomplete);
+  EXPECT_TRUE(decoder.Events.empty());
+  EXPECT_EQ(decoder.Add('['), DecodeResult::Incomplete);  // still in time: a sequence
+  EXPECT_EQ(decoder.Add('A'), DecodeResult::Accepted);
+  ASSERT_EQ(decoder.Events.size(), 1u);
+  EXPECT_EQ(Describe(decoder.Events[0]), "72");
+
+  decoder.Events.clear();
+  decoder.Add(0x1B);
+  EXPECT_EQ(decoder.Timeout(InputDecoder::kEscapeWaitMs), DecodeResult::Accepted);
+  ASSERT_EQ(decoder.Events.size(), 1u);
+  EXPECT_EQ(Describe(decoder.Events[0]), "#27");
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(TerminalDecoderTest, SgrMouseReportsBecomeCellsAndDriverButtons) {
+  ExpectRows({
+      {"left press, release", "\x1b[<0;10;5M\x1b[<0;10;5m", "mouse 5,10 b1 | mouse 5,10 b0"},
+      {"right press", "\x1b[<2;80;25M", "mouse 25,80 b2"},
+      {"middle press", "\x1b[<1;1;1M", "mouse 1,1 b4"},
+      {"drag with left held", "\x1b[<0;3;4M\x1b[<32;4;4M", "mouse 4,3 b1 | mouse 4,4 b1"},
+      {"outside 80 x 25 is clamped", "\x1b[<0;200;90M", "mouse 25,80 b1"},
+      {"wheel is no PC button", "\x1b[<64;3;3M", ""},
+      {"shift+click keeps the button", "\x1b[<4;2;2M", "mouse 2,2 b1"},
+  });
+}
+
+TEST(TerminalDecoderTest, KittyProtocolReportsAltByItselfAndKeysByCode) {
+  ExpectRows({
+      {"answer to the query", "\x1b[?31u", "kitty"},
+      {"left Alt down, up", "\x1b[57443u\x1b[57443;3:3u", "alt-down | alt-up"},
+      {"right Alt down", "\x1b[57449;3:1u", "alt-down"},
+      {"Alt repeat is nothing", "\x1b[57443;3:2u", ""},
+      {"Alt+f while Alt is down", "\x1b[102;3u", "alt 33"},
+      {"a key going up is nothing", "\x1b[97;1:3u", ""},
+      {"a with its text", "\x1b[97;1;97u", "'a'"},
+      {"Shift+a with its text", "\x1b[97;2;65u", "'A'"},
+      {"Shift+a with the shifted key", "\x1b[97:65;2u", "'A'"},
+      {"Shift+a with neither", "\x1b[97;2u", "'A'"},
+      {"Enter, Esc, Tab, Backspace", "\x1b[13u\x1b[27u\x1b[9u\x1b[127u", "#13 | #27 | #9 | #8"},
+      {"Ctrl+c", "\x1b[99;5u", "#3"},
+      {"Shift+Tab", "\x1b[9;2u", "15"},
+      {"F1 with event type", "\x1b[1;1:1P", "59"},
+      {"Up going up is nothing", "\x1b[1;1:3A", ""},
+      {"Shift key alone is nothing", "\x1b[57441;2u", ""},
+      {"keypad Left", "\x1b[57417u", "75"},
+      {"keypad 5 as text", "\x1b[57404;129;53u", "'5'"},
+  });
+}
+
+TEST(TerminalDecoderTest, UnknownSequencesAreDroppedWhole) {
+  ExpectRows({
+      {"device attributes answer", "\x1b[?62;22cx", "'x'"},
+      {"cursor report", "\x1b[12;40Rx", "'x'"},
+      {"unknown final", "\x1b[5zx", "'x'"},
+      {"unknown tilde number", "\x1b[99~x", "'x'"},
+      {"focus report", "\x1b[Ix", "'x'"},
+      {"X10 mouse report", "\x1b[M !!x", "'x'"},
+      {"unknown SS3", "\x1bOzx", "'x'"},
+      {"sequence cut by Esc", "\x1b[1;\x1b[A", "72"},
+      {"overlong sequence", "\x1b[" + std::string(200, '1') + "~x", "'x'"},
+      {"cut off at the timeout", "\x1b[1;5", ""},
+  });
+}
+
+}  // namespace
+}  // namespace kx::platform

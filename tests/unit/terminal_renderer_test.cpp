@@ -1,0 +1,164 @@
+// The renderer's diff, seen through a writer that records what it sends.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/scripted/scripted_machine.h"
+#include "platform/terminal/screen_renderer.h"
+
+namespace kx::platform {
+namespace {
+
+class TerminalRendererTest : public ::testing::Test {
+ protected:
+  explicit TerminalRendererTest(RendererOptions options = {}) { Reset(options); }
+  void Reset(RendererOptions options) {
+    Renderer = std::make_unique<ScreenRenderer>(
+        options, [this](std::string_view bytes) { Writes.emplace_back(bytes); });
+  }
+  // Draws the first frame and forgets it, so that a test sees only its own change.
+  void Settle() {
+    Renderer->Render(Screen);
+    Writes.clear();
+  }
+  void Put(int row, int column, char c, std::uint8_t attr = 0x07, bool blink = false) {
+    Screen.At(row, column) = Cell{static_cast<std::uint8_t>(c), attr, blink};
+  }
+  std::string Frame(std::optional<int> pointer = {}) {
+    Writes.clear();
+    Renderer->Render(Screen, pointer);
+    EXPECT_LE(Writes.size(), 1u) << "a frame is one write";
+    return Writes.empty() ? "" : Writes.front();
+  }
+
+  ScreenMemory Screen;
+  std::unique_ptr<ScreenRenderer> Renderer;
+  std::vector<std::string> Writes;
+};
+
+TEST_F(TerminalRendererTest, FirstFrameClearsAndDrawsEveryCellInOneWrite) {
+  Put(1, 1, 'K', 0x1E);
+  const std::string frame = Frame();
+  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(frame.find("\x1b[93;44mK"), std::string::npos);  // yellow on blue
+  EXPECT_EQ(Frame(), "") << "nothing changed: nothing is written";
+}
+
+TEST_F(TerminalRendererTest, OnlyChangedCellsAreWritten) {
+  Settle();
+  Put(10, 20, 'X');
+  EXPECT_EQ(Frame(), "\x1b[10;20HX");
+  Put(10, 21, 'Y');
+  Put(10, 22, 'Z');
+  EXPECT_EQ(Frame(), "YZ") << "the cursor already stands there";
+  Put(12, 1, 'A');
+  EXPECT_EQ(Frame(), "\x1b[12HA");
+  Put(13, 1, 'B');
+  Put(14, 1, 'C');
+  EXPECT_EQ(Frame(), "\r\nB\r\nC") << "a new line is shorter than a position";
+}
+
+TEST_F(TerminalRendererTest, GapsAreSteppedOverOrWrittenWhicheverIsShorter) {
+  Settle();
+  Put(5, 1, 'a');
+  Put(5, 3, 'b');  // one blank between in the same colours: cheaper to write it
+  Put(5, 20, 'c');
+  EXPECT_EQ(Frame(), "\x1b[5Ha b\x1b[16Cc");
+}
+
+TEST_F(TerminalRendererTest, ColoursAreSentOnlyWhenTheyChange) {
+  Settle();
+  Put(2, 1, 'a', 0x4F);
+  Put(2, 2, 'b', 0x4F);
+  Put(2, 3, 'c', 0x4E);
+  EXPECT_EQ(Frame(), "\x1b[2H\x1b[97;41mab\x1b[93mc");
+  Put(3, 1, 'd', 0x4E, true);
+  EXPECT_EQ(Frame(), "\r\n\x1b[5md");
+}
+
+struct ColourRow {
+  ColorMode Mode;
+  std::uint8_t Attr;
+  const char* Sgr;
+};
+
+TEST_F(TerminalRendererTest, DosColoursMapToTheTerminalsColours) {
+  const std::vector<ColourRow> rows = {
+      {ColorMode::Ansi16, 0x01, "34"},        // DOS 1 is blue, ANSI 4; black stays
+      {ColorMode::Ansi16, 0x64, "31;43"},     // red on brown
+      {ColorMode::Ansi16, 0x9E, "93;104"},    // bright backgrounds, no blinking
+      {ColorMode::Ansi16, 0x08, "90"},        // the shadow
+      {ColorMode::TrueColor, 0x06, "38;2;170;85;0"},  // VGA brown
+      {ColorMode::TrueColor, 0xF9, "38;2;85;85;255;48;2;255;255;255"},
+      {ColorMode::Mono, 0x0F, "1"},            // bright: bold
+      {ColorMode::Mono, 0x70, "7"},            // light background: reverse
+      {ColorMode::Mono, 0x7F, "1;7"},
+  };
+  for (const ColourRow& row : rows) {
+    Reset(RendererOptions{row.Mode, false, 80});
+    Settle();
+    Put(7, 7, '#', row.Attr);
+    EXPECT_EQ(Frame(), std::string("\x1b[7;7H\x1b[") + row.Sgr + "m#") << int{row.Attr};
+  }
+}
+
+TEST_F(TerminalRendererTest, MonochromeSendsNothingForPlainText) {
+  Reset(RendererOptions{ColorMode::Mono, false, 80});
+  Settle();
+  Put(1, 2, 'x', 0x07);
+  EXPECT_EQ(Frame(), "\x1b[1;2Hx");
+}
+
+TEST_F(TerminalRendererTest, ThePointerCellShowsInReverseAndMovesCleanly) {
+  Settle();
+  const int cell = (4 - 1) * kScreenColumns + (9 - 1);
+  EXPECT_EQ(Frame(cell), "\x1b[4;9H\x1b[30;47m ");  // 07h XOR 77h = 70h
+  EXPECT_EQ(Frame(cell + 1), "\x1b[4;9H\x1b[37;40m \x1b[30;47m ");
+}
+
+TEST_F(TerminalRendererTest, RowEndWrapsByItselfOnlyOnAnEightyColumnTerminal) {
+  Settle();
+  Put(3, 80, 'e');
+  Put(4, 1, 's');
+  EXPECT_EQ(Frame(), "\x1b[3;80Hes");
+  Reset(RendererOptions{ColorMode::Ansi16, false, 120});
+  Settle();
+  Put(3, 80, 'f');
+  Put(4, 1, 't');
+  EXPECT_EQ(Frame(), "\x1b[3;80Hf\r\nt");
+}
+
+TEST_F(TerminalRendererTest, RunsOfOneCellUseRepeatWhereTheTerminalHasIt) {
+  Reset(RendererOptions{ColorMode::Ansi16, true, 80});
+  Settle();
+  for (int column = 1; column <= 80; ++column) Put(9, column, '\xB2');
+  EXPECT_EQ(Frame(), "\x1b[9H\xE2\x96\x93\x1b[79b");
+  Put(10, 1, 'a');
+  Put(10, 2, 'a');
+  EXPECT_EQ(Frame(), "aa") << "too short to be worth it; the row end wrapped there";
+}
+
+TEST_F(TerminalRendererTest, InvalidateRepaintsEverything) {
+  Settle();
+  Renderer->Invalidate();
+  const std::string frame = Frame();
+  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_GE(frame.size(), 2000u);
+}
+
+TEST(TerminalGlyphTest, All256CodesHaveTheirOwnUtf8Glyph) {
+  std::set<std::string> seen;
+  for (int code = 1; code < 256; ++code) {
+    const std::string glyph(GlyphOf(static_cast<std::uint8_t>(code)));
+    EXPECT_EQ(glyph, Cp437ToUtf8(std::string(1, static_cast<char>(code)))) << code;
+    seen.insert(glyph);
+  }
+  EXPECT_EQ(seen.size(), 255u);
+  EXPECT_EQ(GlyphOf(24), "↑");
+  EXPECT_EQ(GlyphOf(0), " ");
+}
+
+}  // namespace
+}  // namespace kx::platform
