@@ -77,20 +77,27 @@ std::optional<Move> StepMonth(const std::string& date, int months) {
     ++year;
   }
   if (year < kFirstYear || year > kLastYear) return std::nullopt;
-  const std::string fifteenth = MDY2Date(static_cast<std::int16_t>(month), 15,
-                                         static_cast<std::int16_t>(year));
+  const std::string fifteenth =
+      MDY2Date(static_cast<std::int16_t>(month), 15, static_cast<std::int16_t>(year));
   return Move{Julian2Date(Date2Julian(fifteenth)), 1};
 }
 
 std::optional<Move> MoveFor(std::int16_t key, const std::string& date) {
   switch (key) {
-    case key_code::kLeft: return StepDays(date, -1);
-    case key_code::kRight: return StepDays(date, 1);
-    case key_code::kUp: return StepDays(date, -7);
-    case key_code::kDown: return StepDays(date, 7);
-    case key_code::kPageUp: return StepMonth(date, 1);
-    case key_code::kPageDown: return StepMonth(date, -1);
-    default: return std::nullopt;
+    case key_code::kLeft:
+      return StepDays(date, -1);
+    case key_code::kRight:
+      return StepDays(date, 1);
+    case key_code::kUp:
+      return StepDays(date, -7);
+    case key_code::kDown:
+      return StepDays(date, 7);
+    case key_code::kPageUp:
+      return StepMonth(date, 1);
+    case key_code::kPageDown:
+      return StepMonth(date, -1);
+    default:
+      return std::nullopt;
   }
 }
 

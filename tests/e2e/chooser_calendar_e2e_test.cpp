@@ -61,8 +61,8 @@ void ExpectRestored(const Snapshot& before, const PtySession& session, int first
                         was.Background == now.Background && was.Blink == now.Blink;
       if (!same && ++differences <= 5)
         ADD_FAILURE() << "cell " << row << "," << column << " was '" << was.Text << "' "
-                      << was.Foreground << "/" << was.Background << ", now '" << now.Text
-                      << "' " << now.Foreground << "/" << now.Background;
+                      << was.Foreground << "/" << was.Background << ", now '" << now.Text << "' "
+                      << now.Foreground << "/" << now.Background;
     }
   }
   EXPECT_EQ(differences, 0) << session.Screen();

@@ -53,7 +53,8 @@ class CalendarTest : public ProgramTest {
     std::string text;
     for (int row = 10; row <= 15; ++row)
       for (int column = 30; column <= 51; ++column)
-        if (screen.At(row, column).Attr == 0x7E) text += static_cast<char>(screen.At(row, column).Char);
+        if (screen.At(row, column).Attr == 0x7E)
+          text += static_cast<char>(screen.At(row, column).Char);
     text.erase(0, text.find_first_not_of(' '));
     return text;
   }
@@ -69,7 +70,8 @@ class CalendarTest : public ProgramTest {
     std::string out;
     for (int row = top; row <= bottom; ++row)
       out += map.substr(static_cast<std::size_t>((row - 1) * 81 + left - 1),
-                        static_cast<std::size_t>(right - left + 1)) + "\n";
+                        static_cast<std::size_t>(right - left + 1)) +
+             "\n";
     return out;
   }
 };
@@ -79,7 +81,8 @@ TEST_F(CalendarTest, MarchNinetySevenNeedsSixWeekRows) {
   App().StartDate = "03-20-1997";
   EXPECT_FALSE(Run([] { PickDate(1, App().StartDate); }));
 
-  EXPECT_EQ(FinalScreen(), R"(                                                                                
+  EXPECT_EQ(FinalScreen(),
+            R"(                                                                                
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
@@ -138,7 +141,8 @@ TEST_F(CalendarTest, FebruaryNinetyEightFillsFourRows) {
   App().EndDate = "02-01-1998";
   EXPECT_FALSE(Run([] { PickDate(2, App().EndDate); }));
 
-  EXPECT_EQ(FinalScreen(), R"(                                                                                
+  EXPECT_EQ(FinalScreen(),
+            R"(                                                                                
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓

@@ -77,7 +77,8 @@ class FileChooserTest : public ProgramTest {
     std::string out;
     for (int row = top; row <= bottom; ++row)
       out += map.substr(static_cast<std::size_t>((row - 1) * 81 + left - 1),
-                        static_cast<std::size_t>(right - left + 1)) + "\n";
+                        static_cast<std::size_t>(right - left + 1)) +
+             "\n";
     return out;
   }
 };
@@ -87,7 +88,8 @@ TEST_F(FileChooserTest, OpensWithTheFirstFourNamesAndTheBarOnTheFirst) {
   AddFiles({"F.KXD", "B.KXD", "E.KXD", "A.KXD", "D.KXD", "C.KXD"});
   EXPECT_FALSE(Run([] { SelectDataFile(); }));
 
-  EXPECT_EQ(FinalScreen(), R"(                                                                                
+  EXPECT_EQ(FinalScreen(),
+            R"(                                                                                
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
@@ -181,7 +183,8 @@ TEST_F(FileChooserTest, OtherKeysAndEscapeLeaveTheChooserAsItWas) {
   platform::ScreenMemory before;
   Machine.Then([&] { before = Machine.Screen; });
   Machine.Keys({"\x1B", "a", "Q", " ", kLeft, kPgDn, kHome, kF1});
-  Machine.Then([&] { EXPECT_EQ(platform::ScreenText(Machine.Screen), platform::ScreenText(before)); });
+  Machine.Then(
+      [&] { EXPECT_EQ(platform::ScreenText(Machine.Screen), platform::ScreenText(before)); });
   Machine.Then([&] { EXPECT_TRUE(Machine.Screen.Cells == before.Cells); });
   EXPECT_FALSE(Run([] { SelectDataFile(); })) << "only Enter or OK leaves the chooser";
   EXPECT_EQ(App().SelectedFile, "");
@@ -214,9 +217,8 @@ TEST_F(FileChooserTest, PressingOkShowsItPressedUntilReleased) {
   DrawBackdrop();
   AddFiles({"A.KXD"});
   Machine.MouseAt(17, 38, 1);
-  Machine.Then([this] {
-    EXPECT_EQ(Machine.Screen.At(17, 38).Attr, 0x07) << "pressed: paper on ink";
-  });
+  Machine.Then(
+      [this] { EXPECT_EQ(Machine.Screen.At(17, 38).Attr, 0x07) << "pressed: paper on ink"; });
   Machine.MouseAt(20, 60, 0);
   EXPECT_TRUE(Run([] { SelectDataFile(); }));
   EXPECT_EQ(App().SelectedFile, "A.KXD");
@@ -243,8 +245,7 @@ TEST_F(FileChooserTest, StatusLineShowsTheChosenNameOverTheOldOne) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       if (row == 21 && column >= 21 && column <= 32) continue;
-      EXPECT_TRUE(Machine.Screen.At(row, column) == before.At(row, column))
-          << row << "," << column;
+      EXPECT_TRUE(Machine.Screen.At(row, column) == before.At(row, column)) << row << "," << column;
     }
   }
   EXPECT_EQ(Machine.PointerCounter, 0);
