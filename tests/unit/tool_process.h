@@ -32,6 +32,11 @@ inline pid_t Spawn(const std::vector<std::string>& argv,
                    const std::map<std::string, std::string>& env, const ChildFiles& files) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
+  // A test run started in the background has SIGINT ignored; the programs must not inherit it.
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (const auto& [key, value] : env) ::setenv(key.c_str(), value.c_str(), 1);
   const int in = ::open(files.In.empty() ? "/dev/null" : files.In.c_str(), O_RDONLY);
   const int out = ::open(files.Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
