@@ -1,0 +1,198 @@
+// The shell through a real terminal: help and its paging, the menu bar by keys and by a mouse
+// drag, Delete and its failure, and Exit by the menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace kx::e2e {
+namespace {
+
+constexpr const char* kF1 = "\x1bOP";
+constexpr const char* kF5 = "\x1b[15~";
+constexpr const char* kPgDn = "\x1b[6~";
+constexpr const char* kPgUp = "\x1b[5~";
+constexpr const char* kDown = "\x1b[B";
+constexpr const char* kEnter = "\r";
+constexpr const char* kEscape = "\x1b";
+constexpr const char* kAltF =
+    "\x1b"
+    "f";
+
+// SGR mouse reports: a press, a motion with the left button held, a release.
+std::string At(int row, int column) { return std::to_string(column) + ";" + std::to_string(row); }
+void Press(PtySession& s, int row, int column) { s.Send("\x1b[<0;" + At(row, column) + "M"); }
+void DragTo(PtySession& s, int row, int column) { s.Send("\x1b[<32;" + At(row, column) + "M"); }
+void Release(PtySession& s, int row, int column) { s.Send("\x1b[<0;" + At(row, column) + "m"); }
+
+void Click(PtySession& session, int row, int column) {
+  Press(session, row, column);
+  session.Pump(50);
+  Release(session, row, column);
+}
+
+std::vector<ScreenCell> Take(const PtySession& session) {
+  std::vector<ScreenCell> cells;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) cells.push_back(session.Cell(row, column));
+  return cells;
+}
+
+// Every cell as it was, text and colours.
+void ExpectRestored(const std::vector<ScreenCell>& before, const PtySession& session) {
+  int differences = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ScreenCell& was = before[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
+      const ScreenCell now = session.Cell(row, column);
+      const bool same = was.Text == now.Text && was.Foreground == now.Foreground &&
+                        was.Background == now.Background && was.Blink == now.Blink &&
+                        was.Reverse == now.Reverse;
+      if (!same && ++differences <= 5)
+        ADD_FAILURE() << "cell " << row << "," << column << " was '" << was.Text << "' "
+                      << was.Foreground << "/" << was.Background << ", now '" << now.Text << "' "
+                      << now.Foreground << "/" << now.Background;
+    }
+  }
+  EXPECT_EQ(differences, 0) << session.Screen();
+}
+
+// The pointer cell shows in reverse; park it in the corner so snapshots agree.
+void ParkPointer(PtySession& session) {
+  Click(session, 25, 80);
+  ASSERT_TRUE(session.WaitStable());
+}
+
+void AddDataFile(PtySession& session, const char* name) {
+  std::filesystem::create_directories(session.DriveC() / "KRONALYX");
+  std::ofstream(session.DriveC() / "KRONALYX" / name).put('\0');
+}
+
+TEST(ShellE2eTest, HelpPagesAndEscapeRestoreTheMainScreen) {
+  PtySession session;
+  session.Start();
+  ASSERT_TRUE(session.WaitForText("File:No files", 21)) << session.Screen();
+  ParkPointer(session);
+  const std::vector<ScreenCell> before = Take(session);
+
+  session.Send(kF1);
+  ASSERT_TRUE(session.WaitForText("Kronalyx  Help", 4)) << session.Screen();
+  EXPECT_TRUE(session.WaitForText("Page 1 of 3", 4));
+  EXPECT_TRUE(session.WaitForText("To navigate through these Help screens", 6));
+  session.Send(kPgDn);
+  ASSERT_TRUE(session.WaitForText("Page 2 of 3", 4)) << session.Screen();
+  EXPECT_TRUE(session.WaitForText("Select file <F4>.", 6));
+  session.Send(kPgDn);
+  ASSERT_TRUE(session.WaitForText("Page 3 of 3", 4)) << session.Screen();
+  EXPECT_TRUE(session.WaitForText("Exit program <F10>.", 17));
+  session.Send(kPgDn);  // past the last page: nothing
+  session.Send(kPgUp);
+  ASSERT_TRUE(session.WaitForText("Page 2 of 3", 4)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_EQ(session.Cell(4, 69).Text, "↑");
+  EXPECT_EQ(session.Cell(4, 69).Background, 9) << "the arrow boxes in the selected colours";
+
+  Click(session, 4, 73);  // the down-arrow box
+  ASSERT_TRUE(session.WaitForText("Page 3 of 3", 4)) << session.Screen();
+
+  session.Send(kEscape);
+  ASSERT_TRUE(session.WaitForText("File:No files", 21));
+  ParkPointer(session);
+  ExpectRestored(before, session);
+}
+
+TEST(ShellE2eTest, AltFDownEnterChoosesDeleteAndDDeletes) {
+  PtySession session;
+  AddDataFile(session, "WP.KXD");
+  session.Start();
+  ASSERT_TRUE(session.WaitForText("File:WP.KXD", 21)) << session.Screen();
+
+  session.Send(kAltF);
+  ASSERT_TRUE(session.WaitForText("Select Data File F4", 3)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  session.Send(kDown);
+  session.Pump(100);
+  session.Send(kEnter);
+  ASSERT_TRUE(session.WaitForText("To delete WP.KXD you must hit the \"D\" key", 12))
+      << session.Screen();
+  EXPECT_TRUE(std::filesystem::exists(session.DriveC() / "KRONALYX" / "WP.KXD"));
+  ASSERT_TRUE(session.WaitStable());
+
+  session.Send("d");
+  ASSERT_TRUE(session.WaitForText("File:No selection", 21)) << session.Screen();
+  EXPECT_FALSE(std::filesystem::exists(session.DriveC() / "KRONALYX" / "WP.KXD"));
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_EQ(session.Screen().find("To delete"), std::string::npos) << "the box is closed";
+}
+
+TEST(ShellE2eTest, AMouseDragOnTheBarChoosesAbout) {
+  PtySession session;
+  session.Start();
+  ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+  ParkPointer(session);
+  const std::vector<ScreenCell> before = Take(session);
+
+  Press(session, 1, 23);  // on "Help"
+  ASSERT_TRUE(session.WaitForText("About F6", 5)) << session.Screen();
+  DragTo(session, 3, 25);
+  session.Pump(50);
+  DragTo(session, 5, 25);
+  session.Pump(50);
+  Release(session, 5, 25);
+  ASSERT_TRUE(session.WaitForText("If you find this program useful,", 10)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+
+  Click(session, 17, 38);  // "< OK >"
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_EQ(session.Screen().find("If you find"), std::string::npos) << session.Screen();
+  ParkPointer(session);
+  ExpectRestored(before, session);
+}
+
+TEST(ShellE2eTest, ExitFromTheMenuRestoresTheTerminalWithTheFarewell) {
+  PtySession session;
+  session.Start();
+  ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+  session.Send(kAltF);
+  ASSERT_TRUE(session.WaitForText("Exit F10", 6)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  session.Send("x");
+  ASSERT_EQ(session.WaitExit(), 0);
+  EXPECT_FALSE(session.AlternateScreen());
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_NE(session.Screen().find("Thanks for using Kronalyx."), std::string::npos)
+      << session.Screen();
+}
+
+TEST(ShellE2eTest, AFailedDeletionEscapedEndsTheProgramWithTheTerminalRestored) {
+  PtySession session;
+  AddDataFile(session, "WP.KXD");
+  session.Start();
+  ASSERT_TRUE(session.WaitForText("File:WP.KXD", 21)) << session.Screen();
+  session.Send(kF5);
+  ASSERT_TRUE(session.WaitForText("Any other key will abort", 13)) << session.Screen();
+  std::filesystem::remove(session.DriveC() / "KRONALYX" / "WP.KXD");
+  ASSERT_TRUE(session.WaitStable());
+  session.Send("D");
+  ASSERT_TRUE(session.WaitForText("** An unknown error has occurred **", 11)) << session.Screen();
+  EXPECT_TRUE(session.WaitForText("Fix problem and hit enter or Esc to abort", 12));
+  ASSERT_TRUE(session.WaitStable());
+  session.Send(kEnter);  // the deletion fails again: the box comes back
+  session.Pump(300);
+  ASSERT_TRUE(session.WaitForText("** An unknown error has occurred **", 11)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+
+  session.Send(kEscape);
+  ASSERT_EQ(session.WaitExit(), 1);
+  EXPECT_FALSE(session.AlternateScreen());
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_NE(session.Screen().find("** An unknown error has occurred **"), std::string::npos)
+      << session.Screen();
+}
+
+}  // namespace
+}  // namespace kx::e2e
