@@ -27,17 +27,18 @@ int Refuse(std::string_view message) {
 int main(int argc, char** argv) {
   bool append = false;
   const char* file = nullptr;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (options && (arg == "--help" || arg == "-h")) {
       std::cout << kUsage;
       return 0;
     }
-    if (arg == "--append") {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--append") {
       append = true;
-    } else if (arg == "--" && i + 1 == argc - 1) {
-      file = argv[++i];
-    } else if (arg.starts_with("-") && arg != "-") {
+    } else if (options && arg.starts_with("-")) {
       return Refuse("unknown option " + std::string(arg));
     } else if (file) {
       return Refuse("only one FILE may be given");

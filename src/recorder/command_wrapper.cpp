@@ -54,8 +54,8 @@ void InstallPassing() {
   args.push_back(nullptr);
   ::execvp(args[0], args.data());
   const int error = errno;
-  if (::write(reportFd, &error, sizeof error) < 0) {
-  }
+  const ssize_t ignored = ::write(reportFd, &error, sizeof error);  // the parent reads it
+  static_cast<void>(ignored);
   ::_exit(127);
 }
 
@@ -105,7 +105,7 @@ void PassOnStatus(int waitStatus) {
   if (WIFSIGNALED(waitStatus)) {
     const int signal = WTERMSIG(waitStatus);
     // The child's core dump, if any, is the one that matters.
-    const struct rlimit noCore {0, 0};
+    const struct rlimit noCore { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::signal(signal, SIG_DFL);
     sigset_t only;

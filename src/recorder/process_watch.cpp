@@ -54,8 +54,7 @@ std::set<std::string> RunningProgramNames(const fs::path& proc) {
 
 UseTracker::UseTracker(const std::vector<std::string>& programs) : Programs(programs) {}
 
-std::vector<WatchedUse> UseTracker::Observe(const std::set<std::string>& running,
-                                            std::time_t now) {
+std::vector<WatchedUse> UseTracker::Observe(const std::set<std::string>& running, std::time_t now) {
   std::vector<WatchedUse> ended;
   for (const std::string& program : Programs) {
     const bool runs = running.count(program) != 0;

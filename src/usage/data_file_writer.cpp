@@ -37,8 +37,8 @@ int Digits(std::string_view text, std::size_t at, std::size_t width) {
 
 bool HasShape(std::string_view date, std::string_view time) {
   return date.size() == 10 && date[2] == '-' && date[5] == '-' && Digits(date, 0, 2) >= 0 &&
-         Digits(date, 3, 2) >= 0 && Digits(date, 6, 4) >= 0 && time.size() == 5 &&
-         time[2] == ':' && Digits(time, 0, 2) >= 0 && Digits(time, 3, 2) >= 0;
+         Digits(date, 3, 2) >= 0 && Digits(date, 6, 4) >= 0 && time.size() == 5 && time[2] == ':' &&
+         Digits(time, 0, 2) >= 0 && Digits(time, 3, 2) >= 0;
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -87,7 +87,8 @@ std::optional<UsageRecord> ParseUsageLine(std::string_view line) {
   const std::vector<std::string_view> fields = Fields(line);
   if (fields.empty() || fields.front().front() == '#') return std::nullopt;
   if (fields.size() != 4 || !HasShape(fields[0], fields[1]) || !HasShape(fields[2], fields[3]))
-    throw std::invalid_argument("expected \"" + std::string(kLineForm) + "\" (start, stop), got \"" +
+    throw std::invalid_argument("expected \"" + std::string(kLineForm) +
+                                "\" (start, stop), got \"" +
                                 std::string(line.substr(0, line.find('\r'))) + "\"");
   auto moment = [&](std::string_view date, std::string_view time, std::int16_t& year,
                     std::uint8_t& day, std::uint8_t& month, std::uint8_t& minute,

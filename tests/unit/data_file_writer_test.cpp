@@ -28,8 +28,7 @@ TEST_F(DataFileWriterTest, KnownUseBecomesItsTwelveBytes) {
   std::istringstream lines("12-31-1996 23:50 01-01-1997 00:20\n");
   WriteDataFile(File(), ParseUsageLines(lines), false);
   // 1996 = 0x07CC, day 31, month 12, minute 50, hour 23; 1997 = 0x07CD, 1, 1, 20, 0.
-  EXPECT_EQ(ReadAll(File()),
-            Bytes({0xCC, 0x07, 31, 12, 50, 23, 0xCD, 0x07, 1, 1, 20, 0}));
+  EXPECT_EQ(ReadAll(File()), Bytes({0xCC, 0x07, 31, 12, 50, 23, 0xCD, 0x07, 1, 1, 20, 0}));
 }
 
 TEST_F(DataFileWriterTest, SkipsBlankAndCommentLinesAndAcceptsLooseSpacing) {

@@ -1,15 +1,13 @@
-#include "recorder/record_append.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 
+#include "recorder/record_append.h"
 #include "support/program_test.h"
 #include "unit/tool_process.h"
 #include "usage/data_file_writer.h"

@@ -24,16 +24,17 @@ TEST_F(RecorderEndToEndTest, RecordedUsesAreListedAndCounted) {
   const std::map<std::string, std::string> env{{"KRONALYX_DRIVE_C", DriveRoot.string()}};
   const std::string recorder = ToolPath("kronalyx-record").string();
   for (int i = 0; i < 2; ++i)
-    ASSERT_EQ(ExitCode(RunProgram({recorder, "--name", "editor", "--", "sleep", "0"}, "", env).Status), 0);
+    ASSERT_EQ(
+        ExitCode(RunProgram({recorder, "--name", "editor", "--", "sleep", "0"}, "", env).Status),
+        0);
   const auto recorded = RecordsOf(DataDirectory() / "EDITOR.KXD");
   ASSERT_EQ(recorded.size(), 2u);
   const UsageRecord& first = recorded.front();
   const std::string today = DateOf(first.StartMonth, first.StartDay, first.StartYear);
   // A known 90 minutes added by hand to the same file, so the total shows the sum.
-  const ToolRun written =
-      RunProgram({ToolPath("kronalyx-write").string(), "--append",
-                  (DataDirectory() / "EDITOR.KXD").string()},
-                 today + " 10:00 " + today + " 11:30\n");
+  const ToolRun written = RunProgram(
+      {ToolPath("kronalyx-write").string(), "--append", (DataDirectory() / "EDITOR.KXD").string()},
+      today + " 10:00 " + today + " 11:30\n");
   ASSERT_EQ(ExitCode(written.Status), 0) << written.Err;
   AddDataFile("OTHER.KXD", {});
 

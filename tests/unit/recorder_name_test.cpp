@@ -40,9 +40,9 @@ TEST(RecorderNameTest, ChosenNamesMustBeValidAsTheyStand) {
     std::string Given;
     std::optional<std::string> Name;
   } cases[] = {
-      {"editor", "EDITOR"},     {"Editor.kxd", "EDITOR"}, {"ABCDEFGH", "ABCDEFGH"},
-      {"ABCDEFGHI", std::nullopt}, {"a/b", std::nullopt},  {"..", std::nullopt},
-      {"A.TXT", std::nullopt},  {"my editor", std::nullopt}, {"", std::nullopt},
+      {"editor", "EDITOR"},        {"Editor.kxd", "EDITOR"},    {"ABCDEFGH", "ABCDEFGH"},
+      {"ABCDEFGHI", std::nullopt}, {"a/b", std::nullopt},       {"..", std::nullopt},
+      {"A.TXT", std::nullopt},     {"my editor", std::nullopt}, {"", std::nullopt},
       {".KXD", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(DosNameAsGiven(c.Given), c.Name) << c.Given;

@@ -1,11 +1,10 @@
-#include "recorder/use_record.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "recorder/use_record.h"
 #include "support/program_test.h"
 
 namespace kx::testing {

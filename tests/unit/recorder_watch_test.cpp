@@ -1,12 +1,10 @@
-#include "recorder/process_watch.h"
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
+#include "recorder/process_watch.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
 

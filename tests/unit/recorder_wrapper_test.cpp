@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -61,8 +60,8 @@ TEST_F(RecorderWrapperTest, SignalsSentToTheRecorderReachTheCommand) {
   EXPECT_EQ(RecordsOf(FileOf("SLEEPER.KXD")).size(), 2u);
 
   // A command that handles the signal ends as it chooses, and that is what is passed on.
-  const pid_t recorder =
-      StartRecording({"--name", "TRAPPER", "--", "sh", "-c", "trap 'exit 7' TERM; sleep 60 & wait"});
+  const pid_t recorder = StartRecording(
+      {"--name", "TRAPPER", "--", "sh", "-c", "trap 'exit 7' TERM; sleep 60 & wait"});
   const pid_t shell = WaitForChild(recorder);
   ASSERT_NE(shell, 0);
   const pid_t sleeper = WaitForChild(shell);  // the trap is set once the shell has started it

@@ -83,9 +83,9 @@ struct ToolRun {
 // Runs a program to its end with the given standard input.
 inline ToolRun RunProgram(const std::vector<std::string>& argv, const std::string& input,
                           const std::map<std::string, std::string>& env = {}) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kronalyx-run-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(std::rand()));
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("kronalyx-run-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
   std::filesystem::create_directories(dir);
   ChildFiles files{dir / "in", dir / "out", dir / "err"};
   std::ofstream(files.In, std::ios::binary) << input;
