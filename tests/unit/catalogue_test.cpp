@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -104,6 +105,15 @@ TEST_F(CatalogueTest, ScanListsOneFileButSelectsNothing) {
   EXPECT_EQ(Listed(), std::vector<std::string>{"ONLY.KXD"});
   // The scan itself never selects: only start-up does.
   EXPECT_EQ(App().SelectedFile, "");
+}
+
+TEST_F(CatalogueTest, CountStopsAtTheSixteenBitLimit) {
+  const fs::path dir = DataDirectory();
+  for (int i = 0; i < 32768; ++i) std::ofstream(dir / ("F" + std::to_string(i) + ".KXD"));
+  ScanDataFiles();
+  EXPECT_EQ(App().FileCount, 32767);
+  EXPECT_EQ(App().FileList.size(), 32768u);
+  EXPECT_TRUE(std::is_sorted(App().FileList.begin() + 1, App().FileList.end()));
 }
 
 }  // namespace
