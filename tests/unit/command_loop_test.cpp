@@ -183,6 +183,47 @@ TEST_F(CommandLoopTest, FunctionKeysAndMenuChoicesReachTheSameCommand) {
   }
 }
 
+// The reports need a file: with the only one selected, each opens its box once.
+TEST_F(CommandLoopTest, ReportCommandsByKeyAndByMenu) {
+  AddDataFile("WP.KXD", {Use("01-01-1997 10:00", "01-01-1997 11:30")});
+  const struct {
+    const char* Name;
+    Script Choose;
+    std::string Shows;
+    std::string Close;
+  } cases[] = {
+      {"F7", [](auto& m) { m.Key(FunctionKey(7)); }, "Total time = ", kEnter},
+      {"Alt+R s",
+       [](auto& m) {
+         AltLetter(m, 19);
+         m.Key("s");
+       },
+       "Total time = ", kEnter},
+      {"F8", [](auto& m) { m.Key(FunctionKey(8)); }, "Hrs:Min", kEnter},
+      {"drag to Detailed Report", Drag(10, 4, 12), "Hrs:Min", kEnter},
+      {"F9", [](auto& m) { m.Key(FunctionKey(9)); }, "Hit enter to print", kEscape},
+      {"Alt+R p",
+       [](auto& m) {
+         AltLetter(m, 19);
+         m.Key("p");
+       },
+       "Hit enter to print", kEscape},
+  };
+  for (const auto& c : cases) {
+    KeepMainScreen();
+    c.Choose(Machine);
+    Settle(Machine);
+    Machine.Then([&] {
+      EXPECT_NE(ScreenNow().find(c.Shows), std::string::npos) << c.Name << "\n" << ScreenNow();
+    });
+    Machine.Key(c.Close);
+    RunProgram();
+    EXPECT_FALSE(HasEnded) << c.Name;
+    EXPECT_TRUE(FinalIsMainScreen()) << c.Name << "\n" << FinalScreen();
+  }
+  EXPECT_TRUE(Machine.Printed.empty());
+}
+
 TEST_F(CommandLoopTest, ExitByF10AndByTheMenuEndsWithTheFarewell) {
   const struct {
     const char* Name;
