@@ -284,7 +284,18 @@ void SearchItems(const std::string& letter) {
   }
 }
 
-// --- Events --------------------------------------------------------------------------------
+// --- Events -------------------------------------------------------------------------------
+
+bool ReadLeftButton() {
+  MenuActivation& a = Activation();
+  const PointerReading p = ReadPointer();
+  a.PointerRow = p.Row;
+  a.PointerColumn = p.Column;
+  a.PointerLeft = p.Left;
+  return p.Left;
+}
+
+void EnterMouseMode();
 
 std::string Translate(const std::string& key) {
   if (key == "\x1B") return "escape";
@@ -296,7 +307,11 @@ std::string Translate(const std::string& key) {
       case 80: return "down";
       case 75: return "left";
       case 77: return "right";
-      default: return key;
+      default: {
+        // Alt may be let go before its keystroke is read; the keystroke still says Alt.
+        const std::string letter = AltKeyToChar(key);
+        return letter.empty() ? key : letter;
+      }
     }
   }
   if (key.size() == 1) return std::string(1, Upper(key[0]));
@@ -325,7 +340,7 @@ std::string ReadEvent() {
       a.AltWasUp = true;
       event = Translate(key);
     }
-    if (ReadPointer().Left) event = "mouse";
+    if (ReadLeftButton()) event = "mouse";
     if (!event.empty()) return event;
   }
 }
@@ -344,9 +359,9 @@ void ActOnTitle(const std::string& event) {
   } else if (event == "escape" || event == "altReleased") {
     Leave();
   } else if (event == "mouse") {
-    a.MouseMode = true;
     a.CurrentItem = 0;
     DrawAccessLetters(false);
+    EnterMouseMode();
   } else if (event != "up") {
     SearchMenus(event);
   }
@@ -370,8 +385,8 @@ void ActInPullDown(const std::string& event) {
     a.CurrentItem = 0;
     DrawAccessLetters(true);
   } else if (event == "mouse") {
-    a.MouseMode = true;
     a.CurrentItem = 0;
+    EnterMouseMode();
   } else {
     SearchItems(event);
   }
@@ -383,7 +398,15 @@ void PointerOnBar(const PointerReading& p) {
   MenuActivation& a = Activation();
   int menu = p.Column >= 1 && p.Column <= 80 ? Menus().ColumnMap[p.Column] : 0;
   if (menu != 0 && Title(menu).State != 1) menu = 0;
-  if (menu == a.CurrentMenu) return;
+  if (menu == a.CurrentMenu) {
+    // Back on its own title the item lets go, so a release there chooses nothing.
+    if (a.CurrentItem != 0 && a.PullDownShown) {
+      DrawItem(a.CurrentMenu, a.CurrentItem, false);
+      a.CurrentItem = 0;
+      DrawTitle(a.CurrentMenu, true, false);
+    }
+    return;
+  }
   ClosePullDown();
   a.CurrentMenu = menu;
   a.CurrentItem = 0;
@@ -432,10 +455,11 @@ void ButtonReleased(const PointerReading& p) {
   }
 }
 
+// One reading of the pointer in mouse mode.
 void MouseStep() {
   MenuActivation& a = Activation();
-  const PointerReading p = ReadPointer();
-  if (p.Left) {
+  if (a.PointerLeft) {
+    const PointerReading p{a.PointerRow, a.PointerColumn, true, false};
     if (p.Row == 1)
       PointerOnBar(p);
     else
@@ -443,8 +467,15 @@ void MouseStep() {
     return;
   }
   a.MouseMode = false;
-  ButtonReleased(p);
+  ButtonReleased({a.PointerRow, a.PointerColumn, false, false});
   if (!a.PullDownShown) DrawAccessLetters(true);
+}
+
+// The press that started mouse mode is acted on before the pointer is read again, so a
+// quick click is not lost.
+void EnterMouseMode() {
+  Activation().MouseMode = true;
+  MouseStep();
 }
 
 void KeyboardStep() {
@@ -489,17 +520,19 @@ void CheckMenuActivation() {
 void RunMenuBar() {
   MenuActivation& a = Activation();
   a = MenuActivation{};
-  if (ReadPointer().Left) {
-    a.MouseMode = true;
+  if (ReadLeftButton()) {
+    EnterMouseMode();
   } else {
     a.CurrentMenu = FirstMenu();
     DrawAccessLetters(true);
   }
   while (!a.Done) {
-    if (a.MouseMode)
+    if (a.MouseMode) {
+      ReadLeftButton();
       MouseStep();
-    else
+    } else {
       KeyboardStep();
+    }
   }
   DrawAccessLetters(false);
 }

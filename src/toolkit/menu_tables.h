@@ -72,6 +72,9 @@ struct MenuActivation {
   bool Done = false;
   bool AltWasUp = false;
   bool AltTapped = false;
+  // The pointer as last read, so the press that starts mouse mode is acted on at once.
+  int PointerRow = 0, PointerColumn = 0;
+  bool PointerLeft = false;
   std::array<std::string, kMenuCount + 1> Saved{};  // what each pull-down covers
   std::array<bool, kMenuCount + 1> SavedFilled{};
 };
