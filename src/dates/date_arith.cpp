@@ -24,10 +24,6 @@ std::int16_t ToInt16(double value) {
   return static_cast<std::int16_t>(rounded);
 }
 
-std::string LastChars(const std::string& text, std::size_t count) {
-  return text.size() <= count ? text : text.substr(text.size() - count);
-}
-
 }  // namespace
 
 double NumericValue(std::string_view text) {
@@ -128,23 +124,25 @@ std::string WeekdayName(std::string_view date) {
 }
 
 std::string MonthName(std::string& date) {
+  static constexpr std::string_view kKeys[] = {"01", "02", "03", "04", "05", "06",
+                                               "07", "08", "09", "10", "11", "12"};
   static constexpr const char* kNames[] = {"January", "February", "March",     "April",
                                            "May",     "June",     "July",      "August",
                                            "September", "October", "November", "December"};
   if (date.size() != 10) date = "MM-DD-YYYY";
   const std::string_view digits = std::string_view(date).substr(0, 2);
-  for (int month = 1; month <= 12; ++month) {
-    const std::string key = LastChars("0" + std::to_string(month), 2);
-    if (digits == key) return kNames[month - 1];
-  }
+  for (std::size_t i = 0; i < std::size(kKeys); ++i)
+    if (digits == kKeys[i]) return kNames[i];
   return "?MonthName?";
 }
 
 std::string ShortMonthName(std::string_view month) {
+  static constexpr std::string_view kKeys[] = {"1", "2", "3", "4",  "5",  "6",
+                                               "7", "8", "9", "10", "11", "12"};
   static constexpr const char* kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int m = 1; m <= 12; ++m)
-    if (month == std::to_string(m)) return kNames[m - 1];
+  for (std::size_t i = 0; i < std::size(kKeys); ++i)
+    if (month == kKeys[i]) return kNames[i];
   return "???";
 }
 
