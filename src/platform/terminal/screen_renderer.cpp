@@ -1,5 +1,6 @@
 #include "platform/terminal/screen_renderer.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
@@ -77,6 +78,12 @@ void ScreenRenderer::SetOptions(RendererOptions options) {
 }
 
 std::size_t ScreenRenderer::Render(const ScreenMemory& screen, std::optional<int> pointerIndex) {
+  static_assert(sizeof(Cell) == 3, "cells compare as bytes");
+  if (Valid && pointerIndex == LastPointer &&
+      std::memcmp(screen.Cells.data(), LastScreen.data(), sizeof LastScreen) == 0)
+    return 0;
+  LastScreen = screen.Cells;
+  LastPointer = pointerIndex;
   auto cells = screen.Cells;
   if (pointerIndex && *pointerIndex >= 0 && *pointerIndex < kCells)
     cells[static_cast<std::size_t>(*pointerIndex)].Attr ^= 0x77;

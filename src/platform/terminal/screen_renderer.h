@@ -54,6 +54,9 @@ class ScreenRenderer {
   Writer Write;
   std::string Out;
   std::array<Cell, kScreenRows * kScreenColumns> Sent{};
+  // The last screen and pointer asked for: an idle poll compares these and stops.
+  std::array<Cell, kScreenRows * kScreenColumns> LastScreen{};
+  std::optional<int> LastPointer;
   bool Valid = false;  // Sent is what the terminal shows
   std::optional<Style> Current;  // colours last sent; none after a reset
   int CursorRow = 0, CursorColumn = 0;  // 0: not known

@@ -1,0 +1,109 @@
+// Keys, the mouse and the terminal's life as the running program sees them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "pty_session.h"
+
+namespace kx::e2e {
+namespace {
+
+void StartOnMainScreen(PtySession& session, const Environment& environment = {}) {
+  session.Start(environment);
+  ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+}
+
+TEST(TerminalInputTest, EscFFromATerminalWithoutModifierReportsOpensTheFileMenu) {
+  PtySession session;
+  StartOnMainScreen(session);
+  session.Send("\x1b" "f");
+  EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
+}
+
+TEST(TerminalInputTest, AKittyAltTapActivatesTheMenuBar) {
+  PtySession session;
+  StartOnMainScreen(session);
+  const ScreenCell before = session.Cell(1, 3);
+  session.Send("\x1b[57443u\x1b[57443;3:3u");  // left Alt down, then up, in one read
+  ASSERT_TRUE(session.WaitStable());
+  const ScreenCell title = session.Cell(1, 3);
+  EXPECT_EQ(title.Text, "F");
+  EXPECT_NE(title.Background, before.Background) << "the first title is highlighted";
+  session.Send("\x1b[13u");  // Enter, as kitty reports it
+  EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
+}
+
+TEST(TerminalInputTest, AClickOnATitleOpensItsMenu) {
+  PtySession session;
+  StartOnMainScreen(session);
+  session.Send("\x1b[<0;10;1M\x1b[<0;10;1m");  // press and release on "Report"
+  EXPECT_TRUE(session.WaitForText("Simple Total")) << session.Screen();
+}
+
+TEST(TerminalInputTest, ASmallTerminalShowsAMessageUntilItIsLargeEnoughThenRepaints) {
+  PtySession session;
+  StartOnMainScreen(session);
+  session.Resize(20, 60);
+  ASSERT_TRUE(session.WaitForText("at least 80 x 25")) << session.Screen();
+  session.Send("\x1b" "f");  // waits until the screen is back
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_EQ(session.Screen().find("Select Data File"), std::string::npos);
+  session.Resize(30, 100);
+  ASSERT_TRUE(session.WaitForText("Program Usage Time Reporter", 6)) << session.Screen();
+  EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
+  EXPECT_NE(session.Row(21).find("File:"), std::string::npos);
+  EXPECT_EQ(session.Row(26), std::string(100, ' ')) << "nothing is left below the screen";
+}
+
+TEST(TerminalInputTest, NoColorGivesTheMonochromeSchemeInBoldAndReverse) {
+  PtySession session;
+  StartOnMainScreen(session, {{"NO_COLOR", "1"}});
+  bool anyColour = false, anyReverse = false;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ScreenCell cell = session.Cell(row, column);
+      anyColour |= cell.Foreground != -1 || cell.Background != -1;
+      anyReverse |= cell.Reverse;
+    }
+  }
+  EXPECT_FALSE(anyColour);
+  EXPECT_TRUE(anyReverse);
+}
+
+TEST(TerminalInputTest, CtrlCEndsWithAFailureAndTheTerminalRestored) {
+  PtySession session;
+  StartOnMainScreen(session);
+  session.Send("\x03");
+  EXPECT_EQ(session.WaitExit(), 128 + SIGINT);
+  EXPECT_FALSE(session.AlternateScreen());
+  EXPECT_TRUE(session.CursorVisible());
+}
+
+TEST(TerminalInputTest, CtrlZLeavesTheTerminalAndRepaintsOnReturn) {
+  PtySession session;
+  StartOnMainScreen(session);
+  const std::size_t before = session.Output().size();
+  session.Send("\x1a");
+  // Without a job-control shell the stop is ignored and the program comes straight back.
+  ASSERT_TRUE(session.WaitStable());
+  const std::string after = session.Output().substr(before);
+  const std::size_t left = after.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(after.find("\x1b[?1049h", left), std::string::npos);
+  EXPECT_TRUE(session.AlternateScreen());
+  EXPECT_NE(session.Row(6).find("Program Usage Time Reporter"), std::string::npos);
+}
+
+TEST(TerminalInputTest, WithoutATerminalItSaysSoAndExitsWithStatusTwo) {
+  const std::string command = std::string(KRONALYX_BINARY) + " </dev/null >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+}  // namespace kx::e2e
