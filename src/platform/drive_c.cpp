@@ -68,6 +68,15 @@ std::optional<std::vector<std::string>> Components(std::string_view dosPath) {
   return parts;
 }
 
+// Calls visit with every entry of dir. A directory that cannot be read, or stops being
+// readable part way, ends the walk rather than throwing past the program.
+template <class Visit>
+void ForEachEntry(const fs::path& dir, Visit visit) {
+  std::error_code error;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+    visit(*it);
+}
+
 enum class Kind { Directory, File };
 
 bool IsKind(const fs::path& path, Kind kind) {
@@ -79,18 +88,17 @@ bool IsKind(const fs::path& path, Kind kind) {
 // of the kind wanted wins, then the first in byte order, so that a file listed by a search
 // is the one that opens.
 std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& dosName, Kind kind) {
-  std::error_code error;
   std::optional<std::string> best;
   bool bestIsKind = false;
-  for (const auto& entry : fs::directory_iterator(dir, error)) {
+  ForEachEntry(dir, [&](const fs::directory_entry& entry) {
     const std::string name = entry.path().filename().string();
-    if (!IsValidDosName(name) || Upper(name) != dosName) continue;
+    if (!IsValidDosName(name) || Upper(name) != dosName) return;
     const bool isKind = IsKind(entry.path(), kind);
     if (!best || (isKind && !bestIsKind) || (isKind == bestIsKind && name < *best)) {
       best = name;
       bestIsKind = isKind;
     }
-  }
+  });
   if (!best) return std::nullopt;
   return dir / *best;
 }
@@ -182,16 +190,14 @@ std::string DriveC::FindFirst(std::string_view dosPattern) {
       Upper(slash == std::string_view::npos ? dosPattern : dosPattern.substr(slash + 1));
   const auto dirParts = Components(dirPart);
   const auto dir = dirParts ? Resolve(RootDirectory, *dirParts, Kind::Directory) : std::nullopt;
-  std::error_code error;
-  if (dir && fs::is_directory(*dir, error)) {
-    for (const auto& entry : fs::directory_iterator(*dir, error)) {
+  if (dir) {
+    ForEachEntry(*dir, [&](const fs::directory_entry& entry) {
       const std::string name = entry.path().filename().string();
-      if (!IsValidDosName(name)) continue;
-      std::error_code statError;
-      if (!fs::is_regular_file(entry.path(), statError)) continue;  // follows links
+      // Links are followed: a link to a file is that file, a link to a directory is not one.
+      if (!IsValidDosName(name) || !IsKind(entry.path(), Kind::File)) return;
       const std::string dosName = Upper(name);
       if (WildcardMatches(namePattern, dosName)) Matches.push_back(dosName);
-    }
+    });
   }
   std::sort(Matches.begin(), Matches.end());
   Matches.erase(std::unique(Matches.begin(), Matches.end()), Matches.end());
