@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/pc.h"
@@ -103,10 +104,11 @@ UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber) {
   }
   UsageRecordBytes bytes{};
   const std::size_t offset = static_cast<std::size_t>(recordNumber - first) * kUsageRecordBytes;
-  if (offset < file.Chunk.size()) {
-    const std::size_t have = std::min<std::size_t>(kUsageRecordBytes, file.Chunk.size() - offset);
-    std::copy_n(file.Chunk.data() + offset, have, reinterpret_cast<char*>(bytes.data()));
-  }
+  const std::size_t size = file.Chunk.size();
+  if (offset + kUsageRecordBytes <= size)
+    std::memcpy(bytes.data(), file.Chunk.data() + offset, kUsageRecordBytes);
+  else if (offset < size)
+    std::memcpy(bytes.data(), file.Chunk.data() + offset, size - offset);
   return DecodeUsageRecord(bytes);
 }
 
@@ -164,14 +166,30 @@ std::string ClockText(std::int32_t hour, std::int32_t minute) {
   return PadBlank2(NumberText(hour)) + ":" + PadZero2(NumberText(minute));
 }
 
+bool ReadCountedRecord(UsageFile& file, std::int16_t recordNumber, DayNumber firstDay,
+                       DayNumber lastDay, CountedRecord& counted) {
+  counted.Record = ReadUsageRecord(file, recordNumber);
+  const UsageRecord& r = counted.Record;
+  const std::uint64_t dates = std::uint64_t{static_cast<std::uint16_t>(r.StartYear)} << 48 |
+                              std::uint64_t{r.StartMonth} << 40 | std::uint64_t{r.StartDay} << 32 |
+                              std::uint64_t{static_cast<std::uint16_t>(r.StopYear)} << 16 |
+                              std::uint64_t{r.StopMonth} << 8 | r.StopDay;
+  if (!file.HasLastDates || file.LastDates != dates) {
+    file.LastDays = RecordDays(r);
+    file.LastDates = dates;
+    file.HasLastDates = true;
+  }
+  const std::optional<RecordDayNumbers>& days = file.LastDays;
+  if (!days || !InPeriod(days->StartDay, days->StopDay, firstDay, lastDay)) return false;
+  counted.Days = *days;
+  counted.Minutes = IntervalMinutes(counted.Record, days->StartDay, days->StopDay);
+  return true;
+}
+
 std::optional<CountedRecord> ReadCountedRecord(UsageFile& file, std::int16_t recordNumber,
                                                DayNumber firstDay, DayNumber lastDay) {
   CountedRecord counted;
-  counted.Record = ReadUsageRecord(file, recordNumber);
-  const auto days = RecordDays(counted.Record);
-  if (!days || !InPeriod(days->StartDay, days->StopDay, firstDay, lastDay)) return std::nullopt;
-  counted.Days = *days;
-  counted.Minutes = IntervalMinutes(counted.Record, days->StartDay, days->StopDay);
+  if (!ReadCountedRecord(file, recordNumber, firstDay, lastDay, counted)) return std::nullopt;
   return counted;
 }
 

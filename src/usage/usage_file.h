@@ -16,6 +16,12 @@ namespace kx {
 
 inline constexpr std::string_view kReportDirectory = "c:\\kronalyx\\";
 
+struct RecordDayNumbers {
+  DayNumber StartDay = 0;
+  DayNumber StopDay = 0;
+};
+struct CountedRecord;
+
 // An open usage data file and its record count; it is closed when the object goes, so a
 // report that is abandoned half way leaves no file open.
 class UsageFile {
@@ -33,11 +39,17 @@ class UsageFile {
  private:
   friend UsageFile OpenUsageFile(std::string_view selectedFile);
   friend UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber);
+  friend bool ReadCountedRecord(UsageFile& file, std::int16_t recordNumber, DayNumber firstDay,
+                                DayNumber lastDay, CountedRecord& counted);
   int FileHandle;
   std::int16_t Count;
   // Records are fetched a chunk at a time; the reports read them strictly in order.
   std::string Chunk;
   std::int32_t ChunkFirst = 0;  // record number of the chunk's first record; 0 when empty
+  // Records in a row mostly share their dates: the day numbers of the last dates seen.
+  bool HasLastDates = false;
+  std::uint64_t LastDates = 0;
+  std::optional<RecordDayNumbers> LastDays;
 };
 
 // Files of 32,767 or more records are not supported: they raise the overflow error (6).
@@ -60,10 +72,6 @@ UsageMoment StopMoment(const UsageRecord& record);
 // MM-DD-YYYY of a moment, as MDY2Date writes it.
 std::string MomentDate(const UsageMoment& moment);
 
-struct RecordDayNumbers {
-  DayNumber StartDay = 0;
-  DayNumber StopDay = 0;
-};
 // The day numbers of the record's start and stop dates, as Date2Julian gives them for the
 // record's date texts; nullopt when a date's year is before 1583, which Date2Julian cannot
 // take: such a record is left out of every report.
@@ -97,5 +105,8 @@ struct CountedRecord {
 // (or has a date Date2Julian cannot take).
 std::optional<CountedRecord> ReadCountedRecord(UsageFile& file, std::int16_t recordNumber,
                                                DayNumber firstDay, DayNumber lastDay);
+// The same into the caller's record, for the loops over every record: false when not counted.
+bool ReadCountedRecord(UsageFile& file, std::int16_t recordNumber, DayNumber firstDay,
+                       DayNumber lastDay, CountedRecord& counted);
 
 }  // namespace kx

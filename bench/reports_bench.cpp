@@ -1,0 +1,143 @@
+// The reports over the largest file they take (32,766 records), beside a plain loop that only
+// reads the same bytes: the reports' reading should cost at most twice the reading itself.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/lpt1_printer.h"
+#include "platform/pc.h"
+#include "platform/scripted/scripted_machine.h"
+#include "reports/detailed_viewer.h"
+#include "reports/printed_report.h"
+#include "reports/simple_total.h"
+#include "shell/app_state.h"
+#include "toolkit/mouse.h"
+#include "toolkit/window.h"
+#include "usage/usage_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRecords = 32766;
+
+// A scripted PC whose printer is the host printer on a file.
+class BenchMachine : public kx::platform::ScriptedMachine {
+ public:
+  explicit BenchMachine(const fs::path& root)
+      : ScriptedMachine(root), Printer((root / "printout.prn").string(), root) {}
+  void WriteLpt1(std::string_view bytes) override { Printer.Write(bytes); }
+  kx::platform::Lpt1Printer Printer;
+};
+
+// A year of uses, about ninety a day, in the order a recorder writes them.
+std::string YearOfUses() {
+  std::string bytes;
+  std::mt19937 random(7);
+  for (int i = 0; i < kRecords; ++i) {
+    const int dayOfYear = i * 365 / kRecords;
+    const int month = 1 + dayOfYear / 31 % 12, day = 1 + dayOfYear % 28;
+    const int start = static_cast<int>(random() % 1380), length = static_cast<int>(random() % 59);
+    kx::UsageRecord r;
+    r.StartYear = r.StopYear = 1996;
+    r.StartMonth = r.StopMonth = static_cast<std::uint8_t>(month);
+    r.StartDay = r.StopDay = static_cast<std::uint8_t>(day);
+    r.StartHour = static_cast<std::uint8_t>(start / 60);
+    r.StartMinute = static_cast<std::uint8_t>(start % 60);
+    r.StopHour = static_cast<std::uint8_t>((start + length) / 60);
+    r.StopMinute = static_cast<std::uint8_t>((start + length) % 60);
+    const kx::UsageRecordBytes b = kx::EncodeUsageRecord(r);
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return bytes;
+}
+
+struct Fixture {
+  Fixture() : Root(MakeRoot()), Machine(Root) {
+    kx::UsePc(Machine);
+    kx::App() = kx::AppState{};
+    kx::Mouse() = kx::MouseState{};
+    kx::ResetWindowState();
+    kx::App().SelectedFile = "EDITOR.KXD";
+    kx::App().StartDate = "01-01-1996";
+    kx::App().EndDate = "12-31-1996";
+  }
+  ~Fixture() { fs::remove_all(Root); }
+  static fs::path MakeRoot() {
+    std::random_device random;
+    const fs::path root = fs::temp_directory_path() / ("kronalyx-bench-" + std::to_string(random()));
+    fs::create_directories(root / "KRONALYX");
+    std::ofstream(root / "KRONALYX" / "EDITOR.KXD", std::ios::binary) << YearOfUses();
+    return root;
+  }
+  fs::path Root;
+  BenchMachine Machine;
+};
+
+// The same bytes, through the same drive, in the reader's chunks: nothing but the reading.
+void BM_PlainReadInChunks(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    auto& drive = kx::Pc().Drive;
+    const int handle = drive.OpenRecordFile("c:\\kronalyx\\EDITOR.KXD");
+    const std::int64_t length = drive.FileLength(handle);
+    unsigned sum = 0;
+    constexpr int kChunk = 4096 * 12;
+    for (std::int32_t n = 1; (n - 1) * std::int64_t{kChunk} < length; ++n)
+      for (char c : drive.ReadRecord(handle, n, kChunk)) sum += static_cast<unsigned char>(c);
+    drive.Close(handle);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PlainReadInChunks)->Unit(benchmark::kMicrosecond);
+
+// The same bytes read one 12-byte record at a time, as a plain loop over records would.
+void BM_PlainReadPerRecord(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    auto& drive = kx::Pc().Drive;
+    const int handle = drive.OpenRecordFile("c:\\kronalyx\\EDITOR.KXD");
+    const auto count = static_cast<std::int32_t>(drive.FileLength(handle) / 12);
+    unsigned sum = 0;
+    for (std::int32_t n = 1; n <= count; ++n)
+      for (char c : drive.ReadRecord(handle, n, 12)) sum += static_cast<unsigned char>(c);
+    drive.Close(handle);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PlainReadPerRecord)->Unit(benchmark::kMicrosecond);
+
+void BM_SimpleTotal(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) benchmark::DoNotOptimize(kx::SimpleTotal());
+}
+BENCHMARK(BM_SimpleTotal)->Unit(benchmark::kMicrosecond);
+
+// Opening the viewer, reading every record into its list and drawing the first page; Enter
+// then closes it.
+void BM_FillViewer(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    f.Machine.Key("\r");
+    kx::ShowDetailedReport();
+  }
+}
+BENCHMARK(BM_FillViewer)->Unit(benchmark::kMicrosecond);
+
+// The whole printout (about 630 pages) into a file through the host printer.
+void BM_PrintToFile(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    kx::PrintReport();
+    state.PauseTiming();
+    fs::resize_file(f.Root / "printout.prn", 0);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PrintToFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
