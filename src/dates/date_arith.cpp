@@ -126,9 +126,9 @@ std::string WeekdayName(std::string_view date) {
 std::string MonthName(std::string& date) {
   static constexpr std::string_view kKeys[] = {"01", "02", "03", "04", "05", "06",
                                                "07", "08", "09", "10", "11", "12"};
-  static constexpr const char* kNames[] = {"January", "February", "March",     "April",
-                                           "May",     "June",     "July",      "August",
-                                           "September", "October", "November", "December"};
+  static constexpr const char* kNames[] = {"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
   if (date.size() != 10) date = "MM-DD-YYYY";
   const std::string_view digits = std::string_view(date).substr(0, 2);
   for (std::size_t i = 0; i < std::size(kKeys); ++i)

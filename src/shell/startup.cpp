@@ -14,8 +14,7 @@ namespace kx {
 
 namespace {
 
-constexpr std::string_view kBanner =
-    "      Kronalyx 2.00  -  Program Usage Time Reporter     ";
+constexpr std::string_view kBanner = "      Kronalyx 2.00  -  Program Usage Time Reporter     ";
 static_assert(kBanner.size() == 56, "the banner must fill the panel between its joints");
 
 constexpr char kDarkShade = '\xB2';

@@ -33,8 +33,8 @@ void ScanDataFiles() {
 
 void SortFileNames() {
   std::vector<std::string>& list = App().FileList;
-  const std::ptrdiff_t last = std::clamp<std::ptrdiff_t>(
-      App().FileCount, 0, static_cast<std::ptrdiff_t>(list.size()) - 1);
+  const std::ptrdiff_t last =
+      std::clamp<std::ptrdiff_t>(App().FileCount, 0, static_cast<std::ptrdiff_t>(list.size()) - 1);
   // std::string compares by unsigned character codes, a prefix being the smaller.
   std::sort(list.begin() + 1, list.begin() + 1 + last);
 }

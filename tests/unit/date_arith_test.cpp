@@ -21,8 +21,7 @@ TEST_F(DateArithTest, DayNumbersOfKnownDates) {
     DayNumber Expected;
   } cases[] = {
       {"01-01-2000", 2451545}, {"01-01-1583", 2299239}, {"12-31-9999", 5373484},
-      {"03-01-1600", 2305508},
-      {"02-29-2000", 2451604}, {"03-01-2000", 2451605},
+      {"03-01-1600", 2305508}, {"02-29-2000", 2451604}, {"03-01-2000", 2451605},
   };
   for (const auto& c : cases) EXPECT_EQ(Date2Julian(c.Date), c.Expected) << c.Date;
   EXPECT_EQ(Julian2Date(2451545), "01-01-2000");
@@ -40,8 +39,7 @@ TEST_F(DateArithTest, ArithmeticOnDayNumbers) {
       {"02-30-1997", 0, "03-02-1997"},    // days are not range-checked
       {"13-01-1997", 0, "01-01-1998"},    // nor months
       {"03-15-1996", -30, "02-14-1996"},  // the default period's start
-      {"01-05-1997", -30, "12-06-1996"},
-      {"12-31-9999", 0, "12-31-9999"},
+      {"01-05-1997", -30, "12-06-1996"}, {"12-31-9999", 0, "12-31-9999"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Julian2Date(Date2Julian(c.From) + c.Days), c.Expected) << c.From << " " << c.Days;
@@ -56,8 +54,8 @@ TEST_F(DateArithTest, RoundTripOfEveryDayAgreesWithAnIndependentCount) {
   for (sys_days day = first; day <= last && failures < 5; day += days{1}) {
     const year_month_day ymd{day};
     char text[16];
-    std::snprintf(text, sizeof text, "%02u-%02u-%04d", unsigned{ymd.month()},
-                  unsigned{ymd.day()}, int{ymd.year()});
+    std::snprintf(text, sizeof text, "%02u-%02u-%04d", unsigned{ymd.month()}, unsigned{ymd.day()},
+                  int{ymd.year()});
     const DayNumber expected = day.time_since_epoch().count() + kJulianDayOfUnixEpoch;
     const DayNumber got = Date2Julian(text);
     const std::string back = Julian2Date(expected);
@@ -73,11 +71,15 @@ TEST_F(DateArithTest, FieldsAreReadByPositionAsNumbers) {
     const char* Date;
     int Month, Day, Year;
   } cases[] = {
-      {"12-31-1996", 12, 31, 1996}, {"1-05-1996", 1, 5, 996},  // fields never shift
-      {"MM-DD-YYYY", 0, 0, 0},      {" 3- 7-  1996", 3, 7, 1996},
+      {"12-31-1996", 12, 31, 1996},
+      {"1-05-1996", 1, 5, 996},  // fields never shift
+      {"MM-DD-YYYY", 0, 0, 0},
+      {" 3- 7-  1996", 3, 7, 1996},
       {"03-07-1583.5", 3, 7, 1584},  // rounded, halves to even
-      {"03-07-1584.5", 3, 7, 1584}, {"03-07-96ab", 3, 7, 96},
-      {"", 0, 0, 0},                {"03", 3, 0, 0},
+      {"03-07-1584.5", 3, 7, 1584},
+      {"03-07-96ab", 3, 7, 96},
+      {"", 0, 0, 0},
+      {"03", 3, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DateMonth(c.Date), c.Month) << c.Date;
@@ -133,15 +135,17 @@ TEST_F(DateArithTest, Names) {
   const struct {
     const char* Month;
     const char* Name;
-  } shortNames[] = {{"1", "Jan"}, {"9", "Sep"}, {"10", "Oct"}, {"12", "Dec"},
-                    {"01", "???"}, {"13", "???"}, {"0", "???"}, {"", "???"}};
+  } shortNames[] = {{"1", "Jan"},  {"9", "Sep"},  {"10", "Oct"}, {"12", "Dec"},
+                    {"01", "???"}, {"13", "???"}, {"0", "???"},  {"", "???"}};
   for (const auto& s : shortNames) EXPECT_EQ(ShortMonthName(s.Month), s.Name) << s.Month;
 
   const struct {
     const char* Date;
     const char* Short;
-  } shortDates[] = {{"01-05-1996", "05Jan96"}, {"12-21-1996", "21Dec96"},
-                    {"03-07-1996", "07Mar96"}, {"10-10-2010", "10Oct10"},
+  } shortDates[] = {{"01-05-1996", "05Jan96"},
+                    {"12-21-1996", "21Dec96"},
+                    {"03-07-1996", "07Mar96"},
+                    {"10-10-2010", "10Oct10"},
                     {"13-01-2000", "01???00"}};
   for (const auto& s : shortDates) EXPECT_EQ(ShortDate(s.Date), s.Short) << s.Date;
 }
@@ -152,8 +156,10 @@ TEST_F(DateArithTest, MonthNameMarksTextsThatAreNoDate) {
     const char* Name;
     const char* After;
   } cases[] = {
-      {"01-05-1996", "January", "01-05-1996"},  {"09-05-1996", "September", "09-05-1996"},
-      {"12-05-1996", "December", "12-05-1996"}, {"13-05-1996", "?MonthName?", "13-05-1996"},
+      {"01-05-1996", "January", "01-05-1996"},
+      {"09-05-1996", "September", "09-05-1996"},
+      {"12-05-1996", "December", "12-05-1996"},
+      {"13-05-1996", "?MonthName?", "13-05-1996"},
       {" 1-05-1996", "?MonthName?", " 1-05-1996"},
       {"01-05-199", "?MonthName?", "MM-DD-YYYY"},  // nine characters
       {"01-05-19960", "?MonthName?", "MM-DD-YYYY"},

@@ -45,11 +45,13 @@ TEST_F(DriveCTest, DosNames) {
     const char* Name;
     bool Valid;
   } cases[] = {
-      {"A.KXD", true},        {"ABCDEFGH.KXD", true}, {"word.kxd", true},  {"NOEXT", true},
-      {"A_B-C~1.$$$", true},  {"ABCDEFGHI.KXD", false}, {"A.KXDX", false}, {"A.", false},
-      {".KXD", false},        {"", false},            {"A.B.C", false},    {"A B.KXD", false},
-      {"A+B.KXD", false},     {"A/B.KXD", false},     {"A\\B", false},     {"..", false},
-      {"A\x01.KXD", false},   {"caf\xC3\xA9.KXD", false}, {"A*.KXD", false}, {"A?.KXD", false},
+      {"A.KXD", true},    {"ABCDEFGH.KXD", true}, {"word.kxd", true},
+      {"NOEXT", true},    {"A_B-C~1.$$$", true},  {"ABCDEFGHI.KXD", false},
+      {"A.KXDX", false},  {"A.", false},          {".KXD", false},
+      {"", false},        {"A.B.C", false},       {"A B.KXD", false},
+      {"A+B.KXD", false}, {"A/B.KXD", false},     {"A\\B", false},
+      {"..", false},      {"A\x01.KXD", false},   {"caf\xC3\xA9.KXD", false},
+      {"A*.KXD", false},  {"A?.KXD", false},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::IsValidDosName(c.Name), c.Valid) << c.Name;
 }
@@ -168,8 +170,10 @@ TEST_F(DriveCTest, DefaultRootFromTheEnvironment) {
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/home/u/.local/share/kronalyx/C"));
   for (const Saved& s : saved) {
-    if (s.Value) ::setenv(s.Name, s.Value->c_str(), 1);
-    else ::unsetenv(s.Name);
+    if (s.Value)
+      ::setenv(s.Name, s.Value->c_str(), 1);
+    else
+      ::unsetenv(s.Name);
   }
 }
 

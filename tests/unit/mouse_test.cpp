@@ -87,10 +87,9 @@ TEST_F(MouseTest, PixelsBecomeCellsRoundedHalvesToEven) {
     int Row, Column;
   } cases[] = {
       {312, 192, 25, 40},  // the driver's multiples of 8
-      {0, 0, 1, 1},        {632, 0, 1, 80},
-      {3, 3, 1, 1},        {5, 5, 2, 2},    // 1.375 and 1.625
-      {4, 4, 2, 2},        {12, 12, 2, 2},  // 1.5 and 2.5: halves to even
-      {20, 196, 26, 4},                     // 3.5 and 25.5
+      {0, 0, 1, 1},       {632, 0, 1, 80}, {3, 3, 1, 1}, {5, 5, 2, 2},  // 1.375 and 1.625
+      {4, 4, 2, 2},       {12, 12, 2, 2},  // 1.5 and 2.5: halves to even
+      {20, 196, 26, 4},                    // 3.5 and 25.5
   };
   ResetMouse();
   for (const auto& c : cases) {
@@ -104,8 +103,8 @@ TEST_F(MouseTest, ButtonBits) {
   const struct {
     int Buttons;
     bool Left, Right;
-  } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true},
-               {4, false, false}, {7, true, true}};
+  } cases[] = {{0, false, false}, {1, true, false},  {2, false, true},
+               {3, true, true},   {4, false, false}, {7, true, true}};
   ResetMouse();
   for (const auto& c : cases) {
     const PointerReading r = ReadAfterMove(72, 72, c.Buttons);

@@ -148,9 +148,8 @@ TEST_F(ScreenUtilitiesTest, FramesThatDoNotFitDrawNothing) {
   const struct {
     int Top, Left, Bottom, Right;
   } cases[] = {{1, 1, 5, 10},  // row 1 is the menu bar's
-               {2, 0, 5, 10}, {2, 1, 26, 10}, {2, 1, 5, 81},
-               {2, 1, 3, 10},  // two rows high
-               {2, 1, 5, 2}};  // two columns wide
+               {2, 0, 5, 10}, {2, 1, 26, 10}, {2, 1, 5, 81}, {2, 1, 3, 10},  // two rows high
+               {2, 1, 5, 2}};                                                // two columns wide
   for (const auto& r : cases) {
     DrawFrame(r.Top, r.Left, r.Bottom, r.Right, 7, 0, "", true);
     EXPECT_EQ(Machine.Screen.Cells, before.Cells)
@@ -193,10 +192,14 @@ TEST_F(ScreenUtilitiesTest, AltCombinationsBecomeTheirCharacters) {
     std::string Keystroke;
     const char* Expected;
   } others[] = {
-      {std::string("\0!", 2), "F"},   {std::string("\0;", 2), ""},  // F1
-      {std::string("\0H", 2), ""},    {"", ""},                     // Up, nothing
-      {"\x10", "Q"},                  {"a", ""},                    // only the last is read
-      {std::string("\0\x1A", 2), ""}, {std::string("\0\x84", 2), ""},
+      {std::string("\0!", 2), "F"},
+      {std::string("\0;", 2), ""},  // F1
+      {std::string("\0H", 2), ""},
+      {"", ""},  // Up, nothing
+      {"\x10", "Q"},
+      {"a", ""},  // only the last is read
+      {std::string("\0\x1A", 2), ""},
+      {std::string("\0\x84", 2), ""},
   };
   for (const auto& o : others)
     EXPECT_EQ(AltKeyToChar(o.Keystroke), o.Expected) << static_cast<int>(o.Keystroke.size());

@@ -115,7 +115,9 @@ void ExpectRows(const std::string& seen, const std::string& expected, int firstR
 
 class StartUpTest : public ProgramTest {
  protected:
-  void StartProgram() { Run([] { StartUp(); }); }
+  void StartProgram() {
+    Run([] { StartUp(); });
+  }
 };
 
 TEST_F(StartUpTest, MainScreenAsDrawnWithItsColours) {
@@ -134,11 +136,12 @@ TEST_F(StartUpTest, StatusLineForNoneOneAndSeveralDataFiles) {
     const char* Selected;
     const char* StatusLine;
   } cases[] = {
-      {{}, "",
-       "▓▓┌───┤ ├─┤    File:No files        Start:06Dec96    End:05Jan97   ├─┤ ├───┐▓▓▓▓"},
-      {{"ONLY.KXD"}, "ONLY.KXD",
+      {{}, "", "▓▓┌───┤ ├─┤    File:No files        Start:06Dec96    End:05Jan97   ├─┤ ├───┐▓▓▓▓"},
+      {{"ONLY.KXD"},
+       "ONLY.KXD",
        "▓▓┌───┤ ├─┤    File:ONLY.KXD        Start:06Dec96    End:05Jan97   ├─┤ ├───┐▓▓▓▓"},
-      {{"B.KXD", "A.KXD", "C.KXD"}, "",
+      {{"B.KXD", "A.KXD", "C.KXD"},
+       "",
        "▓▓┌───┤ ├─┤    File:No selection    Start:06Dec96    End:05Jan97   ├─┤ ├───┐▓▓▓▓"},
   };
   for (const auto& c : cases) {
@@ -175,8 +178,10 @@ TEST_F(StartUpTest, DefaultPeriodEndsTodayAndStartsThirtyDaysBefore) {
     EXPECT_EQ(App().StartDate, c.Start) << c.Today;
     EXPECT_EQ(App().EndDate, c.Today);
     EXPECT_EQ(App().CalendarDay, c.CalendarDay);
-    EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 21, 43, 11), std::string(c.ShortStart) + "    ");
-    EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 21, 58, 10), std::string(c.ShortEnd) + "   ");
+    EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 21, 43, 11),
+              std::string(c.ShortStart) + "    ");
+    EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 21, 58, 10),
+              std::string(c.ShortEnd) + "   ");
   }
 }
 
@@ -187,9 +192,9 @@ TEST_F(StartUpTest, DisplayByteChoosesTheScheme) {
     int Row, Column;
     int Mono, Colour;
   } cells[] = {
-      {"background", 2, 1, 0x70, 0x07}, {"frame", 3, 3, 0x07, 0x70},
+      {"background", 2, 1, 0x70, 0x07},  {"frame", 3, 3, 0x07, 0x70},
       {"panel text", 8, 12, 0x07, 0x70}, {"banner", 6, 12, 0x7E, 0x0F},
-      {"label", 21, 16, 0x7E, 0x0E},    {"value", 21, 21, 0x7E, 0x0F},
+      {"label", 21, 16, 0x7E, 0x0E},     {"value", 21, 21, 0x7E, 0x0F},
       {"shadow", 25, 5, 0x70, 0x08},
   };
   const struct {
