@@ -296,6 +296,29 @@ TEST_F(MenuActivationTest, ShortBoxIsWidenedAndSavedToItsNewEdge) {
   EXPECT_EQ(Machine.FinalScreen.At(7, 35).Attr, 0x17);
 }
 
+TEST_F(MenuActivationTest, PullDownFarToTheRightIsStillGivenBack) {
+  ResetMenuBarState();
+  InitMenuBar();
+  for (int menu = 1; menu <= 4; ++menu) {
+    SetMenuItem(menu, 0, 1, std::string(15, static_cast<char>('a' + menu)), 1);
+    SetMenuItem(menu, 1, 1, "Item", 1);
+  }
+  SetMenuItem(5, 0, 1, "Zz", 1);
+  SetMenuItem(5, 1, 1, "One", 1);
+  SetMenuItem(5, 2, 1, "Two", 1);
+  LayoutMenuBar();
+  DrawMenuBar();
+  Before = Machine.Screen;
+  ASSERT_EQ(Menus().Titles[5].BoxLeft, 69);
+  // Widened to column 84, the saved rectangle stops at the screen's edge.
+  Machine.MouseAt(1, 72, 1);
+  Machine.MouseAt(10, 60, 1);
+  Machine.MouseAt(10, 60, 0);
+  EXPECT_EQ(RunBar(), kNone);
+  EXPECT_EQ(Activation().Saved[5][0], 11);  // columns 69 to 80
+  EXPECT_EQ(Machine.Screen.Cells, Before.Cells);
+}
+
 TEST_F(MenuActivationTest, MarkedAndDisabledItemsAsDrawn) {
   ResetMenuBarState();
   InitMenuBar();

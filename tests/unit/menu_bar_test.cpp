@@ -169,6 +169,8 @@ TEST_F(MenuBarTest, ShortcutTableLayout) {
   SetMenuShortcut(1, 1, kF4);
   SetMenuShortcut(2, 3, "x");
   SetMenuShortcut(3, 2, "too long");  // neither one nor two characters: nothing bound
+  SetMenuShortcut(0, 0, "y");         // no such item: an entry of zeros would end the table
+  SetMenuShortcut(1, 21, "y");
   std::array<std::uint8_t, 100> expected{};
   const std::uint8_t front[] = {3, 2, 'x', 0, 1, 1, 0, 62};
   std::copy(std::begin(front), std::end(front), expected.begin());

@@ -135,6 +135,14 @@ TEST_F(WindowTest, DoubleFrameWithTitleAsSeen) {
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
 }
 
+TEST_F(WindowTest, TitleWiderThanTheWindowIsCutToItsFrame) {
+  Open(1, 5, 20, 8, 29, 2, "A long title!!!");
+  EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 4, 19, 12), "╔ A long t ╗");
+  EXPECT_EQ(Machine.Screen.At(4, 31), Background.At(4, 31));
+  CloseWindow(1);
+  EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
+}
+
 TEST_F(WindowTest, ShadowShrinksAtTheScreenEdges) {
   struct Case {
     int Top, Left, Bottom, Right;
