@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dates/date_arith.h"
 #include "reports/simple_total.h"
 #include "shell/app_state.h"
 #include "support/program_test.h"
@@ -13,9 +14,8 @@ namespace kx::testing {
 namespace {
 
 std::string DateOf(int month, int day, int year) {
-  char text[11];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
-  return text;
+  return MDY2Date(static_cast<std::int16_t>(month), static_cast<std::int16_t>(day),
+                  static_cast<std::int16_t>(year));
 }
 
 class RecorderEndToEndTest : public ProgramTest {};
