@@ -22,7 +22,7 @@ class TerminalMachine : public Machine {
  public:
   // Polls without news before they start to wait, and how long each such wait may last.
   static constexpr int kPollsBeforeWait = 16;
-  static constexpr int kIdleSliceMs = 4;
+  static constexpr int kIdleSliceMs = 16;
 
   TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSettings settings,
                   int inputFd = 0, int outputFd = 1);
