@@ -1,0 +1,75 @@
+// The reader and the three reports over arbitrary file bytes and periods: whatever a data
+// file holds, no report may crash, hang or end the program.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dates/date_arith.h"
+#include "platform/pc.h"
+#include "platform/runtime_error.h"
+#include "platform/scripted/scripted_machine.h"
+#include "reports/detailed_viewer.h"
+#include "reports/printed_report.h"
+#include "reports/simple_total.h"
+#include "shell/app_state.h"
+#include "toolkit/mouse.h"
+#include "toolkit/window.h"
+#include "usage/usage_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& Drive() {
+  static const fs::path root = [] {
+    const fs::path dir = fs::temp_directory_path() / ("kronalyx-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "KRONALYX");
+    return dir;
+  }();
+  return root;
+}
+
+// A day of the period: 1583 to about 2120, picked by two bytes.
+std::string PeriodDate(const std::uint8_t* bytes) {
+  const int offset = (bytes[0] | bytes[1] << 8) * 3;
+  return kx::Julian2Date(2299239 + offset);
+}
+
+template <class Report>
+void RunQuietly(kx::platform::ScriptedMachine& machine, Report report) {
+  // Keys for whatever comes up: paging, then Escape for a device-error box, Enter to leave.
+  machine.Keys({std::string{'\0', 'Q'}, std::string{'\0', 'P'}, std::string{'\0', 'H'},
+                "\x1b", "\x1b", "\r"});
+  try {
+    report();
+  } catch (const kx::platform::ScriptExhausted&) {
+  } catch (const kx::ProgramEnd&) {
+    std::abort();  // a report must never end the program
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  kx::platform::ScriptedMachine machine(Drive());
+  kx::UsePc(machine);
+  kx::App() = kx::AppState{};
+  kx::Mouse() = kx::MouseState{};
+  kx::ResetWindowState();
+  kx::App().SelectedFile = "FUZZ.KXD";
+  kx::App().StartDate = PeriodDate(data);
+  kx::App().EndDate = PeriodDate(data + 2);
+  {
+    std::ofstream out(Drive() / "KRONALYX" / "FUZZ.KXD", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data + 4), static_cast<std::streamsize>(size - 4));
+  }
+  RunQuietly(machine, [] { kx::SimpleTotal(); });
+  RunQuietly(machine, [] { kx::ShowDetailedReport(); });
+  RunQuietly(machine, [] { kx::PrintReport(); });
+  return 0;
+}
