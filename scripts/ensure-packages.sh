@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and tests need: as root it installs what is missing,
 # otherwise it prints the exact apt-get line and stops.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
           libncurses-dev python3)
 missing=()
 for p in "${packages[@]}"; do
