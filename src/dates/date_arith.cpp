@@ -68,13 +68,22 @@ std::int16_t DateYear(std::string_view date) {
 }
 
 DayNumber Date2Julian(std::string_view date) {
-  std::int32_t m = DateMonth(date);
-  const std::int32_t d = DateDay(date);
-  std::int32_t y = DateYear(date);
-  if (y < 1583) {
+  const std::int16_t month = DateMonth(date);
+  const std::int16_t day = DateDay(date);
+  const std::int16_t year = DateYear(date);
+  if (year < 1583) {
     WriteText("Date2Julian: Year is less than 1583");
     EndProgram(1);
   }
+  return DayNumberOf(month, day, year);
+}
+
+DayNumber DayNumberOf(std::int16_t month, std::int16_t day, std::int16_t year) {
+  // 16-bit fields keep every product below in 32 bits. The year is counted from March, so
+  // that the leap day ends it.
+  std::int32_t m = month;
+  const std::int32_t d = day;
+  std::int32_t y = year;
   if (m > 2) {
     m -= 3;
   } else {

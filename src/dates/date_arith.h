@@ -15,6 +15,9 @@ std::int16_t DateDay(std::string_view date);
 std::int16_t DateYear(std::string_view date);
 // Ends the program with "Date2Julian: Year is less than 1583" for an earlier year.
 DayNumber Date2Julian(std::string_view date);
+// The day number of month, day and year by the conversion's formula alone: no year check,
+// months and days out of range folded over.
+DayNumber DayNumberOf(std::int16_t month, std::int16_t day, std::int16_t year);
 std::string Julian2Date(DayNumber day);
 std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year);
 std::string WeekdayName(std::string_view date);

@@ -47,17 +47,12 @@ UsageMoment SplitMoment(std::int16_t year, std::int16_t monthDay, std::int16_t h
 // Date2Julian would end the program (a year before 1583).
 std::optional<DayNumber> MomentDay(const UsageMoment& moment) {
   if (moment.Year < kFirstYearDate2JulianTakes) return std::nullopt;
-  std::int32_t m = std::abs(std::int32_t{moment.Month}) % 100;
+  const std::int32_t m = std::abs(std::int32_t{moment.Month}) % 100;
   const std::int32_t d = std::abs(std::int32_t{moment.Day}) % 100;
-  std::int32_t y = std::abs(std::int32_t{moment.Year}) % 10000;
+  const std::int32_t y = std::abs(std::int32_t{moment.Year}) % 10000;
   if (y < kFirstYearDate2JulianTakes) return std::nullopt;
-  if (m > 2) {
-    m -= 3;
-  } else {
-    m += 9;
-    y -= 1;
-  }
-  return ((y / 100) * 146097) / 4 + ((y % 100) * 1461) / 4 + (153 * m + 2) / 5 + d + 1721119;
+  return DayNumberOf(static_cast<std::int16_t>(m), static_cast<std::int16_t>(d),
+                     static_cast<std::int16_t>(y));
 }
 
 std::int32_t MinuteOfDay(const UsageMoment& moment) {
