@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kx {
@@ -108,3 +109,13 @@ constexpr std::string_view operator""_dos() {
 }
 
 }  // namespace kx
+
+namespace kx::platform {
+
+// The UTF-8 text of a code's glyph.
+std::string_view GlyphOf(std::uint8_t code);
+// UTF-8 text of CP437 bytes, and the CP437 bytes of UTF-8 text (characters it lacks become '?').
+std::string Cp437ToUtf8(std::string_view cp437);
+std::string Utf8ToCp437(std::string_view utf8);
+
+}  // namespace kx::platform

@@ -1,6 +1,7 @@
 #include "platform/scripted/scripted_machine.h"
 
 #include "platform/cp437.h"
+#include "platform/mouse_driver.h"
 #include "platform/runtime_error.h"
 
 namespace kx::platform {
@@ -89,41 +90,23 @@ std::uint8_t ScriptedMachine::ShiftFlags() {
 
 MouseRegisters ScriptedMachine::MouseInterrupt(MouseRegisters registers) {
   ++MouseDriverCalls;
-  switch (registers.AX) {
-    case 0:
-      PointerCounter = -1;
-      registers.AX = Mouse == MouseSetup::ResetAnswersZero ? 0 : -1;
-      registers.BX = 2;
-      break;
-    case 1:
-      if (PointerCounter < 0) ++PointerCounter;
-      break;
-    case 2:
-      --PointerCounter;
-      break;
-    case 3:
-      Poll(Watch::Mouse);
-      registers.BX = static_cast<std::int16_t>(Buttons);
-      registers.CX = static_cast<std::int16_t>(PointerX);
-      registers.DX = static_cast<std::int16_t>(PointerY);
-      break;
-    default:
-      break;
+  if (AnswerPointerVisibility(registers, PointerCounter,
+                              Mouse != MouseSetup::ResetAnswersZero))
+    return registers;
+  if (registers.AX == 3) {
+    Poll(Watch::Mouse);
+    registers.BX = static_cast<std::int16_t>(Buttons);
+    registers.CX = static_cast<std::int16_t>(PointerX);
+    registers.DX = static_cast<std::int16_t>(PointerY);
   }
   return registers;
 }
 
 std::uint8_t ScriptedMachine::PeekByte(std::uint32_t address) {
-  constexpr std::uint16_t kDriverOffset = 0x0010, kDriverSegment = 0xC800;
   if (address == kDisplayPortLowByte) return DisplayPortByte;
-  if (address >= kMouseVector && address < kMouseVector + 4) {
-    if (Mouse == MouseSetup::NoVector) return 0;
-    const std::uint32_t vector = kDriverOffset | (std::uint32_t{kDriverSegment} << 16);
-    return static_cast<std::uint8_t>(vector >> (8 * (address - kMouseVector)));
-  }
-  if (address == std::uint32_t{kDriverSegment} * 16 + kDriverOffset)
-    return Mouse == MouseSetup::IretVector ? 0xCF : 0xEA;
-  return 0;
+  return MouseVectorByte(address, Mouse == MouseSetup::NoVector     ? MouseVectorKind::Empty
+                                  : Mouse == MouseSetup::IretVector ? MouseVectorKind::Iret
+                                                                    : MouseVectorKind::Driver);
 }
 
 void ScriptedMachine::WriteLpt1(std::string_view bytes) {
@@ -137,19 +120,6 @@ void ScriptedMachine::WriteLpt1(std::string_view bytes) {
 }
 
 namespace {
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string ColourMap(const ScreenMemory& screen, bool background) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -163,21 +133,6 @@ std::string ColourMap(const ScreenMemory& screen, bool background) {
   return out;
 }
 }  // namespace
-
-std::string Cp437ToUtf8(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<unsigned char>(c)]);
-  return out;
-}
-
-std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const int code = UnicodeToCp437(cp437_detail::DecodeUtf8(utf8.data(), i));
-    out += static_cast<char>(code < 0 ? '?' : code);
-  }
-  return out;
-}
 
 std::string ScreenSpan(const ScreenMemory& screen, int row, int column, int width) {
   std::string bytes;

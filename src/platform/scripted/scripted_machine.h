@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace kx::platform {
@@ -102,8 +103,5 @@ std::string ScreenSpan(const ScreenMemory& screen, int row, int column, int widt
 // 25 lines of 80 hex digits: the foreground or the background colour of each cell.
 std::string ForegroundMap(const ScreenMemory& screen);
 std::string BackgroundMap(const ScreenMemory& screen);
-// UTF-8 text of CP437 bytes, and the CP437 bytes of UTF-8 text (characters it lacks become '?').
-std::string Cp437ToUtf8(std::string_view cp437);
-std::string Utf8ToCp437(std::string_view utf8);
 
 }  // namespace kx::platform

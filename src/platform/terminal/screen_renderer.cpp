@@ -18,26 +18,6 @@ constexpr std::uint32_t kVgaRgb[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-struct GlyphTable {
-  std::array<std::string, 256> Utf8;
-  GlyphTable() {
-    for (int code = 0; code < 256; ++code) {
-      const char32_t c = kCp437ToUnicode[static_cast<std::size_t>(code)];
-      std::string& out = Utf8[static_cast<std::size_t>(code)];
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-  }
-};
-
 std::string Rgb(int selector, std::uint32_t rgb) {
   return std::to_string(selector) + ";2;" + std::to_string(rgb >> 16) + ";" +
          std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
@@ -61,11 +41,6 @@ void AddParam(std::string& params, std::string_view param) {
 }
 
 }  // namespace
-
-std::string_view GlyphOf(std::uint8_t code) {
-  static const GlyphTable table;
-  return table.Utf8[code];
-}
 
 ScreenRenderer::ScreenRenderer(RendererOptions options, Writer writer)
     : Options(options), Write(std::move(writer)) {}

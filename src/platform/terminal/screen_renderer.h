@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/screen_memory.h"
 
 namespace kx::platform {
@@ -62,7 +63,5 @@ class ScreenRenderer {
   int CursorRow = 0, CursorColumn = 0;  // 0: not known
 };
 
-// The UTF-8 glyph of a CP437 code.
-std::string_view GlyphOf(std::uint8_t code);
 
 }  // namespace kx::platform

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/mouse_driver.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -14,8 +15,6 @@ namespace {
 constexpr int kExitOnSignal = 128;  // the shell's way: 128 + the signal's number
 
 // Where the emulated interrupt 33h vector points, and what it finds there (not an IRET).
-constexpr std::uint16_t kDriverOffset = 0x0010, kDriverSegment = 0xC800;
-constexpr std::uint8_t kDriverCode = 0xEA;
 
 }  // namespace
 
@@ -54,41 +53,21 @@ std::uint8_t TerminalMachine::ShiftFlags() {
 }
 
 MouseRegisters TerminalMachine::MouseInterrupt(MouseRegisters registers) {
-  switch (registers.AX) {
-    case 0:
-      PointerCounter = -1;
-      registers.AX = -1;
-      registers.BX = 2;
-      break;
-    case 1:
-      if (PointerCounter < 0) ++PointerCounter;
-      break;
-    case 2:
-      --PointerCounter;
-      break;
-    case 3: {
-      Pump();
-      PointerState pointer = TooSmall ? Queue.Pointer() : Queue.ReadPointer(NowMs());
-      if (TooSmall) pointer.Buttons = 0;
-      registers.BX = static_cast<std::int16_t>(pointer.Buttons);
-      registers.CX = static_cast<std::int16_t>((pointer.Column - 1) * 8);
-      registers.DX = static_cast<std::int16_t>((pointer.Row - 1) * 8);
-      break;
-    }
-    default:
-      break;
+  if (AnswerPointerVisibility(registers, PointerCounter, true)) return registers;
+  if (registers.AX == 3) {
+    Pump();
+    PointerState pointer = TooSmall ? Queue.Pointer() : Queue.ReadPointer(NowMs());
+    if (TooSmall) pointer.Buttons = 0;
+    registers.BX = static_cast<std::int16_t>(pointer.Buttons);
+    registers.CX = static_cast<std::int16_t>((pointer.Column - 1) * 8);
+    registers.DX = static_cast<std::int16_t>((pointer.Row - 1) * 8);
   }
   return registers;
 }
 
 std::uint8_t TerminalMachine::PeekByte(std::uint32_t address) {
   if (address == kDisplayPortLowByte) return Settings.Monochrome() ? 0xB4 : 0xD4;
-  if (address >= kMouseVector && address < kMouseVector + 4) {
-    const std::uint32_t vector = kDriverOffset | (std::uint32_t{kDriverSegment} << 16);
-    return static_cast<std::uint8_t>(vector >> (8 * (address - kMouseVector)));
-  }
-  if (address == std::uint32_t{kDriverSegment} * 16 + kDriverOffset) return kDriverCode;
-  return 0;
+  return MouseVectorByte(address, MouseVectorKind::Driver);
 }
 
 std::string TerminalMachine::TodayDate() {
