@@ -49,7 +49,9 @@ void ScriptedMachine::Then(std::function<void()> action) {
 }
 
 void ScriptedMachine::Poll(Watch kind) {
-  if (HoldLeft > 0 && (Waiting == Watch::Any || Waiting == kind)) --HoldLeft;
+  // A typed key lasts until the program has taken it, and a few polls more.
+  const bool keyWaiting = Waiting == Watch::Any && !KeyBuffer.empty();
+  if (HoldLeft > 0 && !keyWaiting && (Waiting == Watch::Any || Waiting == kind)) --HoldLeft;
   while (HoldLeft == 0 && !Script.empty()) {
     Step step = std::move(Script.front());
     Script.pop_front();

@@ -3,8 +3,9 @@
 // a drive C in a directory of the test's, and a printer that records bytes or fails on cue.
 //
 // Input is a script of steps applied one at a time. Like a person's, each step lasts: after a
-// step is applied, the next waits until the program has looked at the keyboard, the shift
-// flags or the mouse (whichever the step changed) a few times. When the script is used up and
+// step is applied, the next waits until the program has looked at the shift flags or the
+// mouse (whichever the step changed) a few times, or, for a typed key, has taken the key and
+// polled a few times more. When the script is used up and
 // the program keeps polling, the screen is kept in FinalScreen and ScriptExhausted is thrown.
 
 #include <cstdint>
