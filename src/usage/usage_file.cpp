@@ -89,7 +89,9 @@ UsageFile OpenUsageFile(std::string_view selectedFile) {
   return file;
 }
 
-UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber) {
+// Fetches the chunk that holds record n; the bytes of a record the file holds only part of
+// go, zero-filled, into the file's own copy.
+const std::uint8_t* LoadRecordBytes(UsageFile& file, std::int16_t recordNumber) {
   const std::int32_t chunkIndex = (recordNumber - 1) / kChunkRecords;
   const std::int32_t first = chunkIndex * kChunkRecords + 1;
   if (file.ChunkFirst != first) {
@@ -97,14 +99,34 @@ UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber) {
                                        kChunkRecords * kUsageRecordBytes);
     file.ChunkFirst = first;
   }
-  UsageRecordBytes bytes{};
   const std::size_t offset = static_cast<std::size_t>(recordNumber - first) * kUsageRecordBytes;
   const std::size_t size = file.Chunk.size();
-  if (offset + kUsageRecordBytes <= size)
-    std::memcpy(bytes.data(), file.Chunk.data() + offset, kUsageRecordBytes);
-  else if (offset < size)
-    std::memcpy(bytes.data(), file.Chunk.data() + offset, size - offset);
-  return DecodeUsageRecord(bytes);
+  const auto* chunk = reinterpret_cast<const std::uint8_t*>(file.Chunk.data());
+  if (offset + kUsageRecordBytes <= size) return chunk + offset;
+  file.Short.fill(0);
+  if (offset < size) std::memcpy(file.Short.data(), chunk + offset, size - offset);
+  return file.Short.data();
+}
+
+// The 12 bytes of record n, read in place in the chunk: the loop over every record stays
+// cheap.
+inline const std::uint8_t* ReadRecordBytes(UsageFile& file, std::int16_t recordNumber) {
+  const std::size_t offset =
+      static_cast<std::size_t>(recordNumber - file.ChunkFirst) * kUsageRecordBytes;
+  if (file.ChunkFirst != 0 && recordNumber >= file.ChunkFirst &&
+      offset + kUsageRecordBytes <= file.Chunk.size())
+    return reinterpret_cast<const std::uint8_t*>(file.Chunk.data()) + offset;
+  return LoadRecordBytes(file, recordNumber);
+}
+
+UsageRecordBytes CopyRecord(const std::uint8_t* bytes) {
+  UsageRecordBytes record;
+  std::memcpy(record.data(), bytes, record.size());
+  return record;
+}
+
+UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber) {
+  return DecodeUsageRecord(CopyRecord(ReadRecordBytes(file, recordNumber)));
 }
 
 UsageMoment StartMoment(const UsageRecord& r) {
@@ -132,10 +154,9 @@ bool InPeriod(DayNumber startDay, DayNumber stopDay, DayNumber firstDay, DayNumb
 }
 
 std::int32_t IntervalMinutes(const UsageRecord& record, DayNumber startDay, DayNumber stopDay) {
-  const std::int32_t days = Checked32(std::int64_t{stopDay} - startDay);
-  const std::int32_t dayMinutes = Checked32(std::int64_t{days} * 1440);
-  const std::int32_t withStop = Checked32(std::int64_t{dayMinutes} + MinuteOfDay(StopMoment(record)));
-  return Checked32(std::int64_t{withStop} - MinuteOfDay(StartMoment(record)));
+  // In 64 bits no step can overflow; only the result must fit.
+  return Checked32((std::int64_t{stopDay} - startDay) * 1440 + MinuteOfDay(StopMoment(record)) -
+                   MinuteOfDay(StartMoment(record)));
 }
 
 std::int32_t AddMinutes(std::int32_t sum, std::int32_t minutes) {
@@ -163,21 +184,25 @@ std::string ClockText(std::int32_t hour, std::int32_t minute) {
 
 bool ReadCountedRecord(UsageFile& file, std::int16_t recordNumber, DayNumber firstDay,
                        DayNumber lastDay, CountedRecord& counted) {
-  counted.Record = ReadUsageRecord(file, recordNumber);
-  const UsageRecord& r = counted.Record;
-  const std::uint64_t dates = std::uint64_t{static_cast<std::uint16_t>(r.StartYear)} << 48 |
-                              std::uint64_t{r.StartMonth} << 40 | std::uint64_t{r.StartDay} << 32 |
-                              std::uint64_t{static_cast<std::uint16_t>(r.StopYear)} << 16 |
-                              std::uint64_t{r.StopMonth} << 8 | r.StopDay;
+  const std::uint8_t* bytes = ReadRecordBytes(file, recordNumber);
+  // The start and stop dates: bytes 0 to 3 and 6 to 9.
+  std::uint32_t startDate = 0, stopDate = 0;
+  std::memcpy(&startDate, bytes, sizeof startDate);
+  std::memcpy(&stopDate, bytes + 6, sizeof stopDate);
+  const std::uint64_t dates = std::uint64_t{startDate} << 32 | stopDate;
+  // Worked on in a local, not in the caller's record: reading back fields just stored byte by
+  // byte as words stalls the processor.
+  const UsageRecord record = DecodeUsageRecord(CopyRecord(bytes));
   if (!file.HasLastDates || file.LastDates != dates) {
-    file.LastDays = RecordDays(r);
+    file.LastDays = RecordDays(record);
     file.LastDates = dates;
     file.HasLastDates = true;
   }
   const std::optional<RecordDayNumbers>& days = file.LastDays;
   if (!days || !InPeriod(days->StartDay, days->StopDay, firstDay, lastDay)) return false;
+  counted.Minutes = IntervalMinutes(record, days->StartDay, days->StopDay);
   counted.Days = *days;
-  counted.Minutes = IntervalMinutes(counted.Record, days->StartDay, days->StopDay);
+  counted.Record = record;
   return true;
 }
 

@@ -38,7 +38,8 @@ class UsageFile {
 
  private:
   friend UsageFile OpenUsageFile(std::string_view selectedFile);
-  friend UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber);
+  friend const std::uint8_t* ReadRecordBytes(UsageFile& file, std::int16_t recordNumber);
+  friend const std::uint8_t* LoadRecordBytes(UsageFile& file, std::int16_t recordNumber);
   friend bool ReadCountedRecord(UsageFile& file, std::int16_t recordNumber, DayNumber firstDay,
                                 DayNumber lastDay, CountedRecord& counted);
   int FileHandle;
@@ -46,6 +47,7 @@ class UsageFile {
   // Records are fetched a chunk at a time; the reports read them strictly in order.
   std::string Chunk;
   std::int32_t ChunkFirst = 0;  // record number of the chunk's first record; 0 when empty
+  UsageRecordBytes Short{};      // a last record the file holds only part of, zero-filled
   // Records in a row mostly share their dates: the day numbers of the last dates seen.
   bool HasLastDates = false;
   std::uint64_t LastDates = 0;
