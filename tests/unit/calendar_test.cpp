@@ -6,20 +6,13 @@
 #include "dates/date_arith.h"
 #include "platform/pc.h"
 #include "shell/app_state.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "toolkit/mouse.h"
 
 namespace kx::testing {
 namespace {
 
-const std::string kLeft{'\0', char(75)};
-const std::string kRight{'\0', char(77)};
-const std::string kUp{'\0', char(72)};
-const std::string kDown{'\0', char(80)};
-const std::string kPgUp{'\0', char(73)};
-const std::string kPgDn{'\0', char(81)};
-const std::string kHome{'\0', char(71)};
-const std::string kEnd{'\0', char(79)};
 
 class CalendarTest : public ProgramTest {
  protected:
@@ -193,10 +186,10 @@ TEST_F(CalendarTest, KeysMoveTheDayAndRedrawTheMonth) {
       {"03-12-1996", kUp, "03-05-1996", false},
       {"01-28-1996", kDown, "02-04-1996", true},
       {"01-10-1996", kDown, "01-17-1996", false},
-      {"01-31-1996", kPgUp, "02-15-1996", true},
-      {"12-20-1996", kPgUp, "01-15-1997", true},
-      {"01-10-1997", kPgDn, "12-15-1996", true},
-      {"03-31-1996", kPgDn, "02-15-1996", true},
+      {"01-31-1996", kPageUp, "02-15-1996", true},
+      {"12-20-1996", kPageUp, "01-15-1997", true},
+      {"01-10-1997", kPageDown, "12-15-1996", true},
+      {"03-31-1996", kPageDown, "02-15-1996", true},
       // Keys that change nothing.
       {"05-10-1997", "\x1B", "05-10-1997", false},
       {"05-10-1997", kHome, "05-10-1997", false},
@@ -206,16 +199,16 @@ TEST_F(CalendarTest, KeysMoveTheDayAndRedrawTheMonth) {
       // The first and last days the calendar can show.
       {"01-02-1583", kLeft, "01-01-1583", false},
       {"01-08-1583", kUp, "01-01-1583", false},
-      {"02-10-1583", kPgDn, "01-15-1583", true},
+      {"02-10-1583", kPageDown, "01-15-1583", true},
       {"01-01-1583", kLeft, "01-01-1583", false},
       {"01-07-1583", kUp, "01-07-1583", false},
-      {"01-20-1583", kPgDn, "01-20-1583", false},
+      {"01-20-1583", kPageDown, "01-20-1583", false},
       {"12-30-9999", kRight, "12-31-9999", false},
       {"12-24-9999", kDown, "12-31-9999", false},
-      {"11-30-9999", kPgUp, "12-15-9999", true},
+      {"11-30-9999", kPageUp, "12-15-9999", true},
       {"12-31-9999", kRight, "12-31-9999", false},
       {"12-25-9999", kDown, "12-25-9999", false},
-      {"12-01-9999", kPgUp, "12-01-9999", false},
+      {"12-01-9999", kPageUp, "12-01-9999", false},
   };
   DrawBackdrop();
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "platform/pc.h"
 #include "shell/app_state.h"
 #include "shell/startup.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
 
@@ -17,12 +18,6 @@ namespace kx::testing {
 namespace {
 
 using Script = std::function<void(platform::ScriptedMachine&)>;
-
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1b";
-std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
-std::string FunctionKey(int n) { return Extended(static_cast<char>(n <= 10 ? 58 + n : 0)); }
-const std::string kDown = Extended(80);
 
 // Alt held while a letter is typed, as a PC reports Alt+letter; Alt stays down a little
 // after the letter, as a person's does.

@@ -5,6 +5,7 @@
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
 #include "shell/app_state.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
 #include "usage/usage_file.h"
@@ -12,12 +13,6 @@
 namespace kx::testing {
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1b";
-const std::string kUp = std::string{'\0', 'H'};
-const std::string kDown = std::string{'\0', 'P'};
-const std::string kPageUp = std::string{'\0', 'I'};
-const std::string kPageDown = std::string{'\0', 'Q'};
 
 class DetailedViewerTest : public ProgramTest {
  protected:

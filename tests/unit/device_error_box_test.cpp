@@ -8,6 +8,7 @@
 #include "reports/recovery.h"
 #include "shell/app_state.h"
 #include "shell/dialogs.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "toolkit/window.h"
 #include "unit/shell_screen.h"
@@ -15,8 +16,6 @@
 namespace kx::testing {
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1b";
 
 class DeviceErrorBoxTest : public ProgramTest {
  protected:

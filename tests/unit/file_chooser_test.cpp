@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "shell/app_state.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "toolkit/mouse.h"
 #include "usage/catalogue.h"
@@ -14,12 +15,7 @@
 namespace kx::testing {
 namespace {
 
-const std::string kDown{'\0', char(80)};
-const std::string kUp{'\0', char(72)};
-const std::string kLeft{'\0', char(75)};
-const std::string kPgDn{'\0', char(81)};
-const std::string kHome{'\0', char(71)};
-const std::string kF1{'\0', char(59)};
+const std::string kF1 = FunctionKey(1);
 
 class FileChooserTest : public ProgramTest {
  protected:
@@ -182,7 +178,7 @@ TEST_F(FileChooserTest, OtherKeysAndEscapeLeaveTheChooserAsItWas) {
   Machine.Key(kDown);
   platform::ScreenMemory before;
   Machine.Then([&] { before = Machine.Screen; });
-  Machine.Keys({"\x1B", "a", "Q", " ", kLeft, kPgDn, kHome, kF1});
+  Machine.Keys({"\x1B", "a", "Q", " ", kLeft, kPageDown, kHome, kF1});
   Machine.Then(
       [&] { EXPECT_EQ(platform::ScreenText(Machine.Screen), platform::ScreenText(before)); });
   Machine.Then([&] { EXPECT_TRUE(Machine.Screen.Cells == before.Cells); });

@@ -5,20 +5,13 @@
 
 #include "platform/pc.h"
 #include "shell/app_state.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
 
 namespace kx::testing {
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1b";
-const std::string kPgUp{'\0', 'I'};
-const std::string kPgDn{'\0', 'Q'};
-const std::string kUp{'\0', 'H'};
-const std::string kDown{'\0', 'P'};
-const std::string kLeft{'\0', 'K'};
-const std::string kRight{'\0', 'M'};
 
 const std::string kHelpPage1 = Golden(R"(
 
@@ -157,11 +150,11 @@ class HelpAboutTest : public ProgramTest {
 
 TEST_F(HelpAboutTest, HelpShowsThreePagesAndPagesWithTheKeys) {
   ExpectPage(kHelpPage1, 1);
-  Machine.Key(kPgDn);
+  Machine.Key(kPageDown);
   ExpectPage(kHelpPage2, 2);
   Machine.Key(kDown);
   ExpectPage(kHelpPage3, 3);
-  Machine.Key(kPgUp);
+  Machine.Key(kPageUp);
   ExpectPage(kHelpPage2, 2);
   Machine.Key(kUp);
   ExpectPage(kHelpPage1, 1);
@@ -181,7 +174,7 @@ TEST_F(HelpAboutTest, HelpColours) {
     EXPECT_EQ(AttrAt(6, 4), 0x70);    // page text
     EXPECT_EQ(AttrAt(24, 50), 0x08);  // shadow
   });
-  Machine.Key(kPgDn);
+  Machine.Key(kPageDown);
   Machine.Then([&] {
     EXPECT_EQ(AttrAt(18, 28), 0x70);
     EXPECT_EQ(AttrAt(18, 29), 0x9F);  // the arrows written into the page text
@@ -200,14 +193,14 @@ TEST_F(HelpAboutTest, PagingRedrawsOnlyWhatChanges) {
     Poke(4, 36, 'X');
     Poke(6, 4, '#');
   });
-  Machine.Keys({kPgUp, kUp});
+  Machine.Keys({kPageUp, kUp});
   Machine.Then([&] {
     EXPECT_EQ(CharAt(6, 4), '#') << "paging back from page 1 redraws nothing";
     EXPECT_EQ(CharAt(4, 51), '1');
     Poke(4, 50, '<');
     Poke(4, 52, '>');
   });
-  Machine.Key(kPgDn);
+  Machine.Key(kPageDown);
   Machine.Then([&] {
     EXPECT_EQ(CharAt(4, 51), '2');
     EXPECT_EQ(CharAt(4, 50), ' ');
@@ -216,9 +209,9 @@ TEST_F(HelpAboutTest, PagingRedrawsOnlyWhatChanges) {
     EXPECT_EQ(CharAt(4, 36), 'X');
     EXPECT_EQ(CharAt(6, 4), 'S') << "the page area is";
   });
-  Machine.Key(kPgDn);
+  Machine.Key(kPageDown);
   Machine.Then([&] { Poke(6, 4, '#'); });
-  Machine.Keys({kPgDn, kDown});
+  Machine.Keys({kPageDown, kDown});
   Machine.Then([&] {
     EXPECT_EQ(CharAt(6, 4), '#') << "paging on from page 3 redraws nothing";
     EXPECT_EQ(CharAt(4, 51), '3');
@@ -284,7 +277,7 @@ TEST_F(HelpAboutTest, AboutBox) {
     EXPECT_EQ(AttrAt(17, 36), 0x70);
     EXPECT_EQ(AttrAt(12, 40), 0x70);
   });
-  Machine.Keys({kPgUp, kPgDn, kUp, kDown, kLeft, kRight, "a", " ", std::string{'\0', ';'}});
+  Machine.Keys({kPageUp, kPageDown, kUp, kDown, kLeft, kRight, "a", " ", std::string{'\0', ';'}});
   Machine.Click(17, 35);
   Machine.Click(17, 42);
   Machine.Click(16, 38);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
@@ -14,8 +15,6 @@ namespace {
 using Choice = std::pair<int, int>;
 const Choice kNone{0, 0};
 
-const std::string kEnter = "\r", kEsc = "\x1B";
-const std::string kUp("\0H", 2), kDown("\0P", 2), kLeft("\0K", 2), kRight("\0M", 2);
 const std::string kAltF("\0!", 2), kAltX("\0-", 2), kAltR("\0\x13", 2);
 
 // UTF-8 text of a run of the light shade that covers the screen below the bar.
@@ -206,8 +205,8 @@ TEST_F(MenuActivationTest, KeyboardNavigation) {
       {"access letters", Tap({"r", "p"}), {2, 3}},
       {"an access letter not the first", Tap({"f", "x"}), {1, 4}},
       {"letters start at the current menu", Tap({"d", "e"}), {3, 2}},
-      {"escape on the bar", Tap({kEsc}), kNone},
-      {"escape in a pull-down", Tap({kDown, kDown, kEsc}), kNone},
+      {"escape on the bar", Tap({kEscape}), kNone},
+      {"escape in a pull-down", Tap({kDown, kDown, kEscape}), kNone},
       {"keys matching nothing", Tap({"q", kDown, "z", " ", "\t", kEnter}), {1, 1}},
       {"an Alt tap in a pull-down goes back to the bar",
        [](platform::ScriptedMachine& m) {
@@ -244,9 +243,9 @@ TEST_F(MenuActivationTest, KeyboardNavigation) {
 TEST_F(MenuActivationTest, DisabledItemsCanBeCurrentButOnlyBeep) {
   RunCases(
       {
-          {"enter on it", Tap({kDown, kDown, kEnter, kEsc}), kNone, 1},
+          {"enter on it", Tap({kDown, kDown, kEnter, kEscape}), kNone, 1},
           {"the bar goes on after the beep", Tap({kDown, kDown, kEnter, kUp, kEnter}), {1, 1}, 1},
-          {"its access letter", Tap({kDown, "d", kEnter, kEsc}), kNone, 2},
+          {"its access letter", Tap({kDown, "d", kEnter, kEscape}), kNone, 2},
           {"released on it",
            Mouse({{1, 3, 1}, {4, 5, 1}, {4, 5, 0}}, {kUp, kEnter}), {1, 1}, 1},
       },
