@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "pty_session.h"
+#include "screen_checks.h"
 
 namespace kx::e2e {
 namespace {
@@ -27,51 +27,6 @@ std::string Trim(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
-}
-
-// A left click as an xterm with SGR mouse reports sends it.
-void Click(PtySession& session, int row, int column) {
-  const std::string at = std::to_string(column) + ";" + std::to_string(row);
-  session.Send("\x1b[<0;" + at + "M");
-  session.Pump(50);
-  session.Send("\x1b[<0;" + at + "m");
-}
-
-struct Snapshot {
-  std::vector<ScreenCell> Cells;
-};
-
-Snapshot Take(const PtySession& session) {
-  Snapshot shot;
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) shot.Cells.push_back(session.Cell(row, column));
-  return shot;
-}
-
-// Every cell as it was, text and colours, except the status-line field in columns
-// first to last of row 21.
-void ExpectRestored(const Snapshot& before, const PtySession& session, int first, int last) {
-  int differences = 0;
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      if (row == 21 && column >= first && column <= last) continue;
-      const ScreenCell& was = before.Cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
-      const ScreenCell now = session.Cell(row, column);
-      const bool same = was.Text == now.Text && was.Foreground == now.Foreground &&
-                        was.Background == now.Background && was.Blink == now.Blink;
-      if (!same && ++differences <= 5)
-        ADD_FAILURE() << "cell " << row << "," << column << " was '" << was.Text << "' "
-                      << was.Foreground << "/" << was.Background << ", now '" << now.Text << "' "
-                      << now.Foreground << "/" << now.Background;
-    }
-  }
-  EXPECT_EQ(differences, 0) << session.Screen();
-}
-
-// The pointer cell shows in reverse; park it in the corner so both snapshots agree.
-void ParkPointer(PtySession& session) {
-  Click(session, 25, 80);
-  ASSERT_TRUE(session.WaitStable());
 }
 
 TEST(ChooserCalendarE2eTest, F4DownEnterSelectsTheSecondFile) {
@@ -97,7 +52,7 @@ TEST(ChooserCalendarE2eTest, F4DownEnterSelectsTheSecondFile) {
   ASSERT_TRUE(session.WaitForText("File:BETA.KXD", 21)) << session.Screen();
   ASSERT_TRUE(session.WaitStable());
   EXPECT_EQ(Span(session, 21, 21, 12), "BETA.KXD    ") << "no letter of No selection is left";
-  ExpectRestored(before, session, 21, 32);
+  ExpectRestored(before, session, {21, 21, 32});
 }
 
 TEST(ChooserCalendarE2eTest, F2AndAClickOnADaySetTheStartDate) {
@@ -134,7 +89,7 @@ TEST(ChooserCalendarE2eTest, F2AndAClickOnADaySetTheStartDate) {
   ASSERT_TRUE(session.WaitForText("Start:" + expected, 21)) << session.Screen();
   ParkPointer(session);
   EXPECT_FALSE(session.Cell(21, 37).Blink);
-  ExpectRestored(before, session, 43, 49);
+  ExpectRestored(before, session, {21, 43, 49});
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "pty_session.h"
+#include "screen_checks.h"
 
 namespace kx::e2e {
 namespace {
@@ -15,53 +15,18 @@ constexpr const char* kAltF =
     "f";
 constexpr const char* kEscape = "\x1b";
 
-std::string At(int row, int column) { return std::to_string(column) + ";" + std::to_string(row); }
-std::string Press(int row, int column) { return "\x1b[<0;" + At(row, column) + "M"; }
-std::string DragTo(int row, int column) { return "\x1b[<32;" + At(row, column) + "M"; }
-std::string Release(int row, int column) { return "\x1b[<0;" + At(row, column) + "m"; }
-
-std::vector<ScreenCell> Take(const PtySession& session) {
-  std::vector<ScreenCell> cells;
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) cells.push_back(session.Cell(row, column));
-  return cells;
-}
-
-void ExpectRestored(const std::vector<ScreenCell>& before, const PtySession& session) {
-  int differences = 0;
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      const ScreenCell& was = before[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
-      const ScreenCell now = session.Cell(row, column);
-      if (was.Text == now.Text && was.Foreground == now.Foreground &&
-          was.Background == now.Background && was.Reverse == now.Reverse)
-        continue;
-      if (++differences <= 5)
-        ADD_FAILURE() << "cell " << row << "," << column << " was '" << was.Text << "' "
-                      << was.Foreground << "/" << was.Background << ", now '" << now.Text << "' "
-                      << now.Foreground << "/" << now.Background;
-    }
-  }
-  EXPECT_EQ(differences, 0) << session.Screen();
-}
-
 class MenuE2eTest : public ::testing::Test {
  protected:
   // The main screen with the pointer parked in the corner, where it covers nothing we read.
   void StartAndSnapshot() {
     Session.Start();
     ASSERT_TRUE(Session.WaitForText("File:", 21)) << Session.Screen();
-    ParkPointer();
+    ParkPointer(Session);
     Before = Take(Session);
   }
 
-  void ParkPointer() {
-    Session.Send(Press(25, 80) + Release(25, 80));
-    ASSERT_TRUE(Session.WaitStable());
-  }
-
   PtySession Session;
-  std::vector<ScreenCell> Before;
+  Snapshot Before;
 };
 
 TEST_F(MenuE2eTest, AltFOpensTheFileMenuAsDrawnAndEscapeGivesTheScreenBack) {
@@ -99,7 +64,7 @@ TEST_F(MenuE2eTest, AQuickClickOnATitleLeavesItsPullDownOpenForTheKeyboard) {
   Session.Send(kEscape);
   ASSERT_TRUE(Session.WaitStable());
   EXPECT_EQ(Session.Screen().find("Simple Total"), std::string::npos) << Session.Screen();
-  ParkPointer();
+  ParkPointer(Session);
   ExpectRestored(Before, Session);
 }
 
@@ -124,7 +89,7 @@ TEST_F(MenuE2eTest, ReleasedOutsideThePullDownNothingIsChosen) {
   Session.Send(Release(12, 60));
   ASSERT_TRUE(Session.WaitStable());
   EXPECT_EQ(Session.Screen().find("Exit F10"), std::string::npos) << Session.Screen();
-  ParkPointer();
+  ParkPointer(Session);
   ExpectRestored(Before, Session);
 }
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "pty_session.h"
+#include "screen_checks.h"
 
 namespace kx::e2e {
 namespace {
@@ -23,50 +23,6 @@ constexpr const char* kAltF =
     "\x1b"
     "f";
 
-// SGR mouse reports: a press, a motion with the left button held, a release.
-std::string At(int row, int column) { return std::to_string(column) + ";" + std::to_string(row); }
-void Press(PtySession& s, int row, int column) { s.Send("\x1b[<0;" + At(row, column) + "M"); }
-void DragTo(PtySession& s, int row, int column) { s.Send("\x1b[<32;" + At(row, column) + "M"); }
-void Release(PtySession& s, int row, int column) { s.Send("\x1b[<0;" + At(row, column) + "m"); }
-
-void Click(PtySession& session, int row, int column) {
-  Press(session, row, column);
-  session.Pump(50);
-  Release(session, row, column);
-}
-
-std::vector<ScreenCell> Take(const PtySession& session) {
-  std::vector<ScreenCell> cells;
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) cells.push_back(session.Cell(row, column));
-  return cells;
-}
-
-// Every cell as it was, text and colours.
-void ExpectRestored(const std::vector<ScreenCell>& before, const PtySession& session) {
-  int differences = 0;
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      const ScreenCell& was = before[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
-      const ScreenCell now = session.Cell(row, column);
-      const bool same = was.Text == now.Text && was.Foreground == now.Foreground &&
-                        was.Background == now.Background && was.Blink == now.Blink &&
-                        was.Reverse == now.Reverse;
-      if (!same && ++differences <= 5)
-        ADD_FAILURE() << "cell " << row << "," << column << " was '" << was.Text << "' "
-                      << was.Foreground << "/" << was.Background << ", now '" << now.Text << "' "
-                      << now.Foreground << "/" << now.Background;
-    }
-  }
-  EXPECT_EQ(differences, 0) << session.Screen();
-}
-
-// The pointer cell shows in reverse; park it in the corner so snapshots agree.
-void ParkPointer(PtySession& session) {
-  Click(session, 25, 80);
-  ASSERT_TRUE(session.WaitStable());
-}
-
 void AddDataFile(PtySession& session, const char* name) {
   std::filesystem::create_directories(session.DriveC() / "KRONALYX");
   std::ofstream(session.DriveC() / "KRONALYX" / name).put('\0');
@@ -77,7 +33,7 @@ TEST(ShellE2eTest, HelpPagesAndEscapeRestoreTheMainScreen) {
   session.Start();
   ASSERT_TRUE(session.WaitForText("File:No files", 21)) << session.Screen();
   ParkPointer(session);
-  const std::vector<ScreenCell> before = Take(session);
+  const Snapshot before = Take(session);
 
   session.Send(kF1);
   ASSERT_TRUE(session.WaitForText("Kronalyx  Help", 4)) << session.Screen();
@@ -134,15 +90,15 @@ TEST(ShellE2eTest, AMouseDragOnTheBarChoosesAbout) {
   session.Start();
   ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
   ParkPointer(session);
-  const std::vector<ScreenCell> before = Take(session);
+  const Snapshot before = Take(session);
 
-  Press(session, 1, 23);  // on "Help"
+  session.Send(Press(1, 23));  // on "Help"
   ASSERT_TRUE(session.WaitForText("About F6", 5)) << session.Screen();
-  DragTo(session, 3, 25);
+  session.Send(DragTo(3, 25));
   session.Pump(50);
-  DragTo(session, 5, 25);
+  session.Send(DragTo(5, 25));
   session.Pump(50);
-  Release(session, 5, 25);
+  session.Send(Release(5, 25));
   ASSERT_TRUE(session.WaitForText("If you find this program useful,", 10)) << session.Screen();
   ASSERT_TRUE(session.WaitStable());
 

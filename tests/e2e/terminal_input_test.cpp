@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "pty_session.h"
+#include "screen_checks.h"
 
 namespace kx::e2e {
 namespace {
@@ -40,7 +41,7 @@ TEST(TerminalInputTest, AKittyAltTapActivatesTheMenuBar) {
 TEST(TerminalInputTest, AClickOnATitleOpensItsMenu) {
   PtySession session;
   StartOnMainScreen(session);
-  session.Send("\x1b[<0;10;1M\x1b[<0;10;1m");  // press and release on "Report"
+  session.Send(Press(1, 10) + Release(1, 10));  // on "Report", in one read
   EXPECT_TRUE(session.WaitForText("Simple Total")) << session.Screen();
 }
 
