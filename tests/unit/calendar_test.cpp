@@ -7,40 +7,15 @@
 #include "platform/pc.h"
 #include "shell/app_state.h"
 #include "support/keystrokes.h"
+#include "support/main_screen_backdrop.h"
 #include "support/program_test.h"
-#include "toolkit/mouse.h"
 
 namespace kx::testing {
 namespace {
 
 
-class CalendarTest : public ProgramTest {
+class CalendarTest : public MainScreenDialogTest {
  protected:
-  // A stand-in for the main screen: shaded background and the status line, with the mouse
-  // pointer shown as the command loop leaves it.
-  void DrawBackdrop() {
-    LoadColorScheme(1);
-    SetInverseColors();
-    for (int row = 2; row <= 25; ++row) {
-      SetCursor(row, 1);
-      WriteText(std::string(80, '\xB2'));
-    }
-    SetValueColors();
-    SetCursor(21, 21);
-    WriteText("No selection");
-    SetLabelColors();
-    SetCursor(21, 37);
-    WriteText("Start:");
-    SetCursor(21, 54);
-    WriteText("End:");
-    ResetMouse();
-    ShowPointer();
-  }
-
-  // The dialog flushes what was typed before it stood; the script goes on once it polls
-  // the mouse.
-  void WhenOpen() { Machine.MouseAt(1, 1, 0); }
-
   // The day in the highlighted cell (yellow on white) of the grid, "" when none.
   static std::string HighlightedDay(const platform::ScreenMemory& screen) {
     std::string text;
@@ -57,15 +32,6 @@ class CalendarTest : public ProgramTest {
     text.erase(0, text.find_first_not_of(' '));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
-  }
-
-  static std::string Region(const std::string& map, int top, int left, int bottom, int right) {
-    std::string out;
-    for (int row = top; row <= bottom; ++row)
-      out += map.substr(static_cast<std::size_t>((row - 1) * 81 + left - 1),
-                        static_cast<std::size_t>(right - left + 1)) +
-             "\n";
-    return out;
   }
 };
 

@@ -8,8 +8,8 @@
 #include "platform/pc.h"
 #include "shell/app_state.h"
 #include "support/keystrokes.h"
+#include "support/main_screen_backdrop.h"
 #include "support/program_test.h"
-#include "toolkit/mouse.h"
 #include "usage/catalogue.h"
 
 namespace kx::testing {
@@ -17,33 +17,8 @@ namespace {
 
 const std::string kF1 = FunctionKey(1);
 
-class FileChooserTest : public ProgramTest {
+class FileChooserTest : public MainScreenDialogTest {
  protected:
-  // A stand-in for the main screen: shaded background and the status line's fields, with
-  // the mouse pointer shown as the command loop leaves it.
-  void DrawBackdrop(const std::string& fileField = "No selection") {
-    LoadColorScheme(1);
-    SetInverseColors();
-    for (int row = 2; row <= 25; ++row) {
-      SetCursor(row, 1);
-      WriteText(std::string(80, '\xB2'));
-    }
-    SetValueColors();
-    SetCursor(21, 21);
-    WriteText(fileField);
-    SetLabelColors();
-    SetCursor(21, 37);
-    WriteText("Start:");
-    SetCursor(21, 54);
-    WriteText("End:");
-    ResetMouse();
-    ShowPointer();
-  }
-
-  // The dialog flushes what was typed before it stood; the script goes on once it polls
-  // the mouse.
-  void WhenOpen() { Machine.MouseAt(1, 1, 0); }
-
   void AddFiles(const std::vector<std::string>& names) {
     for (const auto& name : names) AddRawDataFile(name, "");
     ScanDataFiles();
@@ -67,15 +42,6 @@ class FileChooserTest : public ProgramTest {
   }
   void ExpectView(const ListView& expected, const char* when) {
     Machine.Then([this, expected, when] { EXPECT_EQ(ViewOf(Machine.Screen), expected) << when; });
-  }
-
-  static std::string Region(const std::string& map, int top, int left, int bottom, int right) {
-    std::string out;
-    for (int row = top; row <= bottom; ++row)
-      out += map.substr(static_cast<std::size_t>((row - 1) * 81 + left - 1),
-                        static_cast<std::size_t>(right - left + 1)) +
-             "\n";
-    return out;
   }
 };
 
