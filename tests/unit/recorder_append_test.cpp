@@ -9,6 +9,7 @@
 
 #include "recorder/record_append.h"
 #include "support/program_test.h"
+#include "unit/recorder_test_support.h"
 #include "unit/tool_process.h"
 #include "usage/data_file_writer.h"
 
@@ -16,17 +17,6 @@ namespace kx::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<UsageRecord> Records(const fs::path& file) {
-  const std::string bytes = ReadAll(file);
-  std::vector<UsageRecord> records;
-  for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes) {
-    UsageRecordBytes b;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kUsageRecordBytes, b.begin());
-    records.push_back(DecodeUsageRecord(b));
-  }
-  return records;
-}
 
 class RecorderAppendTest : public ProgramTest {
  protected:
@@ -41,13 +31,13 @@ TEST_F(RecorderAppendTest, CutsATornTailBackBeforeAppending) {
     AddRawDataFile("EDITOR.KXD", bytes + std::string(static_cast<std::size_t>(torn), '\x07'));
     AppendUsageRecords(File(), std::span(&Second, 1));
     EXPECT_EQ(fs::file_size(File()), 24u) << torn;
-    EXPECT_EQ(Records(File()), (std::vector<UsageRecord>{First, Second})) << torn;
+    EXPECT_EQ(RecordsOf(File()), (std::vector<UsageRecord>{First, Second})) << torn;
   }
 }
 
 TEST_F(RecorderAppendTest, CreatesTheFileAndRefusesWhatIsNotARegularFile) {
   AppendUsageRecords(File(), std::span(&First, 1));
-  EXPECT_EQ(Records(File()), std::vector<UsageRecord>{First});
+  EXPECT_EQ(RecordsOf(File()), std::vector<UsageRecord>{First});
   fs::create_directories(DataDirectory() / "DIR.KXD");
   EXPECT_THROW(AppendUsageRecords(DataDirectory() / "DIR.KXD", std::span(&First, 1)),
                std::system_error);
@@ -80,7 +70,7 @@ TEST_F(RecorderAppendTest, ConcurrentRecordersNeverTearRecords) {
   for (pid_t pid : writers) EXPECT_EQ(ExitCode(WaitFor(pid)), 0);
   ASSERT_EQ(fs::file_size(File()), static_cast<std::uintmax_t>(kWriters * kEach * 12));
   std::vector<int> next(kWriters, 0);
-  for (const UsageRecord& r : Records(File())) {
+  for (const UsageRecord& r : RecordsOf(File())) {
     ASSERT_EQ(r.StartYear, r.StopYear);
     ASSERT_EQ(UsageRecordProblem(r), "");
     const int w = r.StartYear - 2000;
@@ -109,14 +99,14 @@ TEST_F(RecorderAppendTest, AppendWaitingWhileTheFileIsReplacedLandsInTheNewFile)
   fs::rename(replacement, File());
   ::close(held);
   EXPECT_EQ(ExitCode(WaitFor(appender)), 0);
-  EXPECT_EQ(Records(File()), std::vector<UsageRecord>{Second});
+  EXPECT_EQ(RecordsOf(File()), std::vector<UsageRecord>{Second});
 }
 
 TEST_F(RecorderAppendTest, ReplaceKeepsTheFilesModeAndLeavesNoTemporary) {
   AddDataFile("EDITOR.KXD", {First, First});
   fs::permissions(File(), fs::perms(0640));
   ReplaceUsageFile(File(), std::span(&Second, 1));
-  EXPECT_EQ(Records(File()), std::vector<UsageRecord>{Second});
+  EXPECT_EQ(RecordsOf(File()), std::vector<UsageRecord>{Second});
   EXPECT_EQ(fs::status(File()).permissions() & fs::perms::all, fs::perms(0640));
   EXPECT_EQ(std::distance(fs::directory_iterator(DataDirectory()), fs::directory_iterator()), 1);
 }
