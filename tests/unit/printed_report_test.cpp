@@ -6,15 +6,13 @@
 #include "platform/runtime_error.h"
 #include "reports/printed_report.h"
 #include "shell/app_state.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
 #include "usage/usage_file.h"
 
 namespace kx::testing {
 namespace {
-
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1b";
 
 // A printer that fails chosen write attempts (counted from 1) with a code.
 class FailingPrinterMachine : public platform::ScriptedMachine {

@@ -5,15 +5,13 @@
 #include "platform/pc.h"
 #include "reports/simple_total.h"
 #include "shell/app_state.h"
+#include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
 #include "usage/usage_file.h"
 
 namespace kx::testing {
 namespace {
-
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1b";
 
 class SimpleTotalTest : public ProgramTest {
  protected:
