@@ -8,14 +8,10 @@
 
 #include "pty_session.h"
 #include "screen_checks.h"
+#include "xterm_keys.h"
 
 namespace kx::e2e {
 namespace {
-
-constexpr const char* kF2 = "\x1bOQ";
-constexpr const char* kF4 = "\x1bOS";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kEnter = "\r";
 
 std::string Span(const PtySession& session, int row, int column, int width) {
   std::string text;

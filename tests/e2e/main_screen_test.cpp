@@ -4,11 +4,10 @@
 #include <csignal>
 
 #include "pty_session.h"
+#include "xterm_keys.h"
 
 namespace kx::e2e {
 namespace {
-
-constexpr const char* kF10 = "\x1b[21~";
 
 TEST(MainScreenTest, ShowsTheMainScreenAndEndsOnF10WithTheTerminalRestored) {
   PtySession session;

@@ -6,14 +6,10 @@
 
 #include "pty_session.h"
 #include "screen_checks.h"
+#include "xterm_keys.h"
 
 namespace kx::e2e {
 namespace {
-
-constexpr const char* kAltF =
-    "\x1b"
-    "f";
-constexpr const char* kEscape = "\x1b";
 
 class MenuE2eTest : public ::testing::Test {
  protected:

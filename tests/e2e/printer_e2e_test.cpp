@@ -14,14 +14,10 @@
 #include <thread>
 
 #include "pty_session.h"
+#include "xterm_keys.h"
 
 namespace kx::e2e {
 namespace {
-
-constexpr const char* kF9 = "\x1b[20~";
-constexpr const char* kF10 = "\x1b[21~";
-constexpr const char* kEnter = "\r";
-constexpr const char* kEscape = "\x1b";
 
 struct Today {
   int Year, Month, Day;

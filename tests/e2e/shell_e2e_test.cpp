@@ -8,20 +8,10 @@
 
 #include "pty_session.h"
 #include "screen_checks.h"
+#include "xterm_keys.h"
 
 namespace kx::e2e {
 namespace {
-
-constexpr const char* kF1 = "\x1bOP";
-constexpr const char* kF5 = "\x1b[15~";
-constexpr const char* kPgDn = "\x1b[6~";
-constexpr const char* kPgUp = "\x1b[5~";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kEnter = "\r";
-constexpr const char* kEscape = "\x1b";
-constexpr const char* kAltF =
-    "\x1b"
-    "f";
 
 void AddDataFile(PtySession& session, const char* name) {
   std::filesystem::create_directories(session.DriveC() / "KRONALYX");
