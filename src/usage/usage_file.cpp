@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
@@ -65,12 +66,14 @@ UsageFile::UsageFile(int handle, std::int16_t recordCount)
     : FileHandle(handle), Count(recordCount) {}
 
 UsageFile::UsageFile(UsageFile&& other) noexcept
-    : FileHandle(other.FileHandle),
+    : FileHandle(std::exchange(other.FileHandle, 0)),
       Count(other.Count),
       Chunk(std::move(other.Chunk)),
-      ChunkFirst(other.ChunkFirst) {
-  other.FileHandle = 0;
-}
+      ChunkFirst(std::exchange(other.ChunkFirst, 0)),
+      Short(other.Short),
+      HasLastDates(std::exchange(other.HasLastDates, false)),
+      LastDates(other.LastDates),
+      LastDays(other.LastDays) {}
 
 UsageFile::~UsageFile() { Close(); }
 
