@@ -10,6 +10,7 @@
 #include "shell/dialogs.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
+#include "toolkit/menu.h"
 #include "toolkit/window.h"
 #include "unit/shell_screen.h"
 
@@ -237,6 +238,19 @@ TEST_F(DeviceErrorBoxTest, ExitOutsideAReportEndsTheProgramWithTheFailure) {
   EXPECT_EQ(platform::ScreenRow(Machine.FinalScreen, 11), std::string(80, ' '))
       << "the box is closed before the program ends";
   EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 3, 3, 11), "main screen");
+}
+
+TEST_F(DeviceErrorBoxTest, AMenuItemOutOfRangeReachesTheBoxLikeAnyFailure) {
+  InitMenuBar();
+  int boxes = 0;
+  Machine.Then([&] { boxes += Span(11, 18, 37) == " ** An unknown error has occurred ** "; });
+  Machine.Key(kEnter);  // stay: the same call fails again and the box comes back
+  Machine.Then([&] { boxes += Span(11, 18, 37) == " ** An unknown error has occurred ** "; });
+  Machine.Key(kEscape);
+  EXPECT_FALSE(Run([] { RunStep([] { SetMenuItem(1, 1, 3, "Item", 1); }); }));
+  EXPECT_EQ(boxes, 2);
+  EXPECT_TRUE(HasEnded);
+  EXPECT_EQ(EndStatus, 1);
 }
 
 TEST_F(DeviceErrorBoxTest, ExitInsideAReportAbandonsOnlyTheReport) {
