@@ -18,12 +18,8 @@ std::int32_t SumOfPeriod() {
   const DayNumber firstDay = RunStep([] { return Date2Julian(App().StartDate); });
   const DayNumber lastDay = RunStep([] { return Date2Julian(App().EndDate); });
   std::int32_t sum = 0;
-  CountedRecord counted;
   for (std::int16_t n = 1; n <= file.RecordCount(); ++n) {
-    RunStep([&] {
-      if (ReadCountedRecord(file, n, firstDay, lastDay, counted))
-        sum = AddMinutes(sum, counted.Minutes);
-    });
+    sum = RunStep([&] { return AddMinutes(sum, CountedMinutes(file, n, firstDay, lastDay)); });
   }
   file.Close();
   return sum;

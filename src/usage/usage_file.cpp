@@ -1,9 +1,7 @@
 #include "usage/usage_file.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "platform/pc.h"
@@ -20,27 +18,12 @@ constexpr std::int32_t kChunkRecords = 4096;
 constexpr std::int64_t kUnsupportedRecordCount = 32767;
 constexpr DayNumber kFirstYearDate2JulianTakes = 1583;
 
-[[noreturn]] void RaiseOverflow() { throw RuntimeError{error_code::kOverflow}; }
-
-std::int32_t Checked32(std::int64_t value) {
-  if (value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max())
-    RaiseOverflow();
-  return static_cast<std::int32_t>(value);
-}
-
-std::int16_t Word(std::uint8_t low, std::uint8_t high) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-}
-
 UsageMoment SplitMoment(std::int16_t year, std::int16_t monthDay, std::int16_t hourMinute) {
-  UsageMoment m;
-  m.Year = year;
-  m.Month = static_cast<std::int16_t>(monthDay / 256);
-  m.Day = static_cast<std::int16_t>(monthDay % 256);
-  m.Hour = static_cast<std::int16_t>(hourMinute / 256);
-  m.Minute = static_cast<std::int16_t>(hourMinute % 256);
-  return m;
+  const WordParts date = SplitWord(monthDay);
+  const WordParts clock = SplitWord(hourMinute);
+  // Each part of a 16-bit word fits 16 bits.
+  return {year, static_cast<std::int16_t>(date.High), static_cast<std::int16_t>(date.Low),
+          static_cast<std::int16_t>(clock.High), static_cast<std::int16_t>(clock.Low)};
 }
 
 // Date2Julian of MDY2Date(month, day, year), without the texts: MDY2Date keeps the last two
@@ -56,11 +39,15 @@ std::optional<DayNumber> MomentDay(const UsageMoment& moment) {
                      static_cast<std::int16_t>(y));
 }
 
-std::int32_t MinuteOfDay(const UsageMoment& moment) {
-  return std::int32_t{moment.Hour} * 60 + moment.Minute;
+UsageRecordBytes CopyRecord(const std::uint8_t* bytes) {
+  UsageRecordBytes record;
+  std::memcpy(record.data(), bytes, record.size());
+  return record;
 }
 
 }  // namespace
+
+void usage_detail::RaiseOverflow() { throw RuntimeError{error_code::kOverflow}; }
 
 UsageFile::UsageFile(int handle, std::int16_t recordCount)
     : FileHandle(handle), Count(recordCount) {}
@@ -87,50 +74,40 @@ UsageFile OpenUsageFile(std::string_view selectedFile) {
   path += selectedFile;
   UsageFile file(Pc().Drive.OpenRecordFile(path), 0);
   const std::int64_t records = Pc().Drive.FileLength(file.Handle()) / kUsageRecordBytes;
-  if (records >= kUnsupportedRecordCount) RaiseOverflow();
+  if (records >= kUnsupportedRecordCount) usage_detail::RaiseOverflow();
   file.Count = static_cast<std::int16_t>(records);
   return file;
 }
 
 // Fetches the chunk that holds record n; the bytes of a record the file holds only part of
 // go, zero-filled, into the file's own copy.
-const std::uint8_t* LoadRecordBytes(UsageFile& file, std::int16_t recordNumber) {
+const std::uint8_t* UsageFile::LoadRecordBytes(std::int16_t recordNumber) {
   const std::int32_t chunkIndex = (recordNumber - 1) / kChunkRecords;
   const std::int32_t first = chunkIndex * kChunkRecords + 1;
-  if (file.ChunkFirst != first) {
-    file.Chunk = Pc().Drive.ReadRecord(file.FileHandle, chunkIndex + 1,
-                                       kChunkRecords * kUsageRecordBytes);
-    file.ChunkFirst = first;
+  if (ChunkFirst != first) {
+    Chunk = Pc().Drive.ReadRecord(FileHandle, chunkIndex + 1, kChunkRecords * kUsageRecordBytes);
+    ChunkFirst = first;
   }
   const std::size_t offset = static_cast<std::size_t>(recordNumber - first) * kUsageRecordBytes;
-  const std::size_t size = file.Chunk.size();
-  const auto* chunk = reinterpret_cast<const std::uint8_t*>(file.Chunk.data());
+  const std::size_t size = Chunk.size();
+  const auto* chunk = reinterpret_cast<const std::uint8_t*>(Chunk.data());
   if (offset + kUsageRecordBytes <= size) return chunk + offset;
-  file.Short.fill(0);
-  if (offset < size) std::memcpy(file.Short.data(), chunk + offset, size - offset);
-  return file.Short.data();
+  Short.fill(0);
+  if (offset < size) std::memcpy(Short.data(), chunk + offset, size - offset);
+  return Short.data();
 }
 
-// The 12 bytes of record n, read in place in the chunk: the loop over every record stays
-// cheap.
-inline const std::uint8_t* ReadRecordBytes(UsageFile& file, std::int16_t recordNumber) {
-  const std::size_t offset =
-      static_cast<std::size_t>(recordNumber - file.ChunkFirst) * kUsageRecordBytes;
-  if (file.ChunkFirst != 0 && recordNumber >= file.ChunkFirst &&
-      offset + kUsageRecordBytes <= file.Chunk.size())
-    return reinterpret_cast<const std::uint8_t*>(file.Chunk.data()) + offset;
-  return LoadRecordBytes(file, recordNumber);
-}
-
-UsageRecordBytes CopyRecord(const std::uint8_t* bytes) {
-  UsageRecordBytes record;
-  std::memcpy(record.data(), bytes, record.size());
-  return record;
+void UsageFile::RememberDays(const std::uint8_t* bytes, std::uint64_t dates) {
+  LastDays = RecordDays(DecodeUsageRecord(CopyRecord(bytes)));
+  LastDates = dates;
+  HasLastDates = true;
 }
 
 UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber) {
-  return DecodeUsageRecord(CopyRecord(ReadRecordBytes(file, recordNumber)));
+  return DecodeUsageRecord(CopyRecord(file.RecordBytes(recordNumber)));
 }
+
+using usage_detail::Word;
 
 UsageMoment StartMoment(const UsageRecord& r) {
   return SplitMoment(r.StartYear, Word(r.StartDay, r.StartMonth),
@@ -152,18 +129,8 @@ std::optional<RecordDayNumbers> RecordDays(const UsageRecord& record) {
   return RecordDayNumbers{*start, *stop};
 }
 
-bool InPeriod(DayNumber startDay, DayNumber stopDay, DayNumber firstDay, DayNumber lastDay) {
-  return startDay >= firstDay && stopDay <= lastDay;
-}
-
 std::int32_t IntervalMinutes(const UsageRecord& record, DayNumber startDay, DayNumber stopDay) {
-  // In 64 bits no step can overflow; only the result must fit.
-  return Checked32((std::int64_t{stopDay} - startDay) * 1440 + MinuteOfDay(StopMoment(record)) -
-                   MinuteOfDay(StartMoment(record)));
-}
-
-std::int32_t AddMinutes(std::int32_t sum, std::int32_t minutes) {
-  return Checked32(std::int64_t{sum} + minutes);
+  return IntervalMinutes(EncodeUsageRecord(record).data(), RecordDayNumbers{startDay, stopDay});
 }
 
 HoursAndMinutes SplitMinutes(std::int32_t minutes) {
@@ -187,25 +154,12 @@ std::string ClockText(std::int32_t hour, std::int32_t minute) {
 
 bool ReadCountedRecord(UsageFile& file, std::int16_t recordNumber, DayNumber firstDay,
                        DayNumber lastDay, CountedRecord& counted) {
-  const std::uint8_t* bytes = ReadRecordBytes(file, recordNumber);
-  // The start and stop dates: bytes 0 to 3 and 6 to 9.
-  std::uint32_t startDate = 0, stopDate = 0;
-  std::memcpy(&startDate, bytes, sizeof startDate);
-  std::memcpy(&stopDate, bytes + 6, sizeof stopDate);
-  const std::uint64_t dates = std::uint64_t{startDate} << 32 | stopDate;
-  // Worked on in a local, not in the caller's record: reading back fields just stored byte by
-  // byte as words stalls the processor.
-  const UsageRecord record = DecodeUsageRecord(CopyRecord(bytes));
-  if (!file.HasLastDates || file.LastDates != dates) {
-    file.LastDays = RecordDays(record);
-    file.LastDates = dates;
-    file.HasLastDates = true;
-  }
-  const std::optional<RecordDayNumbers>& days = file.LastDays;
-  if (!days || !InPeriod(days->StartDay, days->StopDay, firstDay, lastDay)) return false;
-  counted.Minutes = IntervalMinutes(record, days->StartDay, days->StopDay);
+  const std::uint8_t* bytes = file.RecordBytes(recordNumber);
+  const RecordDayNumbers* days = file.DaysInPeriod(bytes, firstDay, lastDay);
+  if (days == nullptr) return false;
+  counted.Minutes = IntervalMinutes(bytes, *days);
   counted.Days = *days;
-  counted.Record = record;
+  counted.Record = DecodeUsageRecord(CopyRecord(bytes));
   return true;
 }
 

@@ -5,6 +5,8 @@
 // hour/minute amounts that the reports share.
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +40,29 @@ class UsageFile {
 
  private:
   friend UsageFile OpenUsageFile(std::string_view selectedFile);
-  friend const std::uint8_t* ReadRecordBytes(UsageFile& file, std::int16_t recordNumber);
-  friend const std::uint8_t* LoadRecordBytes(UsageFile& file, std::int16_t recordNumber);
+  friend UsageRecord ReadUsageRecord(UsageFile& file, std::int16_t recordNumber);
+  friend std::int32_t CountedMinutes(UsageFile& file, std::int16_t recordNumber,
+                                     DayNumber firstDay, DayNumber lastDay);
   friend bool ReadCountedRecord(UsageFile& file, std::int16_t recordNumber, DayNumber firstDay,
                                 DayNumber lastDay, CountedRecord& counted);
+
+  // The 12 bytes of record n, in place in the chunk: the loop over every record stays cheap.
+  // They stay valid until the next record is read.
+  const std::uint8_t* RecordBytes(std::int16_t recordNumber) {
+    const std::size_t offset =
+        static_cast<std::size_t>(recordNumber - ChunkFirst) * kUsageRecordBytes;
+    if (ChunkFirst != 0 && recordNumber >= ChunkFirst &&
+        offset + kUsageRecordBytes <= Chunk.size())
+      return reinterpret_cast<const std::uint8_t*>(Chunk.data()) + offset;
+    return LoadRecordBytes(recordNumber);
+  }
+  const std::uint8_t* LoadRecordBytes(std::int16_t recordNumber);
+
+  // The day numbers of a record's dates when it counts in the period, else null.
+  const RecordDayNumbers* DaysInPeriod(const std::uint8_t* bytes, DayNumber firstDay,
+                                       DayNumber lastDay);
+  void RememberDays(const std::uint8_t* bytes, std::uint64_t dates);
+
   int FileHandle;
   std::int16_t Count;
   // Records are fetched a chunk at a time; the reports read them strictly in order.
@@ -69,6 +90,12 @@ struct UsageMoment {
   std::int16_t Hour = 0;
   std::int16_t Minute = 0;
 };
+// One such word: its high part (month or hour) and its low part (day or minute).
+struct WordParts {
+  std::int32_t High = 0;
+  std::int32_t Low = 0;
+};
+constexpr WordParts SplitWord(std::int16_t word) { return {word / 256, word % 256}; }
 UsageMoment StartMoment(const UsageRecord& record);
 UsageMoment StopMoment(const UsageRecord& record);
 // MM-DD-YYYY of a moment, as MDY2Date writes it.
@@ -78,12 +105,51 @@ std::string MomentDate(const UsageMoment& moment);
 // record's date texts; nullopt when a date's year is before 1583, which Date2Julian cannot
 // take: such a record is left out of every report.
 std::optional<RecordDayNumbers> RecordDays(const UsageRecord& record);
-bool InPeriod(DayNumber startDay, DayNumber stopDay, DayNumber firstDay, DayNumber lastDay);
-// Minutes from start to stop; negative when the stop lies before the start. Raises the
-// overflow error (6) when the result does not fit 32 bits.
+inline bool InPeriod(DayNumber startDay, DayNumber stopDay, DayNumber firstDay,
+                     DayNumber lastDay) {
+  return startDay >= firstDay && stopDay <= lastDay;
+}
+namespace usage_detail {
+[[noreturn]] void RaiseOverflow();
+inline std::int32_t Checked32(std::int64_t value) {
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
+    RaiseOverflow();
+  return static_cast<std::int32_t>(value);
+}
+// A record's little-endian word of two bytes, taken as signed.
+inline std::int16_t Word(std::uint8_t low, std::uint8_t high) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+}
+// hour * 60 + minute of an hour * 256 + minute word: the word less 256 - 60 for each hour.
+inline std::int32_t MinuteOfDay(std::int16_t hourMinute) {
+  return hourMinute - (256 - 60) * SplitWord(hourMinute).High;
+}
+// The start and stop dates of a record's bytes (0 to 3 and 6 to 9) as one value.
+inline std::uint64_t RecordDates(const std::uint8_t* bytes) {
+  std::uint32_t startDate = 0, stopDate = 0;
+  std::memcpy(&startDate, bytes, sizeof startDate);
+  std::memcpy(&stopDate, bytes + 6, sizeof stopDate);
+  return std::uint64_t{startDate} << 32 | stopDate;
+}
+}  // namespace usage_detail
+
+// Minutes from start to stop of a record's 12 bytes; negative when the stop lies before the
+// start. Raises the overflow error (6) when the result does not fit 32 bits.
+inline std::int32_t IntervalMinutes(const std::uint8_t* bytes, const RecordDayNumbers& days) {
+  // In 64 bits no step can overflow; only the result must fit. The clocks are bytes 4-5 and
+  // 10-11.
+  using usage_detail::MinuteOfDay, usage_detail::Word;
+  return usage_detail::Checked32((std::int64_t{days.StopDay} - days.StartDay) * 1440 +
+                                 MinuteOfDay(Word(bytes[10], bytes[11])) -
+                                 MinuteOfDay(Word(bytes[4], bytes[5])));
+}
+// The same of a decoded record.
 std::int32_t IntervalMinutes(const UsageRecord& record, DayNumber startDay, DayNumber stopDay);
 // sum + minutes, raising the overflow error (6) when it does not fit 32 bits.
-std::int32_t AddMinutes(std::int32_t sum, std::int32_t minutes);
+inline std::int32_t AddMinutes(std::int32_t sum, std::int32_t minutes) {
+  return usage_detail::Checked32(std::int64_t{sum} + minutes);
+}
 
 struct HoursAndMinutes {
   std::int32_t Hours = 0;
@@ -110,5 +176,22 @@ std::optional<CountedRecord> ReadCountedRecord(UsageFile& file, std::int16_t rec
 // The same into the caller's record, for the loops over every record: false when not counted.
 bool ReadCountedRecord(UsageFile& file, std::int16_t recordNumber, DayNumber firstDay,
                        DayNumber lastDay, CountedRecord& counted);
+inline const RecordDayNumbers* UsageFile::DaysInPeriod(const std::uint8_t* bytes,
+                                                       DayNumber firstDay, DayNumber lastDay) {
+  const std::uint64_t dates = usage_detail::RecordDates(bytes);
+  if (!HasLastDates || LastDates != dates) RememberDays(bytes, dates);
+  if (!LastDays || !InPeriod(LastDays->StartDay, LastDays->StopDay, firstDay, lastDay))
+    return nullptr;
+  return &*LastDays;
+}
+
+// What record n adds to the period's total: its minutes when it counts, else 0. For the
+// loops that only sum them.
+inline std::int32_t CountedMinutes(UsageFile& file, std::int16_t recordNumber,
+                                   DayNumber firstDay, DayNumber lastDay) {
+  const std::uint8_t* bytes = file.RecordBytes(recordNumber);
+  const RecordDayNumbers* days = file.DaysInPeriod(bytes, firstDay, lastDay);
+  return days == nullptr ? 0 : IntervalMinutes(bytes, *days);
+}
 
 }  // namespace kx
