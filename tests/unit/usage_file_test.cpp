@@ -170,6 +170,18 @@ TEST_F(UsageFileTest, WordsAreSplitSignedWithTruncation) {
   EXPECT_EQ(valid.Minute, 30);
 }
 
+TEST_F(UsageFileTest, ClockWordsWithTheHighBitSetCountAsSplitSigned) {
+  UsageRecord r = kMorning;
+  r.StartHour = 0xFF;  // 0xFF3B is -197: hour 0, minute -197
+  r.StartMinute = 0x3B;
+  const auto days = RecordDays(r);
+  ASSERT_TRUE(days);
+  EXPECT_EQ(IntervalMinutes(r, days->StartDay, days->StopDay), 14 * 60 + 30 + 197);
+  AddDataFile("EDITOR.KXD", {r});
+  UsageFile file = OpenUsageFile("EDITOR.KXD");
+  EXPECT_EQ(CountedMinutes(file, 1, days->StartDay, days->StopDay), 14 * 60 + 30 + 197);
+}
+
 TEST_F(UsageFileTest, YearsDate2JulianCannotTakeLeaveTheRecordOut) {
   UsageRecord zero{};
   EXPECT_FALSE(RecordDays(zero));
