@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "pty_session.h"
@@ -27,9 +26,7 @@ std::string Trim(std::string text) {
 
 TEST(ChooserCalendarE2eTest, F4DownEnterSelectsTheSecondFile) {
   PtySession session;
-  std::filesystem::create_directories(session.DriveC() / "KRONALYX");
-  for (const char* name : {"ALPHA.KXD", "BETA.KXD"})
-    std::ofstream(session.DriveC() / "KRONALYX" / name).put('\0');
+  for (const char* name : {"ALPHA.KXD", "BETA.KXD"}) session.AddDataFile(name);
   session.Start();
   ASSERT_TRUE(session.WaitForText("File:No selection", 21)) << session.Screen();
   ParkPointer(session);

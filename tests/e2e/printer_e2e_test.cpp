@@ -46,9 +46,8 @@ void AddTodaysUse(PtySession& session) {
       static_cast<unsigned char>(t.Day), static_cast<unsigned char>(t.Month), 0, 9,
       static_cast<unsigned char>(t.Year & 0xFF), static_cast<unsigned char>(t.Year >> 8),
       static_cast<unsigned char>(t.Day), static_cast<unsigned char>(t.Month), 5, 9};
-  std::filesystem::create_directories(session.DriveC() / "KRONALYX");
-  std::ofstream(session.DriveC() / "KRONALYX" / "EDITOR.KXD", std::ios::binary)
-      .write(reinterpret_cast<const char*>(record), sizeof record);
+  session.AddDataFile("EDITOR.KXD", std::string_view(reinterpret_cast<const char*>(record),
+                                                     sizeof record));
 }
 
 std::string ExpectedPrintout() {

@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace kx::e2e {
@@ -240,6 +241,12 @@ std::optional<int> PtySession::WaitExit(std::chrono::milliseconds deadline) {
     if (std::chrono::steady_clock::now() > end) break;
   }
   return Status;
+}
+
+void PtySession::AddDataFile(const std::string& name, std::string_view bytes) {
+  std::filesystem::create_directories(Drive / "KRONALYX");
+  std::ofstream(Drive / "KRONALYX" / name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace kx::e2e

@@ -42,6 +42,8 @@ class PtySession {
 
   // The host folder of drive C (KRONALYX_DRIVE_C); fill it before Start.
   const std::filesystem::path& DriveC() const { return Drive; }
+  // Writes a usage data file of these bytes into the data folder of drive C.
+  void AddDataFile(const std::string& name, std::string_view bytes = std::string_view("\0", 1));
 
   // Starts the program. TERM defaults to xterm-256color, KRONALYX_DRIVE_C to DriveC() and
   // KRONALYX_LPT1 to DriveC()/LPT1.PRN; environment adds to or overrides them (an empty value

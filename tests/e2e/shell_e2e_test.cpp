@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "pty_session.h"
@@ -12,11 +11,6 @@
 
 namespace kx::e2e {
 namespace {
-
-void AddDataFile(PtySession& session, const char* name) {
-  std::filesystem::create_directories(session.DriveC() / "KRONALYX");
-  std::ofstream(session.DriveC() / "KRONALYX" / name).put('\0');
-}
 
 TEST(ShellE2eTest, HelpPagesAndEscapeRestoreTheMainScreen) {
   PtySession session;
@@ -53,7 +47,7 @@ TEST(ShellE2eTest, HelpPagesAndEscapeRestoreTheMainScreen) {
 
 TEST(ShellE2eTest, AltFDownEnterChoosesDeleteAndDDeletes) {
   PtySession session;
-  AddDataFile(session, "WP.KXD");
+  session.AddDataFile("WP.KXD");
   session.Start();
   ASSERT_TRUE(session.WaitForText("File:WP.KXD", 21)) << session.Screen();
 
@@ -116,7 +110,7 @@ TEST(ShellE2eTest, ExitFromTheMenuRestoresTheTerminalWithTheFarewell) {
 
 TEST(ShellE2eTest, AFailedDeletionEscapedEndsTheProgramWithTheTerminalRestored) {
   PtySession session;
-  AddDataFile(session, "WP.KXD");
+  session.AddDataFile("WP.KXD");
   session.Start();
   ASSERT_TRUE(session.WaitForText("File:WP.KXD", 21)) << session.Screen();
   session.Send(kF5);
