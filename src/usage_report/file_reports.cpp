@@ -1,0 +1,82 @@
+#include "usage_report/file_reports.h"
+
+#include <algorithm>
+
+#include "platform/runtime_error.h"
+#include "usage/catalogue.h"
+
+namespace kx::usage_report {
+
+namespace {
+
+std::string Records(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+std::string FailureText(const FileProblems& p) {
+  switch (*p.Failure) {
+    case error_code::kOverflow:
+      return p.RecordCount >= 32767
+                 ? "has " + Records(p.RecordCount) + ", more than the 32,766 a report reads"
+                 : "its time does not fit the reports' 32-bit sum (error 6)";
+    case error_code::kFileNotFound:
+      return "cannot be read: file not found (error 53)";
+    case error_code::kPathNotFound:
+      return "cannot be read: path not found (error 76)";
+    case error_code::kPermissionDenied:
+      return "cannot be read: permission denied (error 70)";
+    case error_code::kOutOfMemory:
+      return "cannot be read: out of memory (error 7)";
+    default:
+      return "cannot be read: device I/O error (error " + std::to_string(*p.Failure) + ")";
+  }
+}
+
+}  // namespace
+
+bool ScanReported(const ProgramFile& file, RecordSink& sink, std::vector<FileReport>& reports) {
+  const std::string dosPath = std::string(kDataDirectory) + file.Name;
+  const auto host = file.Drive->HostPath(dosPath);
+  FileReport& report = reports.emplace_back();
+  report.Path = host ? host->string() : (file.Drive->Root() / "KRONALYX" / file.Name).string();
+  try {
+    ScanDataFile(*file.Drive, file.Name, sink, report.Problems);
+    return true;
+  } catch (const RuntimeError& failed) {
+    report.Problems.Failure = failed.Code;
+    return false;
+  } catch (const std::bad_alloc&) {
+    report.Problems.Failure = error_code::kOutOfMemory;
+    return false;
+  }
+}
+
+std::string ProblemLine(const FileReport& report) {
+  const FileProblems& p = report.Problems;
+  std::vector<std::string> parts;
+  if (p.Failure) {
+    parts.push_back(FailureText(p) + "; the file is left out");
+  } else {
+    if (p.LeftOut > 0)
+      parts.push_back(Records(p.LeftOut) + " of " + std::to_string(p.RecordCount) +
+                      " left out (a year before 1583)");
+    if (p.Unreal > 0)
+      parts.push_back(Records(p.Unreal) + " of " + std::to_string(p.RecordCount) +
+                      " with no real date or time, read as the reports read them");
+    if (p.TrailingBytes > 0)
+      parts.push_back(std::to_string(p.TrailingBytes) +
+                      " bytes after the last whole record left out (not a whole record)");
+  }
+  if (parts.empty()) return "";
+  std::string line = report.Path + ": ";
+  for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? "; " : "") + parts[i];
+  return line;
+}
+
+bool LeftSomethingOut(const std::vector<FileReport>& reports) {
+  return std::any_of(reports.begin(), reports.end(), [](const FileReport& r) {
+    return r.Problems.Failure || r.Problems.LeftOut > 0 || r.Problems.TrailingBytes > 0;
+  });
+}
+
+}  // namespace kx::usage_report

@@ -1,0 +1,28 @@
+#pragma once
+// What became of each data file a report read: the records it left out or read only by
+// folding, and the files it could not read. One line per file goes to standard error.
+
+#include <string>
+#include <vector>
+
+#include "usage_report/data_sources.h"
+#include "usage_report/record_scan.h"
+
+namespace kx::usage_report {
+
+struct FileReport {
+  std::string Path;  // the host file
+  FileProblems Problems;
+};
+
+// Scans the file into sink and notes what it held. A file that fails part way adds nothing:
+// the caller keeps what sink gathered only when this returns true.
+bool ScanReported(const ProgramFile& file, RecordSink& sink, std::vector<FileReport>& reports);
+
+// The line that says what was left out of a file or read by folding; "" when nothing was.
+std::string ProblemLine(const FileReport& report);
+
+// True when some file left records or bytes out of the report.
+bool LeftSomethingOut(const std::vector<FileReport>& reports);
+
+}  // namespace kx::usage_report
