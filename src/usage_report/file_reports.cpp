@@ -9,9 +9,10 @@ namespace kx::usage_report {
 
 namespace {
 
-std::string Records(std::int64_t count) {
-  return std::to_string(count) + (count == 1 ? " record" : " records");
+std::string Counted(std::int64_t count, const std::string& one) {
+  return std::to_string(count) + " " + one + (count == 1 ? "" : "s");
 }
+std::string Records(std::int64_t count) { return Counted(count, "record"); }
 
 std::string FailureText(const FileProblems& p) {
   switch (*p.Failure) {
@@ -64,8 +65,8 @@ std::string ProblemLine(const FileReport& report) {
       parts.push_back(Records(p.Unreal) + " of " + std::to_string(p.RecordCount) +
                       " with no real date or time, read as the reports read them");
     if (p.TrailingBytes > 0)
-      parts.push_back(std::to_string(p.TrailingBytes) +
-                      " bytes after the last whole record left out (not a whole record)");
+      parts.push_back(Counted(p.TrailingBytes, "byte") +
+                      " after the last whole record left out (not a whole record)");
   }
   if (parts.empty()) return "";
   std::string line = report.Path + ": ";

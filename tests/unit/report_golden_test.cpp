@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/program_test.h"
+#include "usage/data_file_writer.h"
 #include "unit/report_command_run.h"
 #include "unit/shell_screen.h"
 
@@ -155,6 +156,20 @@ TEST_F(ReportGoldenTest, NamesLimitTheReportInAnyCase) {
             "program,minutes,uses,first_use,last_use\r\n"
             "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45\r\n");
   EXPECT_EQ(Report({"Mail.Kxd", "--format", "csv"}).Out, run.Out);
+}
+
+TEST_F(ReportGoldenTest, DrivesMergeIntoOneRowPerFileName) {
+  const std::filesystem::path other = DriveRoot / "other";  // a second machine's drive C
+  std::filesystem::create_directories(other / "KRONALYX");
+  const std::vector<UsageRecord> editor{Use("12-05-1996 10:00", "12-05-1996 10:15")};
+  const std::vector<UsageRecord> game{Use("12-06-1996 20:00", "12-06-1996 22:00")};
+  WriteDataFile(other / "KRONALYX" / "editor.kxd", editor, false);
+  WriteDataFile(other / "KRONALYX" / "GAME.KXD", game, false);
+  EXPECT_EQ(Report({"--drive", other.string(), "--format", "csv"}).Out,
+            "program,minutes,uses,first_use,last_use\r\n"
+            "EDITOR.KXD,320,4,1996-12-02T09:00,1996-12-10T15:30\r\n"
+            "GAME.KXD,120,1,1996-12-06T20:00,1996-12-06T22:00\r\n"
+            "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45\r\n");
 }
 
 }  // namespace

@@ -19,9 +19,8 @@ class ReportSplitTest : public ProgramTest {
   }
   // Each row's label and total, and checks that they add up to the report's total.
   using LabelTotals = std::vector<std::pair<std::string, long long>>;
-  LabelTotals Totals(const nlohmann::json& report,
-                                                        const std::string& by) {
-    std::vector<std::pair<std::string, long long>> totals;
+  LabelTotals Totals(const nlohmann::json& report, const std::string& by) {
+    LabelTotals totals;
     long long sum = 0;
     for (const auto& row : report["rows"]) {
       totals.emplace_back(row[by].get<std::string>(), row["total"].get<long long>());
@@ -30,7 +29,6 @@ class ReportSplitTest : public ProgramTest {
     EXPECT_EQ(sum, report["total"]["total"].get<long long>());
     return totals;
   }
-  using LabelTotals = std::vector<std::pair<std::string, long long>>;
 };
 
 TEST_F(ReportSplitTest, AUseAcrossMidnightAndOneAcrossTheYearEndSplitBetweenTheirDays) {
