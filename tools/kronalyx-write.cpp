@@ -31,7 +31,7 @@ constexpr std::string_view kUsage =
 enum OptionId { kAppend = 1000, kDump, kVersion };
 
 constexpr option kLongOptions[] = {{"append", no_argument, nullptr, kAppend},
-                                   {"dump", no_argument, nullptr, kDump},
+                                   {"dump", required_argument, nullptr, kDump},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, kVersion},
                                    {nullptr, 0, nullptr, 0}};
@@ -61,7 +61,8 @@ int Dump(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool append = false, dump = false;
+  bool append = false;
+  const char* dump = nullptr;
   opterr = 0;
   for (int id; (id = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
     switch (id) {
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
         append = true;
         break;
       case kDump:
-        dump = true;
+        dump = optarg;
         break;
       case 'h':
         std::cout << kUsage;
@@ -77,15 +78,19 @@ int main(int argc, char** argv) {
       case kVersion:
         std::cout << kName << " " << KRONALYX_VERSION << "\n";
         return 0;
+      case ':':
+        return Refuse("option " + std::string(argv[optind - 1]) + " needs a FILE");
       default:
         return Refuse("unknown option " + std::string(argv[optind - 1]));
     }
   }
+  if (dump) {
+    if (append || optind < argc) return Refuse("--dump FILE takes no other FILE nor --append");
+    return Dump(dump);
+  }
   if (optind == argc) return Refuse("no FILE given");
   if (argc - optind > 1) return Refuse("only one FILE may be given");
-  if (append && dump) return Refuse("--append and --dump do not go together");
   const char* file = argv[optind];
-  if (dump) return Dump(file);
   try {
     const auto records = kx::ParseUsageLines(std::cin);
     kx::WriteDataFile(file, records, append);

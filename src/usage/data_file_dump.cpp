@@ -71,7 +71,8 @@ DumpResult DumpDataFile(const std::filesystem::path& file, std::ostream& out) {
   }
   result.TrailingBytes = static_cast<std::int64_t>(bytes.size() % kUsageRecordBytes);
   if (result.TrailingBytes > 0)
-    out << "# " << result.TrailingBytes << " bytes after the last whole record ("
+    out << "# " << result.TrailingBytes << (result.TrailingBytes == 1 ? " byte" : " bytes")
+        << " after the last whole record ("
         << HexBytes(bytes.substr(bytes.size() - result.TrailingBytes)) << ")\n";
   return result;
 }

@@ -1,10 +1,11 @@
+#include "reports/printed_report.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
-#include "reports/printed_report.h"
 #include "shell/app_state.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
@@ -73,8 +74,8 @@ TEST_F(PrintedReportTest, NothingCountedIsHeadingAndTotal) {
 TEST_F(PrintedReportTest, FiftyTwoLinesFillAPageAndTheTotalGoesOnTheNext) {
   AddUses(52);
   EXPECT_TRUE(Run(PrintReport));
-  EXPECT_EQ(Printer.Printed, kHeading + Lines(52) + "\f" + kHeading +
-                                 "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
+  EXPECT_EQ(Printer.Printed,
+            kHeading + Lines(52) + "\f" + kHeading + "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FiftyThreeLinesPutOneOnTheSecondPage) {
@@ -125,8 +126,8 @@ TEST_F(PrintedReportTest, FailedHeadingPrintsAgainFromItsFirstLine) {
   EXPECT_TRUE(Run(PrintReport));
   const std::string twoLines = kHeading.substr(0, kHeading.find("For"));
   // Lines 1 and 2, then line 1 again failing, then the whole heading.
-  EXPECT_EQ(Printer.Printed, twoLines + kHeading + Lines(1) +
-                                 "\r\nTotal time = 0 Hours 5 Minutes\r\n\f");
+  EXPECT_EQ(Printer.Printed,
+            twoLines + kHeading + Lines(1) + "\r\nTotal time = 0 Hours 5 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FailedFormFeedIsSentAgain) {
@@ -139,8 +140,8 @@ TEST_F(PrintedReportTest, FailedFormFeedIsSentAgain) {
   });
   Printer.Key(kEnter);
   EXPECT_TRUE(Run(PrintReport));
-  EXPECT_EQ(Printer.Printed, kHeading + Lines(52) + "\f" + kHeading +
-                                 "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
+  EXPECT_EQ(Printer.Printed,
+            kHeading + Lines(52) + "\f" + kHeading + "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, GivingUpPrintsNothingMoreAndReleasesTheFile) {
@@ -207,7 +208,11 @@ TEST_F(PrintedReportTest, OnlyEnterOrOkPrints) {
       {"click OK", [](auto& m) { m.Click(14, 33); }, true},
       {"Escape", [](auto& m) { m.Key(kEscape); }, false},
       {"letter", [](auto& m) { m.Key("p"); }, false},
-      {"Down", [](auto& m) { m.Key(std::string{'\0', 'P'}); }, false},
+      {"Down",
+       [](auto& m) {
+         m.Key(std::string{'\0', 'P'});
+       },
+       false},
       {"click CANCEL", [](auto& m) { m.Click(14, 41); }, false},
   };
   for (const auto& c : cases) {

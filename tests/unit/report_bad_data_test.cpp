@@ -40,8 +40,7 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
        "record left out (not a whole record)",
        1},
       {"HUGE.KXD", std::string(32767 * 12, '\0'),
-       "HUGE.KXD: has 32767 records, more than the 32,766 a report reads; the file is left out",
-       1},
+       "HUGE.KXD: has 32767 records, more than the 32,766 a report reads; the file is left out", 1},
       {"LONGEST.KXD", Bytes({good, longest}),
        "LONGEST.KXD: its time does not fit the reports' 32-bit sum (error 6); the file is left "
        "out",
@@ -52,8 +51,8 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
     std::filesystem::remove_all(DataDirectory());
     AddDataFile("GOOD.KXD", {good});
     AddRawDataFile(c.Name, c.Bytes);
-    const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--period", "all",
-                                     "--format", "csv"});
+    const ReportRun run =
+        RunReport({"--drive", DriveRoot.string(), "--period", "all", "--format", "csv"});
     EXPECT_EQ(run.Err, "kronalyx-report: " + (DataDirectory() / c.Line).string() + "\n");
     EXPECT_EQ(run.Status, c.Status);
     EXPECT_NE(run.Out.find("GOOD.KXD,60,1,"), std::string::npos) << run.Out;

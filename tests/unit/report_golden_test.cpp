@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "support/program_test.h"
-#include "usage/data_file_writer.h"
 #include "unit/report_command_run.h"
 #include "unit/shell_screen.h"
+#include "usage/data_file_writer.h"
 
 namespace kx::testing {
 namespace {
@@ -24,8 +24,8 @@ class ReportGoldenTest : public ProgramTest {
                              Use("12-31-1996 23:30", "01-01-1997 00:30")});
   }
   ReportRun Report(std::vector<std::string> args) {
-    args.insert(args.end(), {"--drive", DriveRoot.string(), "--from", "12-01-1996", "--to",
-                             "1996-12-31"});
+    args.insert(args.end(),
+                {"--drive", DriveRoot.string(), "--from", "12-01-1996", "--to", "1996-12-31"});
     ReportRun run = RunReport(args);
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(run.Status, 0);
@@ -142,11 +142,10 @@ TEST_F(ReportGoldenTest, JsonRowsAndUsesReadBackByAParser) {
   const auto uses = nlohmann::json::parse(Report({"--uses", "--format", "json"}).Out);
   EXPECT_EQ(uses["counting"], "whole-uses");
   ASSERT_EQ(uses["uses"].size(), 4u);
-  EXPECT_EQ(uses["uses"][1],
-            (nlohmann::json{{"program", "EDITOR.KXD"},
-                            {"start", "1996-12-02T23:50"},
-                            {"stop", "1996-12-03T00:20"},
-                            {"minutes", 30}}));
+  EXPECT_EQ(uses["uses"][1], (nlohmann::json{{"program", "EDITOR.KXD"},
+                                             {"start", "1996-12-02T23:50"},
+                                             {"stop", "1996-12-03T00:20"},
+                                             {"minutes", 30}}));
   EXPECT_EQ(uses["total"]["minutes"], 350);
 }
 

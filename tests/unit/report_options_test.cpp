@@ -1,10 +1,11 @@
 // kronalyx-report's command line: the options in both forms, its periods, and the usage
 // errors that end it with status 2.
+#include "usage_report/report_options.h"
+
 #include <gtest/gtest.h>
 
 #include "support/program_test.h"
 #include "unit/report_command_run.h"
-#include "usage_report/report_options.h"
 #include "usage_report/report_period.h"
 #include "usage_report/usage_error.h"
 
@@ -22,12 +23,12 @@ usage_report::ReportOptions Parse(std::vector<std::string> args) {
 }
 
 TEST(ReportOptionsTest, ValuesComeInBothFormsAndNamesStandAnywhere) {
-  for (const auto& args : {std::vector<std::string>{"--drive", "/a", "editor", "--drive", "/b",
-                                                    "--by", "week", "--format", "csv", "mail",
-                                                    "--from", "12-01-1996", "--period", "all"},
-                           std::vector<std::string>{"--drive=/a", "editor", "--drive=/b",
-                                                    "--by=week", "--format=csv", "mail",
-                                                    "--from=12-01-1996", "--period=all"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{"--drive", "/a", "editor", "--drive", "/b", "--by", "week",
+                                 "--format", "csv", "mail", "--from", "12-01-1996", "--period",
+                                 "all"},
+        std::vector<std::string>{"--drive=/a", "editor", "--drive=/b", "--by=week", "--format=csv",
+                                 "mail", "--from=12-01-1996", "--period=all"}}) {
     const ReportOptions options = Parse(args);
     EXPECT_EQ(options.Drives, (std::vector<std::string>{"/a", "/b"}));
     EXPECT_EQ(options.Names, (std::vector<std::string>{"editor", "mail"}));

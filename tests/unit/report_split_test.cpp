@@ -39,17 +39,21 @@ TEST_F(ReportSplitTest, AUseAcrossMidnightAndOneAcrossTheYearEndSplitBetweenThei
   EXPECT_EQ(Totals(Rows("month", "12-01-1996", "01-31-1997"), "month"),
             (LabelTotals{{"1996-12", 150}, {"1997-01", 150}}));
   // Weeks start on Sunday: 12-29-1996 is one, so both uses fall in its week.
-  EXPECT_EQ(Totals(Rows("week", "12-01-1996", "01-31-1997"), "week"), (LabelTotals{{"1996-12-29", 300}}));
+  EXPECT_EQ(Totals(Rows("week", "12-01-1996", "01-31-1997"), "week"),
+            (LabelTotals{{"1996-12-29", 300}}));
   // Only the time within the period counts: the year's last day alone.
-  EXPECT_EQ(Totals(Rows("day", "12-31-1996", "12-31-1996"), "day"), (LabelTotals{{"1996-12-31", 140}}));
+  EXPECT_EQ(Totals(Rows("day", "12-31-1996", "12-31-1996"), "day"),
+            (LabelTotals{{"1996-12-31", 140}}));
 }
 
 TEST_F(ReportSplitTest, AUseOfManyDaysFillsEachDayAndABackwardUseCountsOnItsStartDay) {
   AddDataFile("EDITOR.KXD", {Use("03-01-1997 12:00", "03-04-1997 06:00"),
                              Use("03-02-1997 10:00", "03-02-1997 09:55")});
   EXPECT_EQ(Totals(Rows("day", "03-01-1997", "03-31-1997"), "day"),
-            (LabelTotals{{"1997-03-01", 720}, {"1997-03-02", 1440 - 5}, {"1997-03-03", 1440},
-                   {"1997-03-04", 360}}));
+            (LabelTotals{{"1997-03-01", 720},
+                         {"1997-03-02", 1440 - 5},
+                         {"1997-03-03", 1440},
+                         {"1997-03-04", 360}}));
 }
 
 TEST_F(ReportSplitTest, ProgramsOnTheSameDayShareARow) {
