@@ -78,19 +78,19 @@ void DeleteCommand() {
 }
 
 void SimpleTotalCommand() {
-  if (HasSelection()) ShowSimpleTotal();
+  if (HasSelection()) ShowSimpleTotal(ChosenReport(App()));
 }
 
 void DetailedReportCommand() {
   if (!HasSelection()) return;
   FlushKeyboard();
-  ShowDetailedReport();
+  ShowDetailedReport(ChosenReport(App()));
 }
 
 void PrinterCommand() {
   if (!HasSelection()) return;
   FlushKeyboard();
-  PrintDetailedReport();
+  PrintDetailedReport(ChosenReport(App()));
 }
 
 // PickDate leaves the cursor just after the label it rewrote.
@@ -141,7 +141,7 @@ void DeleteSelectedFile() {
     Pc().Drive.CloseAll();
     Pc().Drive.Delete(path);
   });
-  RunStep([] { ScanDataFiles(); });
+  RunStep([] { ScanDataFiles(App(), Pc().Drive); });
   app.SelectedFile.clear();
   SetCursor(21, 21);
   WriteStatusValue("No selection");

@@ -156,7 +156,7 @@ void StartUp() {
   app.IsColor = static_cast<std::int16_t>(DetectColorDisplay());
   LoadColorScheme(app.IsColor);
   app.CalendarDay = DateDay(today);
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   DrawMainScreen();
   SetUpMenuBar();
   CommandLoop();

@@ -159,7 +159,7 @@ void SelectDataFile() {
 void ChooseDataFile() {
   HidePointer();
   DrawChooserFrame();
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   const int visible = App().FileCount < kVisibleNames ? App().FileCount : kVisibleNames;
   SetNormalColors();
   for (int i = 1; i <= visible; ++i) DrawEntry(kFirstListRow - 1 + i, i);

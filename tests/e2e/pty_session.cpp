@@ -116,7 +116,8 @@ void PtySession::Start(const Environment& environment, int rows, int columns,
                           {"KRONALYX_DRIVE_C", Drive.string()},
                           {"KRONALYX_LPT1", (Drive / "LPT1.PRN").string()},
                           {"NO_COLOR", ""},
-                          {"COLORTERM", ""}};
+                          {"COLORTERM", ""},
+                          {"LC_ALL", "C.UTF-8"}};
   settings.insert(settings.end(), environment.begin(), environment.end());
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

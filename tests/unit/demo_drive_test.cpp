@@ -45,7 +45,7 @@ TEST_F(DemoDriveTest, SampleUsesLieInTheDefaultPeriod) {
 
   platform::ScriptedMachine demo(drive);
   UsePc(demo);
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   ASSERT_GE(App().FileCount, 2);
   const DayNumber today = Date2Julian(LocalToday());
   for (int i = 1; i <= App().FileCount; ++i) {

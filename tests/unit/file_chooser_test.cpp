@@ -21,7 +21,7 @@ class FileChooserTest : public MainScreenDialogTest {
  protected:
   void AddFiles(const std::vector<std::string>& names) {
     for (const auto& name : names) AddRawDataFile(name, "");
-    ScanDataFiles();
+    ScanDataFiles(App(), Pc().Drive);
   }
 
   // The four list rows as they read, and the row the bar (bright on black) stands on.
