@@ -20,9 +20,16 @@ if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "ok installed"; th
   fail "$name is installed already; remove it first"
 fi
 
-dpkg -i "$deb"
 listed=$(mktemp)
-trap 'rm -f "$listed"' EXIT
+installed=0
+# A failed check still takes the package off again, so the machine is left as it was.
+cleanup() {
+  [ "$installed" -eq 1 ] && dpkg --purge "$name" >/dev/null
+  rm -f "$listed"
+}
+trap cleanup EXIT
+dpkg -i "$deb"
+installed=1
 dpkg -L "$name" >"$listed"
 
 programs=0
@@ -41,6 +48,7 @@ done <"$listed"
 [ "$programs" -gt 0 ] || fail "$name installs no programs"
 
 dpkg --purge "$name"
+installed=0
 left=0
 while read -r path; do
   # Directories that other packages share (/usr/bin) stay; the package's own must go.
