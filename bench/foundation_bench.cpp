@@ -11,7 +11,7 @@
 #include "dates/date_arith.h"
 #include "platform/pc.h"
 #include "platform/scripted/scripted_machine.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "toolkit/general.h"
 #include "usage/catalogue.h"
 

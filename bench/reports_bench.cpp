@@ -13,7 +13,7 @@
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/usage_record.h"

@@ -15,7 +15,7 @@
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/record_reader.h"

@@ -3,8 +3,8 @@
 #include "dates/date_arith.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "toolkit/window.h"
 #include "usage/report_texts.h"
 

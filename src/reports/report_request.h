@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "usage/period_arithmetic.h"
 
 namespace kx {

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
 #include "shell/command_loop.h"
 #include "usage/catalogue.h"
 
@@ -185,11 +185,6 @@ void DrawTitlePanel() {
   DrawStatusRow();
   DrawPanelBottom();
   DrawPanelText();
-}
-
-void FlushKeyboard() {
-  while (!ReadKeystroke().empty()) {
-  }
 }
 
 }  // namespace kx

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/app_state.h"
 #include "platform/drive_c.h"
-#include "shell/app_state.h"
 
 namespace kx {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 
 namespace kx::testing {

@@ -9,7 +9,7 @@
 
 #include "dates/date_arith.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 #include "tool_process.h"
 #include "usage/catalogue.h"

@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/main_screen_backdrop.h"
 #include "support/program_test.h"

@@ -5,7 +5,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "reports/printed_report.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"

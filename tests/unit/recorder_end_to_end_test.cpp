@@ -5,7 +5,7 @@
 #include "dates/date_arith.h"
 #include "platform/pc.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
 #include "usage/catalogue.h"
