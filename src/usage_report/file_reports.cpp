@@ -1,6 +1,7 @@
 #include "usage_report/file_reports.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/runtime_error.h"
 #include "usage/catalogue.h"
@@ -35,16 +36,21 @@ std::string FailureText(const FileProblems& p) {
 
 }  // namespace
 
-bool ScanReported(const ProgramFile& file, RecordSink& sink, std::vector<FileReport>& reports) {
+bool ScanReported(const ProgramFile& file, const FileScan& scan, std::vector<FileReport>& reports) {
   const std::string dosPath = std::string(kDataDirectory) + file.Name;
   const auto host = file.Drive->HostPath(dosPath);
   FileReport& report = reports.emplace_back();
   report.Path = host ? host->string() : (file.Drive->Root() / "KRONALYX" / file.Name).string();
   try {
-    ScanDataFile(*file.Drive, file.Name, sink, report.Problems);
+    scan(*file.Drive, file.Name, report.Problems);
     return true;
   } catch (const RuntimeError& failed) {
     report.Problems.Failure = failed.Code;
+    // A file too long to open is told by its length.
+    std::error_code unknown;
+    const auto size = host ? std::filesystem::file_size(*host, unknown) : 0;
+    if (report.Problems.RecordCount == 0 && host && !unknown)
+      report.Problems.RecordCount = static_cast<std::int64_t>(size / kUsageRecordBytes);
     return false;
   } catch (const std::bad_alloc&) {
     report.Problems.Failure = error_code::kOutOfMemory;

@@ -14,7 +14,7 @@ Json MomentOrNull(const std::optional<std::int64_t>& moment) {
   return moment ? Json(IsoMoment(*moment)) : Json(nullptr);
 }
 
-Json Document(const std::string& report, const ReportPeriod& period, CountingRule rule) {
+Json Document(const std::string& report, const RequestedPeriod& period, CountingRule rule) {
   Json document;
   document["report"] = report;
   document["period"] = {{"from", period.OpenStart ? Json(nullptr) : Json(IsoDate(period.First))},

@@ -17,14 +17,11 @@ void Accumulate(OverviewRow& total, const OverviewRow& row) {
 
 // One file's part of a row; its sum is the reports' checked 32-bit sum, so that a file they
 // cannot total is not totalled here either.
-class WholeUseTotals : public RecordSink {
+class WholeUseTotals {
  public:
-  explicit WholeUseTotals(const ReportPeriod& period) : First(period.First), Last(period.Last) {}
-
-  void Take(const std::uint8_t* bytes, const RecordDayNumbers& days) override {
-    if (!InPeriod(days.StartDay, days.StopDay, First, Last)) return;
-    Sum = AddMinutes(Sum, IntervalMinutes(bytes, days));
-    const UseSpan span = SpanOf(bytes, days);
+  void Take(const CountedRecord& counted) {
+    Sum = AddMinutes(Sum, counted.Minutes);
+    const UseSpan span = SpanOf(counted.Record, counted.Days);
     ++Part.Uses;
     Part.FirstStart = std::min(Part.FirstStart.value_or(span.Start), span.Start);
     Part.LastStop = std::max(Part.LastStop.value_or(span.Stop), span.Stop);
@@ -36,14 +33,13 @@ class WholeUseTotals : public RecordSink {
   }
 
  private:
-  DayNumber First, Last;
   std::int32_t Sum = 0;
   OverviewRow Part;
 };
 
 }  // namespace
 
-Overview BuildOverview(const std::vector<ProgramData>& programs, const ReportPeriod& period,
+Overview BuildOverview(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
                        std::vector<FileReport>& reports) {
   Overview overview;
   overview.Period = period;
@@ -51,8 +47,12 @@ Overview BuildOverview(const std::vector<ProgramData>& programs, const ReportPer
     OverviewRow& row = overview.Rows.emplace_back();
     row.Program = program.Name;
     for (const ProgramFile& file : program.Files) {
-      WholeUseTotals totals(period);
-      if (ScanReported(file, totals, reports)) totals.AddTo(row);
+      WholeUseTotals totals;
+      const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
+        ScanCountedRecords(
+            drive, name, period.Days(), [&](const CountedRecord& r) { totals.Take(r); }, p);
+      };
+      if (ScanReported(file, scan, reports)) totals.AddTo(row);
     }
     Accumulate(overview.Total, row);
   }

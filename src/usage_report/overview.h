@@ -10,7 +10,7 @@
 
 namespace kx::usage_report {
 
-Overview BuildOverview(const std::vector<ProgramData>& programs, const ReportPeriod& period,
+Overview BuildOverview(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
                        std::vector<FileReport>& reports);
 
 }  // namespace kx::usage_report

@@ -30,17 +30,17 @@ Bucket BucketOf(DayNumber day, SplitUnit unit) {
   return {day, day + 1};
 }
 
-class SplitTotals : public RecordSink {
+class SplitTotals {
  public:
-  SplitTotals(const ReportPeriod& period, SplitUnit unit)
+  SplitTotals(const RequestedPeriod& period, SplitUnit unit)
       : Unit(unit),
         From(period.OpenStart ? std::numeric_limits<std::int64_t>::min()
                               : std::int64_t{period.First} * kMinutesPerDay),
         Until(period.OpenEnd ? std::numeric_limits<std::int64_t>::max()
                              : (std::int64_t{period.Last} + 1) * kMinutesPerDay) {}
 
-  void Take(const std::uint8_t* bytes, const RecordDayNumbers& days) override {
-    const UseSpan span = SpanOf(bytes, days);
+  void Take(const UsageRecord& record, const RecordDayNumbers& days) {
+    const UseSpan span = SpanOf(record, days);
     if (span.Stop <= span.Start) {
       if (span.Start >= From && span.Start < Until)
         Parts[Row(DayOf(span.Start)).First] += span.Stop - span.Start;
@@ -71,8 +71,9 @@ class SplitTotals : public RecordSink {
 
 }  // namespace
 
-SplitReport BuildSplitReport(const std::vector<ProgramData>& programs, const ReportPeriod& period,
-                             SplitUnit unit, std::vector<FileReport>& reports) {
+SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
+                             const RequestedPeriod& period, SplitUnit unit,
+                             std::vector<FileReport>& reports) {
   SplitReport report;
   report.Period = period;
   report.Unit = unit;
@@ -83,7 +84,12 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs, const Rep
     Buckets& buckets = perProgram.emplace_back();
     for (const ProgramFile& file : program.Files) {
       SplitTotals totals(period, unit);
-      if (!ScanReported(file, totals, reports)) continue;
+      const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
+        ScanReadableRecords(
+            drive, name,
+            [&](const UsageRecord& r, const RecordDayNumbers& days) { totals.Take(r, days); }, p);
+      };
+      if (!ScanReported(file, scan, reports)) continue;
       for (const auto& [first, minutes] : totals.Parts) {
         buckets[first] += minutes;
         rows.insert(first);

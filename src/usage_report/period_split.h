@@ -11,7 +11,8 @@
 
 namespace kx::usage_report {
 
-SplitReport BuildSplitReport(const std::vector<ProgramData>& programs, const ReportPeriod& period,
-                             SplitUnit unit, std::vector<FileReport>& reports);
+SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
+                             const RequestedPeriod& period, SplitUnit unit,
+                             std::vector<FileReport>& reports);
 
 }  // namespace kx::usage_report

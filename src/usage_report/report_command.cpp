@@ -50,7 +50,7 @@ void Write(const Report& report, OutputFormat format, std::ostream& out) {
 
 int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, std::ostream& err) {
   ReportOptions options;
-  ReportPeriod period;
+  RequestedPeriod period;
   std::vector<platform::DriveC> drives;
   std::vector<ProgramData> programs;
   try {

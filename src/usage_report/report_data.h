@@ -25,7 +25,7 @@ struct OverviewRow {
 };
 
 struct Overview {
-  ReportPeriod Period;
+  RequestedPeriod Period;
   std::vector<OverviewRow> Rows;  // largest total first
   OverviewRow Total;
 };
@@ -39,7 +39,7 @@ struct SplitRow {
 };
 
 struct SplitReport {
-  ReportPeriod Period;
+  RequestedPeriod Period;
   SplitUnit Unit = SplitUnit::Day;
   std::vector<std::string> Programs;
   std::vector<SplitRow> Rows;  // in time order; only those some use touched
@@ -54,7 +54,7 @@ struct UseRow {
 };
 
 struct UseList {
-  ReportPeriod Period;
+  RequestedPeriod Period;
   std::vector<UseRow> Uses;  // in time order
   std::int64_t Total = 0;
 };

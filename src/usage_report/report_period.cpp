@@ -47,7 +47,7 @@ DayNumber ParseDateOption(std::string_view option, std::string_view text) {
   return DayNumberOf(m, d, y);
 }
 
-ReportPeriod NamedPeriod(std::string_view name, DayNumber today) {
+RequestedPeriod NamedPeriod(std::string_view name, DayNumber today) {
   if (name == "today") return {today, today};
   if (name == "yesterday") return {today - 1, today - 1};
   if (name == "week") return {SundayOfWeek(today), SundayOfWeek(today) + 6};
@@ -70,11 +70,11 @@ ReportPeriod NamedPeriod(std::string_view name, DayNumber today) {
       std::string(name) + "\"");
 }
 
-ReportPeriod ResolvePeriod(const std::optional<std::string>& period,
-                           const std::optional<std::string>& from,
-                           const std::optional<std::string>& to, DayNumber today) {
-  ReportPeriod result =
-      period ? NamedPeriod(*period, today) : ReportPeriod{today - kDefaultDays, today};
+RequestedPeriod ResolvePeriod(const std::optional<std::string>& period,
+                              const std::optional<std::string>& from,
+                              const std::optional<std::string>& to, DayNumber today) {
+  RequestedPeriod result =
+      period ? NamedPeriod(*period, today) : RequestedPeriod{today - kDefaultDays, today};
   if (from) result.First = ParseDateOption("--from", *from), result.OpenStart = false;
   if (to) result.Last = ParseDateOption("--to", *to), result.OpenEnd = false;
   if (result.First > result.Last)

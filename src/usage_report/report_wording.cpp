@@ -2,7 +2,7 @@
 
 namespace kx::usage_report {
 
-std::string PeriodText(const ReportPeriod& period) {
+std::string PeriodText(const RequestedPeriod& period) {
   if (period.OpenStart && period.OpenEnd) return "over all dates";
   if (period.OpenStart) return "up to " + Julian2Date(period.Last);
   if (period.OpenEnd) return "from " + Julian2Date(period.First) + " on";

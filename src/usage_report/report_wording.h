@@ -9,7 +9,7 @@
 namespace kx::usage_report {
 
 // "from 12-01-1996 to 12-31-1996", "over all dates", "from 12-01-1996 on", "up to ...".
-std::string PeriodText(const ReportPeriod& period);
+std::string PeriodText(const RequestedPeriod& period);
 // The sentence that says how uses were counted.
 std::string RuleText(CountingRule rule);
 // The short name of the rule in CSV and JSON: "whole-uses" or "split-at-midnight".

@@ -4,39 +4,25 @@
 
 namespace kx::usage_report {
 
-namespace {
-
-class CountedUses : public RecordSink {
- public:
-  CountedUses(const ReportPeriod& period, const std::string& program)
-      : First(period.First), Last(period.Last), Program(program) {}
-
-  void Take(const std::uint8_t* bytes, const RecordDayNumbers& days) override {
-    if (!InPeriod(days.StartDay, days.StopDay, First, Last)) return;
-    const std::int32_t minutes = IntervalMinutes(bytes, days);
-    Sum = AddMinutes(Sum, minutes);  // a file the reports cannot total is not listed either
-    Uses.push_back({Program, SpanOf(bytes, days), minutes});
-  }
-
-  std::vector<UseRow> Uses;
-
- private:
-  DayNumber First, Last;
-  const std::string& Program;
-  std::int32_t Sum = 0;
-};
-
-}  // namespace
-
-UseList BuildUseList(const std::vector<ProgramData>& programs, const ReportPeriod& period,
+UseList BuildUseList(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
                      std::vector<FileReport>& reports) {
   UseList list;
   list.Period = period;
   for (const ProgramData& program : programs) {
     for (const ProgramFile& file : program.Files) {
-      CountedUses uses(period, program.Name);
-      if (!ScanReported(file, uses, reports)) continue;
-      for (UseRow& use : uses.Uses) {
+      std::vector<UseRow> uses;
+      const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
+        std::int32_t sum = 0;  // a file the reports cannot total is not listed either
+        ScanCountedRecords(
+            drive, name, period.Days(),
+            [&](const CountedRecord& r) {
+              sum = AddMinutes(sum, r.Minutes);
+              uses.push_back({program.Name, SpanOf(r.Record, r.Days), r.Minutes});
+            },
+            p);
+      };
+      if (!ScanReported(file, scan, reports)) continue;
+      for (UseRow& use : uses) {
         list.Total += use.Minutes;
         list.Uses.push_back(std::move(use));
       }

@@ -10,7 +10,7 @@
 
 namespace kx::usage_report {
 
-UseList BuildUseList(const std::vector<ProgramData>& programs, const ReportPeriod& period,
+UseList BuildUseList(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
                      std::vector<FileReport>& reports);
 
 }  // namespace kx::usage_report

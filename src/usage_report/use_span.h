@@ -7,7 +7,8 @@
 #include <string>
 
 #include "dates/date_arith.h"
-#include "usage/usage_file.h"
+#include "usage/period_arithmetic.h"
+#include "usage/usage_record.h"
 
 namespace kx::usage_report {
 
@@ -18,10 +19,10 @@ struct UseSpan {
   std::int64_t Stop = 0;
 };
 
-inline UseSpan SpanOf(const std::uint8_t* bytes, const RecordDayNumbers& days) {
+inline UseSpan SpanOf(const UsageRecord& r, const RecordDayNumbers& days) {
   using usage_detail::MinuteOfDay, usage_detail::Word;
-  return {days.StartDay * kMinutesPerDay + MinuteOfDay(Word(bytes[4], bytes[5])),
-          days.StopDay * kMinutesPerDay + MinuteOfDay(Word(bytes[10], bytes[11]))};
+  return {days.StartDay * kMinutesPerDay + MinuteOfDay(Word(r.StartMinute, r.StartHour)),
+          days.StopDay * kMinutesPerDay + MinuteOfDay(Word(r.StopMinute, r.StopHour))};
 }
 
 // The day a moment falls on.

@@ -74,11 +74,12 @@ TEST_F(ReportBadDataTest, FoldedRecordsCountAsTheReportsCountThem) {
 TEST_F(ReportBadDataTest, AFileThatCannotBeOpenedIsLeftOutWithItsReason) {
   std::filesystem::create_directories(DataDirectory() / "LOCKED.KXD");
   platform::DriveC drive(DriveRoot);
-  struct Nothing : usage_report::RecordSink {
-    void Take(const std::uint8_t*, const RecordDayNumbers&) override {}
-  } sink;
+  const auto scan = [](platform::DriveC& d, std::string_view name,
+                       usage_report::FileProblems& problems) {
+    usage_report::ScanCountedRecords(d, name, {0, 1 << 30}, [](const CountedRecord&) {}, problems);
+  };
   std::vector<usage_report::FileReport> reports;
-  EXPECT_FALSE(usage_report::ScanReported({&drive, "LOCKED.KXD"}, sink, reports));
+  EXPECT_FALSE(usage_report::ScanReported({&drive, "LOCKED.KXD"}, scan, reports));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(usage_report::ProblemLine(reports[0]),
             (DataDirectory() / "LOCKED.KXD").string() +

@@ -6,7 +6,6 @@
 #include <random>
 
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
 #include "support/program_test.h"
 #include "unit/report_command_run.h"
 
@@ -56,10 +55,7 @@ TEST_F(ReportDifferentialTest, OverviewTotalIsTheSimpleTotalOfEachFileAndPeriod)
     if (Date2Julian(from) > Date2Julian(to)) std::swap(from, to);
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + from + " to " + to);
 
-    App().SelectedFile = "EDITOR.KXD";
-    App().StartDate = from;
-    App().EndDate = to;
-    const SimpleTotalResult simple = SimpleTotal();
+    const SimpleTotalResult simple = SimpleTotal({"EDITOR.KXD", from, to});
     ASSERT_EQ(simple.Completed, -1);
     const long long f7 = std::stoll(simple.HoursText) * 60 + std::stoll(simple.MinutesText);
 

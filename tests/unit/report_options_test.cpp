@@ -86,7 +86,7 @@ TEST_F(ReportNamesTest, AnUnknownNameIsAUsageErrorThatNamesIt) {
 TEST(ReportPeriodTest, NamedPeriodsCountFromTodayAndWeeksStartOnSunday) {
   const DayNumber today = DayNumberOf(12, 18, 1996);  // a Wednesday
   auto dates = [&](const std::string& name) {
-    const ReportPeriod p = ResolvePeriod(name, std::nullopt, std::nullopt, today);
+    const RequestedPeriod p = ResolvePeriod(name, std::nullopt, std::nullopt, today);
     return Julian2Date(p.First) + " " + Julian2Date(p.Last);
   };
   EXPECT_EQ(dates("today"), "12-18-1996 12-18-1996");
@@ -96,14 +96,14 @@ TEST(ReportPeriodTest, NamedPeriodsCountFromTodayAndWeeksStartOnSunday) {
   EXPECT_EQ(dates("month"), "12-01-1996 12-31-1996");
   EXPECT_EQ(dates("last-month"), "11-01-1996 11-30-1996");
   EXPECT_EQ(dates("year"), "01-01-1996 12-31-1996");
-  const ReportPeriod byDefault = ResolvePeriod(std::nullopt, std::nullopt, std::nullopt, today);
+  const RequestedPeriod byDefault = ResolvePeriod(std::nullopt, std::nullopt, std::nullopt, today);
   EXPECT_EQ(Julian2Date(byDefault.First) + " " + Julian2Date(byDefault.Last),
             "11-18-1996 12-18-1996");
   // On a Sunday the week is the one it starts; in January last month is last year's December.
   EXPECT_EQ(Julian2Date(NamedPeriod("week", DayNumberOf(12, 15, 1996)).First), "12-15-1996");
   EXPECT_EQ(Julian2Date(NamedPeriod("last-month", DayNumberOf(1, 10, 1997)).First), "12-01-1996");
   // --from and --to replace the ends of a named period; all leaves the others open.
-  const ReportPeriod upTo = ResolvePeriod("all", std::nullopt, "1996-12-31", today);
+  const RequestedPeriod upTo = ResolvePeriod("all", std::nullopt, "1996-12-31", today);
   EXPECT_TRUE(upTo.OpenStart);
   EXPECT_FALSE(upTo.OpenEnd);
   EXPECT_EQ(Julian2Date(upTo.Last), "12-31-1996");
