@@ -50,7 +50,7 @@ void WriteCsv(const SplitReport& report, std::ostream& out) {
 void WriteCsv(const UseList& list, std::ostream& out) {
   Record(out, {"program", "start", "stop", "minutes"});
   for (const UseRow& use : list.Uses)
-    Record(out, {use.Program, IsoMoment(use.Span.Start), IsoMoment(use.Span.Stop),
+    Record(out, {list.Programs[use.Program], IsoMoment(use.Span.Start), IsoMoment(use.Span.Stop),
                  std::to_string(use.Minutes)});
 }
 

@@ -37,10 +37,9 @@ std::string FailureText(const FileProblems& p) {
 }  // namespace
 
 bool ScanReported(const ProgramFile& file, const FileScan& scan, std::vector<FileReport>& reports) {
-  const std::string dosPath = std::string(kDataDirectory) + file.Name;
-  const auto host = file.Drive->HostPath(dosPath);
   FileReport& report = reports.emplace_back();
-  report.Path = host ? host->string() : (file.Drive->Root() / "KRONALYX" / file.Name).string();
+  report.Drive = file.Drive;
+  report.Name = file.Name;
   try {
     scan(*file.Drive, file.Name, report.Problems);
     return true;
@@ -48,14 +47,19 @@ bool ScanReported(const ProgramFile& file, const FileScan& scan, std::vector<Fil
     report.Problems.Failure = failed.Code;
     // A file too long to open is told by its length.
     std::error_code unknown;
-    const auto size = host ? std::filesystem::file_size(*host, unknown) : 0;
-    if (report.Problems.RecordCount == 0 && host && !unknown)
+    const auto size = std::filesystem::file_size(report.Path(), unknown);
+    if (report.Problems.RecordCount == 0 && !unknown)
       report.Problems.RecordCount = static_cast<std::int64_t>(size / kUsageRecordBytes);
     return false;
   } catch (const std::bad_alloc&) {
     report.Problems.Failure = error_code::kOutOfMemory;
     return false;
   }
+}
+
+std::string FileReport::Path() const {
+  const auto host = Drive->HostPath(std::string(kDataDirectory) + Name);
+  return host ? host->string() : (Drive->Root() / "KRONALYX" / Name).string();
 }
 
 std::string ProblemLine(const FileReport& report) {
@@ -75,7 +79,7 @@ std::string ProblemLine(const FileReport& report) {
                       " after the last whole record left out (not a whole record)");
   }
   if (parts.empty()) return "";
-  std::string line = report.Path + ": ";
+  std::string line = report.Path() + ": ";
   for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? "; " : "") + parts[i];
   return line;
 }

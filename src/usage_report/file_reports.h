@@ -13,8 +13,11 @@
 namespace kx::usage_report {
 
 struct FileReport {
-  std::string Path;  // the host file
+  const platform::DriveC* Drive = nullptr;
+  std::string Name;
   FileProblems Problems;
+  // The host file, for the messages: looked up only for them, as it reads the directory.
+  std::string Path() const;
 };
 
 // Reads one file of a drive, noting what it held; it throws RuntimeError when it fails.

@@ -71,7 +71,7 @@ void WriteJson(const UseList& list, std::ostream& out) {
   Json document = Document("uses", list.Period, CountingRule::WholeUses);
   Json uses = Json::array();
   for (const UseRow& use : list.Uses)
-    uses.push_back({{"program", use.Program},
+    uses.push_back({{"program", list.Programs[use.Program]},
                     {"start", IsoMoment(use.Span.Start)},
                     {"stop", IsoMoment(use.Span.Stop)},
                     {"minutes", use.Minutes}});

@@ -26,9 +26,23 @@ struct FileProblems {
 // dates, so the last answer for them is kept.
 class RealnessCheck {
  public:
-  bool IsReal(const UsageRecord& record);
+  // Inline: it runs for every record the overview counts (bench/usage_report_bench.cpp).
+  bool IsReal(const UsageRecord& r) {
+    const std::uint64_t dates = DatesOf(r);
+    if (!HasLast || dates != LastDates) RememberDates(r, dates);
+    return LastReal && r.StartHour <= 23 && r.StartMinute <= 59 && r.StopHour <= 23 &&
+           r.StopMinute <= 59;
+  }
 
  private:
+  static std::uint64_t DatesOf(const UsageRecord& r) {
+    return std::uint64_t{static_cast<std::uint16_t>(r.StartYear)} << 48 |
+           std::uint64_t{r.StartMonth} << 40 | std::uint64_t{r.StartDay} << 32 |
+           std::uint64_t{static_cast<std::uint16_t>(r.StopYear)} << 16 |
+           std::uint64_t{r.StopMonth} << 8 | r.StopDay;
+  }
+  void RememberDates(const UsageRecord& r, std::uint64_t dates);
+
   bool HasLast = false;
   std::uint64_t LastDates = 0;
   bool LastReal = false;

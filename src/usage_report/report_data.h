@@ -48,13 +48,14 @@ struct SplitReport {
 };
 
 struct UseRow {
-  std::string Program;
+  std::size_t Program = 0;  // in the list's programs: a row stays small, for long lists
   UseSpan Span;
   std::int32_t Minutes = 0;
 };
 
 struct UseList {
   RequestedPeriod Period;
+  std::vector<std::string> Programs;
   std::vector<UseRow> Uses;  // in time order
   std::int64_t Total = 0;
 };

@@ -100,8 +100,8 @@ void WriteText(const UseList& list, std::ostream& out) {
   Line(out, Left("Program", kNameWidth) + gap + Left("Start", kMomentWidth) + gap +
                 Left("Stop", kMomentWidth) + gap + Right("Time", 8));
   for (const UseRow& use : list.Uses)
-    Line(out, Left(use.Program, kNameWidth) + gap + DisplayMoment(use.Span.Start) + gap +
-                  DisplayMoment(use.Span.Stop) + gap + Right(HoursMinutes(use.Minutes), 8));
+    Line(out, Left(list.Programs[use.Program], kNameWidth) + gap + DisplayMoment(use.Span.Start) +
+                  gap + DisplayMoment(use.Span.Stop) + gap + Right(HoursMinutes(use.Minutes), 8));
   const std::size_t uses = list.Uses.size();
   Line(out, Left("Total: " + std::to_string(uses) + (uses == 1 ? " use" : " uses"),
                  kNameWidth + 2 * (kGap + kMomentWidth) + kGap) +

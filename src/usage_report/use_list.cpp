@@ -9,6 +9,8 @@ UseList BuildUseList(const std::vector<ProgramData>& programs, const RequestedPe
   UseList list;
   list.Period = period;
   for (const ProgramData& program : programs) {
+    const std::size_t index = list.Programs.size();
+    list.Programs.push_back(program.Name);
     for (const ProgramFile& file : program.Files) {
       std::vector<UseRow> uses;
       const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
@@ -17,15 +19,13 @@ UseList BuildUseList(const std::vector<ProgramData>& programs, const RequestedPe
             drive, name, period.Days(),
             [&](const CountedRecord& r) {
               sum = AddMinutes(sum, r.Minutes);
-              uses.push_back({program.Name, SpanOf(r.Record, r.Days), r.Minutes});
+              uses.push_back({index, SpanOf(r.Record, r.Days), r.Minutes});
             },
             p);
       };
       if (!ScanReported(file, scan, reports)) continue;
-      for (UseRow& use : uses) {
-        list.Total += use.Minutes;
-        list.Uses.push_back(std::move(use));
-      }
+      for (const UseRow& use : uses) list.Total += use.Minutes;
+      list.Uses.insert(list.Uses.end(), uses.begin(), uses.end());
     }
   }
   std::stable_sort(list.Uses.begin(), list.Uses.end(), [](const UseRow& a, const UseRow& b) {
