@@ -3,7 +3,7 @@
 # otherwise it prints the exact apt-get line and stops.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          libncurses-dev python3)
+          libncurses-dev python3 systemd man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
