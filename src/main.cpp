@@ -14,6 +14,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_machine.h"
+#include "platform/terminal/terminal_signals.h"
 #include "shell/startup.h"
 
 namespace {
@@ -50,6 +51,8 @@ int main() {
   std::signal(SIGPIPE, SIG_IGN);
   try {
     const Ending ending = RunProgram();
+    // Ended by a signal: the terminal is back, so the process ends by that signal too.
+    kx::platform::EndBySignal();
     if (!ending.LastLine.empty()) std::printf("%s\n", ending.LastLine.c_str());
     return ending.Status;
   } catch (const kx::RuntimeError& error) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/terminal/terminal_signals.h"
+
 namespace kx::platform {
 
 namespace {
@@ -15,8 +17,11 @@ namespace {
 // protocol (disambiguate, event types, alternate keys, all keys, text) and its query.
 constexpr std::string_view kEnterModes =
     "\x1b[?1049h\x1b[?25l\x1b[?7h\x1b[?1002h\x1b[?1006h\x1b[>31u\x1b[?u";
-constexpr std::string_view kLeaveModes =
-    "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kLeaveModes = "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
+// xterm's "meta sends escape": with its default resources Alt+F is the text "æ", not ESC f.
+// Its setting is saved first and put back as it was.
+constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeBack = "\x1b[?1036r";
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -68,13 +73,20 @@ void TerminalSession::Enter() {
   raw.c_cc[VTIME] = 0;
   if (Saved) tcsetattr(Input, TCSANOW, &raw);
   Active = true;
+  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Output, LeaveBytes());
   Write(kEnterModes);
+  Write(kMetaSendsEscapeOn);
+}
+
+std::string TerminalSession::LeaveBytes() {
+  return std::string(kMetaSendsEscapeBack) + std::string(kLeaveModes);
 }
 
 void TerminalSession::Leave() {
   if (!Active) return;
   Active = false;
-  Write(kLeaveModes);
+  DisarmEmergencyRestore();
+  Write(LeaveBytes());
   if (Saved) tcsetattr(Input, TCSADRAIN, &Original);
 }
 
@@ -94,9 +106,10 @@ TerminalSize TerminalSession::Size() const {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
-std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs) {
-  pollfd fd{Input, POLLIN, 0};
-  if (::poll(&fd, 1, timeoutMs) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd) {
+  pollfd fds[2] = {{Input, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  if (::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) <= 0 ||
+      (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
     return 0;
   const ssize_t n = ::read(Input, buffer, size);
   if (n > 0) return static_cast<std::size_t>(n);

@@ -2,10 +2,11 @@
 // The terminal as a device: raw mode and the modes the program needs, its size, reads that
 // never block for long, and writes that go out whole. Leave() puts back what Enter() found.
 
+#include <termios.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <termios.h>
 
 #include "platform/terminal/screen_renderer.h"
 
@@ -37,12 +38,15 @@ class TerminalSession {
 
   void Write(std::string_view bytes) const;
   TerminalSize Size() const;
-  // Waits up to timeoutMs for input; reads what is there into buffer. 0 when nothing came.
-  std::size_t Read(char* buffer, std::size_t size, int timeoutMs);
+  // Waits up to timeoutMs (-1: for ever) for input, or until wakeFd is readable; reads what
+  // is there into buffer. 0 when nothing came.
+  std::size_t Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd = -1);
   // The terminal has hung up: reads give an end of file.
   bool Gone() const { return HungUp; }
 
  private:
+  // What Leave writes: every mode off and put back.
+  static std::string LeaveBytes();
   int Input, Output;
   bool Active = false;
   bool Saved = false;
