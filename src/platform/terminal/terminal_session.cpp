@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/terminal/terminal_signals.h"
 
@@ -23,43 +22,7 @@ constexpr std::string_view kLeaveModes = "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x
 constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view kMetaSendsEscapeBack = "\x1b[?1036r";
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool TerminalHasNoColour(std::string_view term) {
-  if (term.empty() || term == "dumb" || EndsWith(term, "-m") || EndsWith(term, "-mono"))
-    return true;
-  for (std::string_view mono : {"vt52", "vt100", "vt102", "vt220", "vt320", "ansi-m"})
-    if (term == mono) return true;
-  return false;
-}
-
 }  // namespace
-
-TerminalSettings TerminalSettings::FromEnvironment() {
-  TerminalSettings settings;
-  const std::string term = Environment("TERM");
-  const std::string colorTerm = Environment("COLORTERM");
-  if (!Environment("NO_COLOR").empty() || TerminalHasNoColour(term)) {
-    settings.Renderer.Colors = ColorMode::Mono;
-  } else if (colorTerm == "truecolor" || colorTerm == "24bit") {
-    settings.Renderer.Colors = ColorMode::TrueColor;
-  }
-  // The terminals whose terminfo entries give REP; the Linux console and screen lack it.
-  for (std::string_view family : {"xterm", "kitty", "foot", "alacritty", "wezterm", "contour"})
-    if (StartsWith(term, family)) settings.Renderer.Repeat = true;
-  return settings;
-}
 
 void TerminalSession::Enter() {
   if (Active) return;
@@ -107,6 +70,11 @@ TerminalSize TerminalSession::Size() const {
 }
 
 std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd) {
+  if (!Unread.empty()) {
+    const std::size_t n = Unread.copy(buffer, size);
+    Unread.erase(0, n);
+    return n;
+  }
   pollfd fds[2] = {{Input, POLLIN, 0}, {wakeFd, POLLIN, 0}};
   if (::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) <= 0 ||
       (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)

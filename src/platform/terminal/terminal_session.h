@@ -8,17 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/screen_renderer.h"
-
 namespace kx::platform {
-
-// What the environment says about the terminal.
-struct TerminalSettings {
-  RendererOptions Renderer;
-  bool Monochrome() const { return Renderer.Colors == ColorMode::Mono; }
-  // From TERM, COLORTERM and NO_COLOR.
-  static TerminalSettings FromEnvironment();
-};
 
 struct TerminalSize {
   int Rows = 25, Columns = 80;
@@ -41,6 +31,8 @@ class TerminalSession {
   // Waits up to timeoutMs (-1: for ever) for input, or until wakeFd is readable; reads what
   // is there into buffer. 0 when nothing came.
   std::size_t Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd = -1);
+  // Bytes read ahead (during the start-up probe) that the next reads give first.
+  void PutBack(std::string bytes) { Unread = std::move(bytes) + Unread; }
   // The terminal has hung up: reads give an end of file.
   bool Gone() const { return HungUp; }
 
@@ -52,6 +44,7 @@ class TerminalSession {
   bool Saved = false;
   bool HungUp = false;
   termios Original{};
+  std::string Unread;
 };
 
 }  // namespace kx::platform
