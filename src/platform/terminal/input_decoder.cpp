@@ -232,7 +232,7 @@ DecodeResult InputDecoder::Add(std::uint8_t byte) {
       return InSs3(byte);
     case Phase::LinuxFunction:
       if (byte >= 'A' && byte <= 'E')
-        return EmitKey(KeyText(static_cast<Key>(byte - 'A'), AltPrefix ? kModAlt : 0), AltPrefix);
+        return EmitKey(KeyText(static_cast<Key>(byte - 'A'), 0), false);
       return Finish(false);
     case Phase::Utf8:
       return InUtf8(byte);
@@ -270,8 +270,9 @@ DecodeResult InputDecoder::AfterEscape(std::uint8_t byte) {
       State = Phase::Ss3;
       return DecodeResult::Incomplete;
     case 0x1B:
-      if (AltPrefix) EmitKey("\x1b", false);
-      AltPrefix = true;  // ESC ESC [ A: Alt and an arrow, as rxvt sends it
+      // A lone Esc that a terminal held back comes glued to the next key: it is Escape, and
+      // the second Esc starts that key.
+      EmitKey("\x1b", false);
       State = Phase::Escape;
       return DecodeResult::Incomplete;
     case 0x7F:
@@ -319,8 +320,7 @@ DecodeResult InputDecoder::InSs3(std::uint8_t byte) {
     Sequence += static_cast<char>(byte);  // old xterm: ESC O 5 P
     return DecodeResult::Incomplete;
   }
-  const int mods =
-      Modifiers(Sequence.empty() ? 0 : std::stoi(Sequence)) | (AltPrefix ? kModAlt : 0);
+  const int mods = Modifiers(Sequence.empty() ? 0 : std::stoi(Sequence));
   const bool alt = (mods & (kModAlt | kModMeta)) != 0;
   if (const auto key = LetterKey(byte)) return EmitKey(KeyText(*key, mods), alt);
   if (byte >= 'a' && byte <= 'd') {  // rxvt: Ctrl and an arrow
@@ -360,10 +360,7 @@ DecodeResult InputDecoder::InUtf8(std::uint8_t byte) {
 
 DecodeResult InputDecoder::Timeout(int idleMs) {
   if (!Pending() || idleMs < kEscapeWaitMs) return DecodeResult::Incomplete;
-  if (State == Phase::Escape) {
-    if (AltPrefix) EmitKey("\x1b", false);
-    return EmitKey("\x1b", false);
-  }
+  if (State == Phase::Escape) return EmitKey("\x1b", false);
   // Alt+[ and Alt+O look like the start of a sequence until nothing follows.
   if (State == Phase::Csi && Sequence.empty()) return EmitKey(Extended(26), true);
   if (State == Phase::Ss3 && Sequence.empty()) return EmitKey(Extended(24), true);
@@ -378,6 +375,12 @@ DecodeResult InputDecoder::Finish(bool accepted) {
 }
 
 DecodeResult InputDecoder::EmitKey(std::string keystroke, bool alt) {
+  // A key while a button is still down: the terminal lost the release (the button went up
+  // outside the window), and this is where it must have happened.
+  if (MouseButtons != 0) {
+    MouseButtons = 0;
+    Events.push_back(InputEvent{InputEvent::Kind::Mouse, "", MouseRow, MouseColumn, 0});
+  }
   InputEvent event;
   event.What = alt ? InputEvent::Kind::AltKey : InputEvent::Kind::Key;
   event.Keystroke = std::move(keystroke);
@@ -414,7 +417,7 @@ DecodeResult InputDecoder::FinishCsi(std::uint8_t final) {
     return DecodeResult::Incomplete;
   }
   if (params->Get(1, 1) == 3) return Finish(false);  // kitty: a key going up
-  int mods = Modifiers(params->Get(1)) | (AltPrefix ? kModAlt : 0);
+  int mods = Modifiers(params->Get(1));
   if (final == '^') mods |= kModCtrl;
   if (final == '$') mods |= kModShift;
   if (final == '@') mods |= kModCtrl | kModShift;
@@ -455,8 +458,8 @@ DecodeResult InputDecoder::FinishMouse(std::uint8_t final) {
   }
   InputEvent event;
   event.What = InputEvent::Kind::Mouse;
-  event.Column = std::clamp(params->Get(1), 1, 80);
-  event.Row = std::clamp(params->Get(2), 1, 25);
+  event.Column = MouseColumn = std::clamp(params->Get(1), 1, 80);
+  event.Row = MouseRow = std::clamp(params->Get(2), 1, 25);
   event.Buttons = MouseButtons;
   Events.push_back(event);
   return Finish(true);
