@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "recorder/record_append.h"
+#include "usage/record_append.h"
 #include "usage/usage_record.h"
 
 namespace kx {

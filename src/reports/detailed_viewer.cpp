@@ -4,13 +4,14 @@
 #include <new>
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
+#include "usage/report_texts.h"
 
 namespace kx {
 
@@ -45,7 +46,9 @@ class PointerHidden {
 // with InitWindows), so what the window covered is also kept here and put back on closing.
 class ViewerWindow {
  public:
-  ViewerWindow() : Under(Pc().Screen) { DrawViewerFrame(); }
+  explicit ViewerWindow(const ReportRequest& request) : Under(Pc().Screen) {
+    DrawViewerFrame(request);
+  }
   ~ViewerWindow() { Close(); }
   ViewerWindow(const ViewerWindow&) = delete;
   ViewerWindow& operator=(const ViewerWindow&) = delete;
@@ -89,21 +92,19 @@ void WithMemoryAsError(Step&& step) {
   }
 }
 
-ViewerList ReadViewerList() {
-  UsageFile file = RunStep([] { return OpenUsageFile(App().SelectedFile); });
+ViewerList ReadViewerList(const ReportRequest& request) {
+  UsageFile file = RunStep([&] { return OpenUsageFile(Pc().Drive, request.SelectedFile); });
   ViewerList list;
   RunStep([&] { WithMemoryAsError([&] { list.Entries.reserve(file.RecordCount()); }); });
-  const DayNumber firstDay = RunStep([] { return Date2Julian(App().StartDate); });
-  const DayNumber lastDay = RunStep([] { return Date2Julian(App().EndDate); });
-  for (std::int16_t n = 1; n <= file.RecordCount(); ++n) {
-    RunStep([&] {
-      const auto counted = ReadCountedRecord(file, n, firstDay, lastDay);
-      if (!counted) return;
-      const std::int32_t sum = AddMinutes(list.Sum, counted->Minutes);
-      WithMemoryAsError([&] { list.Entries.push_back(MakeViewerEntry(*counted)); });
-      list.Sum = sum;
-    });
-  }
+  const ReportPeriod period = PeriodOf(request);
+  VisitCountedRecords(
+      file, period,
+      [&](const CountedRecord& counted) {
+        const std::int32_t sum = AddMinutes(list.Sum, counted.Minutes);
+        WithMemoryAsError([&] { list.Entries.push_back(MakeViewerEntry(counted)); });
+        list.Sum = sum;
+      },
+      RecordStep{});
   file.Close();
   return list;
 }
@@ -137,23 +138,14 @@ void WritePageIndicator(int page, int pageCount) {
   WriteAt(22, 21, " " + NumberText(page) + " of " + NumberText(pageCount) + " ");
 }
 
-std::int16_t WaitForViewerKey() {
-  for (;;) {
-    const std::string keystroke = ReadKeystroke();
-    const std::int16_t mouse = PollViewerMouse();
-    if (mouse != 0) return mouse;
-    if (!keystroke.empty()) return KeyCode(keystroke);
-  }
-}
-
 void BrowsePages(const ViewerList& list) {
   const int pageCount = PageCount(list);
   int page = 1;
   for (;;) {
-    const std::int16_t key = WaitForViewerKey();
-    if (key == key_code::kEnter || key == key_code::kEscape) return;
-    const bool up = key == key_code::kUp || key == key_code::kPageUp;
-    const bool down = key == key_code::kDown || key == key_code::kPageDown;
+    const Key key = NextKeyOrClick(PollViewerMouse);
+    if (key == keys::kEnter || key == keys::kEscape) return;
+    const bool up = key == keys::kUp || key == keys::kPageUp;
+    const bool down = key == keys::kDown || key == keys::kPageDown;
     if (up && EntryCount(list) > kEntriesPerPage && page > 1) {
       ShowPage(list, --page);
       WritePageIndicator(page, pageCount);
@@ -198,12 +190,12 @@ std::string ViewerLength(std::int32_t hours, std::int32_t minutes) {
   return hoursText + ":" + PadZero2(NumberText(minutes));
 }
 
-void DrawViewerFrame() {
+void DrawViewerFrame(const ReportRequest& request) {
   const AppState& app = App();
   SetAccentColors();
   InitWindows();
-  OpenWindow(1, 6, 21, 22, 57, 7, app.Colors.AccentInk, app.Colors.AccentInk, app.Colors.Paper,
-             15, 0, 0, 0, 0, 0, "");
+  OpenWindow(1, 6, 21, 22, 57, 7, app.Colors.AccentInk, app.Colors.AccentInk, app.Colors.Paper, 15,
+             0, 0, 0, 0, 0, "");
   SetAccentColors();
   std::string across;
   for (int i = 0; i < 37; ++i) across += "═"_dos;
@@ -225,8 +217,8 @@ void DrawViewerFrame() {
   SetNormalColors();
   WriteAt(8, 25, "Start");
   WriteAt(8, 40, "End");
-  WriteAt(9, 24, ShortDate(app.StartDate));
-  WriteAt(9, 38, ShortDate(app.EndDate));
+  WriteAt(9, 24, ShortDate(request.StartDate));
+  WriteAt(9, 38, ShortDate(request.EndDate));
   WriteAt(9, 50, "Hrs:Min");
   WriteAt(22, 36, "< OK >");
 }
@@ -242,14 +234,14 @@ void ShowViewerEntry(const ViewerList& list, int entryNumber, int row) {
   WriteAt(row, 49, ViewerLength(entry.Hours, entry.Minutes));
 }
 
-std::int16_t PollViewerMouse() {
+Key PollViewerMouse() {
   const ColorScheme& colors = App().Colors;
   PointerReading at = ReadPointer();
-  std::int16_t code = 0;
+  Key code;
   if (at.Row == 22 && at.Column >= 36 && at.Column <= 41) {
     if (PressedOn(22, 36, 41)) {
       PressButton(22, 36, colors.Ink, colors.Paper, colors.Paper, colors.Ink, "< OK >");
-      return key_code::kEnter;
+      return keys::kEnter;
     }
   }
   if (at.Row != 6) return code;
@@ -261,15 +253,15 @@ std::int16_t PollViewerMouse() {
   PressButton(6, first, colors.BrightInk, colors.SelectPaper, colors.Ink, colors.Paper,
               onUp ? kUpArrows : kDownArrows);
   SetNormalColors();
-  return onUp ? key_code::kUp : key_code::kDown;
+  return onUp ? keys::kUp : keys::kDown;
 }
 
-void ShowDetailedReport() {
-  RunReport([] {
+void ShowDetailedReport(const ReportRequest& request) {
+  RunReport([&] {
     PointerHidden pointer;
-    ViewerWindow window;
-    const ViewerList list = ReadViewerList();
-    const std::string heading = ViewerHeading(App().SelectedFile, list.Sum);
+    ViewerWindow window(request);
+    const ViewerList list = ReadViewerList(request);
+    const std::string heading = ViewerHeading(request.SelectedFile, list.Sum);
     SetValueColors();
     WriteAt(6, (36 - static_cast<int>(heading.size())) / 2 + 21, heading);
     SetNormalColors();

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "usage/usage_file.h"
+#include "reports/report_request.h"
+#include "toolkit/key.h"
+#include "usage/record_reader.h"
 
 namespace kx {
 
@@ -22,13 +24,13 @@ struct ViewerList {
   std::int32_t Sum = 0;
 };
 
-void ShowDetailedReport();
+void ShowDetailedReport(const ReportRequest& request);
 // Opens the viewer's window and draws its frame, column headings and the period.
-void DrawViewerFrame();
+void DrawViewerFrame(const ReportRequest& request);
 // Writes entry entryNumber (from 1) on screen row row.
 void ShowViewerEntry(const ViewerList& list, int entryNumber, int row);
-// One look at the mouse: 13 ("< OK >"), -72 (up arrows), -80 (down arrows) or 0.
-std::int16_t PollViewerMouse();
+// One look at the mouse: Enter ("< OK >"), Up (up arrows), Down (down arrows) or no key.
+Key PollViewerMouse();
 
 ViewerEntry MakeViewerEntry(const CountedRecord& counted);
 // " EDITOR.KXD  12 hr 5 min ".

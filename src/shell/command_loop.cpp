@@ -4,14 +4,14 @@
 
 #include "dates/calendar.h"
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
+#include "dialogs/keyboard_flush.h"
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/recovery.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
 #include "shell/help_about.h"
-#include "shell/startup.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -52,12 +52,14 @@ constexpr MenuEntry kMenuEntries[] = {
 struct Shortcut {
   int Menu;
   int Item;
-  char ScanCode;
+  Key Binding;
 };
 
+using keys::FunctionKey;
 constexpr Shortcut kShortcuts[] = {
-    {1, 1, 62}, {1, 2, 63}, {1, 4, 68}, {2, 1, 65}, {2, 2, 66},
-    {2, 3, 67}, {3, 1, 60}, {3, 2, 61}, {4, 1, 59}, {4, 3, 64},
+    {1, 1, FunctionKey(4)}, {1, 2, FunctionKey(5)}, {1, 4, FunctionKey(10)}, {2, 1, FunctionKey(7)},
+    {2, 2, FunctionKey(8)}, {2, 3, FunctionKey(9)}, {3, 1, FunctionKey(2)},  {3, 2, FunctionKey(3)},
+    {4, 1, FunctionKey(1)}, {4, 3, FunctionKey(6)},
 };
 
 bool HasSelection() { return !App().SelectedFile.empty(); }
@@ -78,19 +80,19 @@ void DeleteCommand() {
 }
 
 void SimpleTotalCommand() {
-  if (HasSelection()) ShowSimpleTotal();
+  if (HasSelection()) ShowSimpleTotal(ChosenReport(App()));
 }
 
 void DetailedReportCommand() {
   if (!HasSelection()) return;
   FlushKeyboard();
-  ShowDetailedReport();
+  ShowDetailedReport(ChosenReport(App()));
 }
 
 void PrinterCommand() {
   if (!HasSelection()) return;
   FlushKeyboard();
-  PrintDetailedReport();
+  PrintDetailedReport(ChosenReport(App()));
 }
 
 // PickDate leaves the cursor just after the label it rewrote.
@@ -127,10 +129,10 @@ constexpr Command kDispatchTable[] = {
     {4, 3, AboutCommand},
 };
 
-std::string WaitForKeystroke() {
+Key WaitForKey() {
   for (;;) {
-    std::string keystroke = ReadKeystroke();
-    if (!keystroke.empty()) return keystroke;
+    const Key key = ReadKey();
+    if (!key.IsNone()) return key;
   }
 }
 
@@ -141,7 +143,7 @@ void DeleteSelectedFile() {
     Pc().Drive.CloseAll();
     Pc().Drive.Delete(path);
   });
-  RunStep([] { ScanDataFiles(); });
+  RunStep([] { ScanDataFiles(App(), Pc().Drive); });
   app.SelectedFile.clear();
   SetCursor(21, 21);
   WriteStatusValue("No selection");
@@ -153,8 +155,7 @@ void SetUpMenuBar() {
   InitMenuBar();
   for (const MenuEntry& e : kMenuEntries)
     RunStep([&e] { SetMenuItem(e.Menu, e.Item, 1, e.Text, e.AccessKey); });
-  for (const Shortcut& s : kShortcuts)
-    SetMenuShortcut(s.Menu, s.Item, std::string{'\0', s.ScanCode});
+  for (const Shortcut& s : kShortcuts) SetMenuShortcut(s.Menu, s.Item, s.Binding);
   LayoutMenuBar();
   if (App().IsColor != 0)
     SetMenuColors(0, 7, 4, 8, 15, 0, 12);
@@ -208,8 +209,8 @@ void DeleteDataFile() {
   SetCursor(13, left + 1);
   WriteLine("Any other key will abort");
   ShowPointer();
-  const std::string keystroke = WaitForKeystroke();
-  if (keystroke == "d" || keystroke == "D") DeleteSelectedFile();
+  const Key key = WaitForKey();
+  if (key == Key::Character('d') || key == Key::Character('D')) DeleteSelectedFile();
   CloseWindow(1);
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "recorder/open_use.h"
-#include "recorder/record_append.h"
+#include "usage/record_append.h"
 #include "recorder/use_record.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/vga_palette.h"
 
 namespace kx::platform {
 
@@ -13,18 +14,13 @@ constexpr int kCells = kScreenRows * kScreenColumns;
 
 // DOS colour numbers count blue first, ANSI ones red first.
 constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::uint32_t kVgaRgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 std::string Rgb(int selector, std::uint32_t rgb) {
   return std::to_string(selector) + ";2;" + std::to_string(rgb >> 16) + ";" +
          std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
 }
 
 std::string ColourParam(int colour, bool background, ColorMode mode) {
-  if (mode == ColorMode::TrueColor) return Rgb(background ? 48 : 38, kVgaRgb[colour]);
+  if (mode == ColorMode::TrueColor) return Rgb(background ? 48 : 38, kVgaPalette[static_cast<std::size_t>(colour)]);
   const int base = (colour < 8 ? 30 : 90) + (background ? 10 : 0);
   return std::to_string(base + kAnsiOfDos[colour & 7]);
 }
@@ -43,12 +39,13 @@ void AddParam(std::string& params, std::string_view param) {
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(RendererOptions options, Writer writer)
-    : Options(options), Write(std::move(writer)) {}
+    : Options(options), Glyphs(Options.Charset), Write(std::move(writer)) {}
 
 void ScreenRenderer::Invalidate() { Valid = false; }
 
 void ScreenRenderer::SetOptions(RendererOptions options) {
-  Options = options;
+  if (options.Charset != Options.Charset) Glyphs = TerminalGlyphs(options.Charset);
+  Options = std::move(options);
   Invalidate();
 }
 
@@ -65,11 +62,15 @@ std::size_t ScreenRenderer::Render(const ScreenMemory& screen, std::optional<int
   Out.clear();
   if (!Valid) {
     Out += "\x1b[0m\x1b[H\x1b[2J";
+    // G1 is the line-drawing set, shifted in with SO for the cells that need it.
+    if (!Glyphs.Utf8()) Out += "\x1b)0\x0f";
+    ShiftedOut = false;
     Current.reset();
     if (Options.Colors == ColorMode::Mono) Current = Style{0x07, false};
     CursorRow = CursorColumn = 1;
   }
   for (int row = 1; row <= kScreenRows; ++row) RenderRow(cells, row);
+  ShiftTo(false);  // whatever is written next, by anyone, is plain text
   Valid = true;
   Sent = cells;
   if (Out.empty()) return 0;
@@ -101,9 +102,10 @@ void ScreenRenderer::RenderRow(const std::array<Cell, kCells>& cells, int row) {
       bool cheap = CursorRow == row && CursorColumn == column;
       while (cheap && !changed(gapEnd)) {
         const Cell& cell = cells[base + static_cast<std::size_t>(gapEnd - 1)];
-        bytes += GlyphOf(cell.Char).size();
+        const TerminalGlyph& glyph = Glyphs.Of(cell.Char);
+        bytes += glyph.Bytes.size();
         cheap = Current && Current->Attr == cell.Attr && Current->Blink == cell.Blink &&
-                bytes < 4;
+                glyph.LineDrawing == ShiftedOut && bytes < 4;
         ++gapEnd;
       }
       if (!cheap) {
@@ -116,7 +118,7 @@ void ScreenRenderer::RenderRow(const std::array<Cell, kCells>& cells, int row) {
     const Cell& cell = cells[base + static_cast<std::size_t>(column - 1)];
     const std::size_t run = Options.Repeat ? RunLength(cells, row, column, last) : 1;
     PutCell(cell, row, column);
-    const std::size_t glyph = GlyphOf(cell.Char).size();
+    const std::size_t glyph = Glyphs.Of(cell.Char).Bytes.size();
     const std::string count = std::to_string(run - 1);
     if (run > 1 && (run - 1) * glyph > 3 + count.size()) {
       Out += "\x1b[" + count + "b";
@@ -171,9 +173,17 @@ void ScreenRenderer::SetStyle(Style style) {
 
 void ScreenRenderer::PutCell(const Cell& cell, int row, int column) {
   SetStyle(Style{cell.Attr, cell.Blink});
-  Out += GlyphOf(cell.Char);
+  const TerminalGlyph& glyph = Glyphs.Of(cell.Char);
+  ShiftTo(glyph.LineDrawing);
+  Out += glyph.Bytes;
   if (CursorRow != row) CursorRow = row;  // after an automatic wrap
   CursorColumn = column + 1;
+}
+
+void ScreenRenderer::ShiftTo(bool lineDrawing) {
+  if (lineDrawing == ShiftedOut) return;
+  Out += lineDrawing ? '\x0e' : '\x0f';
+  ShiftedOut = lineDrawing;
 }
 
 }  // namespace kx::platform

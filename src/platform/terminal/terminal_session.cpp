@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+
+#include "platform/terminal/terminal_signals.h"
 
 namespace kx::platform {
 
@@ -15,46 +16,13 @@ namespace {
 // protocol (disambiguate, event types, alternate keys, all keys, text) and its query.
 constexpr std::string_view kEnterModes =
     "\x1b[?1049h\x1b[?25l\x1b[?7h\x1b[?1002h\x1b[?1006h\x1b[>31u\x1b[?u";
-constexpr std::string_view kLeaveModes =
-    "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool TerminalHasNoColour(std::string_view term) {
-  if (term.empty() || term == "dumb" || EndsWith(term, "-m") || EndsWith(term, "-mono"))
-    return true;
-  for (std::string_view mono : {"vt52", "vt100", "vt102", "vt220", "vt320", "ansi-m"})
-    if (term == mono) return true;
-  return false;
-}
+constexpr std::string_view kLeaveModes = "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
+// xterm's "meta sends escape": with its default resources Alt+F is the text "æ", not ESC f.
+// Its setting is saved first and put back as it was.
+constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeBack = "\x1b[?1036r";
 
 }  // namespace
-
-TerminalSettings TerminalSettings::FromEnvironment() {
-  TerminalSettings settings;
-  const std::string term = Environment("TERM");
-  const std::string colorTerm = Environment("COLORTERM");
-  if (!Environment("NO_COLOR").empty() || TerminalHasNoColour(term)) {
-    settings.Renderer.Colors = ColorMode::Mono;
-  } else if (colorTerm == "truecolor" || colorTerm == "24bit") {
-    settings.Renderer.Colors = ColorMode::TrueColor;
-  }
-  // The terminals whose terminfo entries give REP; the Linux console and screen lack it.
-  for (std::string_view family : {"xterm", "kitty", "foot", "alacritty", "wezterm", "contour"})
-    if (StartsWith(term, family)) settings.Renderer.Repeat = true;
-  return settings;
-}
 
 void TerminalSession::Enter() {
   if (Active) return;
@@ -68,13 +36,20 @@ void TerminalSession::Enter() {
   raw.c_cc[VTIME] = 0;
   if (Saved) tcsetattr(Input, TCSANOW, &raw);
   Active = true;
+  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Output, LeaveBytes());
   Write(kEnterModes);
+  Write(kMetaSendsEscapeOn);
+}
+
+std::string TerminalSession::LeaveBytes() {
+  return std::string(kMetaSendsEscapeBack) + std::string(kLeaveModes);
 }
 
 void TerminalSession::Leave() {
   if (!Active) return;
   Active = false;
-  Write(kLeaveModes);
+  DisarmEmergencyRestore();
+  Write(LeaveBytes());
   if (Saved) tcsetattr(Input, TCSADRAIN, &Original);
 }
 
@@ -94,9 +69,15 @@ TerminalSize TerminalSession::Size() const {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
-std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs) {
-  pollfd fd{Input, POLLIN, 0};
-  if (::poll(&fd, 1, timeoutMs) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd) {
+  if (!Unread.empty()) {
+    const std::size_t n = Unread.copy(buffer, size);
+    Unread.erase(0, n);
+    return n;
+  }
+  pollfd fds[2] = {{Input, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  if (::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) <= 0 ||
+      (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
     return 0;
   const ssize_t n = ::read(Input, buffer, size);
   if (n > 0) return static_cast<std::size_t>(n);

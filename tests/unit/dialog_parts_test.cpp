@@ -1,10 +1,10 @@
-#include "shell/dialogs.h"
+#include "dialogs/dialog_parts.h"
 
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 
 namespace kx::testing {
@@ -44,7 +44,7 @@ TEST_F(DialogsTest, KeyCodeIsTheCharacterOrMinusTheScanCode) {
       {{'\0', ';'}, -59},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(KeyCode(c.Keystroke), c.Code)
+    EXPECT_EQ(Key::Of(c.Keystroke).Code(), c.Code)
         << "keystroke size " << c.Keystroke.size() << " '" << c.Keystroke << "'";
 }
 

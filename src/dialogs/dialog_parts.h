@@ -1,0 +1,31 @@
+#pragma once
+// The pieces that all dialogs share: the help page area, the separator-and-button line, the
+// pressed-button feedback, the wait for "< OK >", and the wait for a key or a click.
+
+#include <string_view>
+
+#include "toolkit/key.h"
+
+namespace kx {
+
+// Waits for a keystroke or for a click that pollMouse gives as a key (no key for none); the
+// click wins when both come at once.
+template <class PollMouse>
+Key NextKeyOrClick(PollMouse&& pollMouse) {
+  for (;;) {
+    const Key key = ReadKey();
+    const Key click = pollMouse();
+    if (!click.IsNone()) return click;
+    if (!key.IsNone()) return key;
+  }
+}
+
+void ClearPageArea();
+void DrawButtonBar(int row, int left, int right, int column, std::string_view text);
+void NextLine(int& row, int column);
+void PressButton(int row, int column, int restForeground, int restBackground, int pressedForeground,
+                 int pressedBackground, std::string_view text);
+// Returns when Enter is typed or "< OK >" at row 14, column is clicked.
+void WaitForOk(int column);
+
+}  // namespace kx
