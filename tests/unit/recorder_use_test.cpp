@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "recorder/open_use.h"
-#include "usage/record_append.h"
 #include "recorder/use_record.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
+#include "usage/record_append.h"
 
 namespace kx::testing {
 namespace {
