@@ -103,13 +103,13 @@ std::size_t OurBytes(const ScreenMemory* from, const std::vector<ScreenMemory>& 
 // ncurses on the same terminal type, writing into memory.
 class Curses {
  public:
-  Curses() {
+  explicit Curses(const char* term) {
     setlocale(LC_ALL, "C.UTF-8");
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
     Out = std::tmpfile();  // ncurses writes to the descriptor, so a real file
     In = std::fopen("/dev/null", "r");
-    Screen = newterm("xterm-256color", Out, In);
+    Screen = newterm(term, Out, In);
     start_color();
     // Pair attribute + 1 for every attribute: pair 0 is the terminal's default colours.
     for (int attr = 0; attr < 256; ++attr)
@@ -176,20 +176,28 @@ std::pair<const ScreenMemory*, std::vector<ScreenMemory>> Frames(Change change) 
   return {};
 }
 
+std::size_t CursesBytes(const char* term, const ScreenMemory* from,
+                        const std::vector<ScreenMemory>& to) {
+  Curses curses(term);
+  if (from) curses.Draw(*from);
+  std::size_t bytes = 0;
+  for (const ScreenMemory& screen : to) bytes += curses.Draw(screen);
+  return bytes;
+}
+
 void BytesWritten(benchmark::State& state, Change change) {
   const auto [from, to] = Frames(change);
-  std::size_t withRep = 0, withoutRep = 0, theirs = 0;
+  std::size_t withRep = 0, withoutRep = 0, theirs = 0, theirsPlain = 0;
   for (auto _ : state) {
     withRep = OurBytes(from, to, true);
     withoutRep = OurBytes(from, to, false);
-    Curses curses;
-    if (from) curses.Draw(*from);
-    theirs = 0;
-    for (const ScreenMemory& screen : to) theirs += curses.Draw(screen);
+    theirs = CursesBytes("xterm-256color", from, to);
+    theirsPlain = CursesBytes("screen-256color", from, to);
   }
   state.counters["rep"] = static_cast<double>(withRep);
   state.counters["no_rep"] = static_cast<double>(withoutRep);
   state.counters["ncurses"] = static_cast<double>(theirs);
+  state.counters["ncurses_plain"] = static_cast<double>(theirsPlain);
 }
 BENCHMARK_CAPTURE(BytesWritten, first_frame, Change::FirstFrame)->Iterations(1);
 BENCHMARK_CAPTURE(BytesWritten, box_40x4_opens, Change::BoxOpens)->Iterations(1);
