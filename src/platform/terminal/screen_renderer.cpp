@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/vga_palette.h"
 
 namespace kx::platform {
 
@@ -13,18 +14,13 @@ constexpr int kCells = kScreenRows * kScreenColumns;
 
 // DOS colour numbers count blue first, ANSI ones red first.
 constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::uint32_t kVgaRgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 std::string Rgb(int selector, std::uint32_t rgb) {
   return std::to_string(selector) + ";2;" + std::to_string(rgb >> 16) + ";" +
          std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
 }
 
 std::string ColourParam(int colour, bool background, ColorMode mode) {
-  if (mode == ColorMode::TrueColor) return Rgb(background ? 48 : 38, kVgaRgb[colour]);
+  if (mode == ColorMode::TrueColor) return Rgb(background ? 48 : 38, kVgaPalette[static_cast<std::size_t>(colour)]);
   const int base = (colour < 8 ? 30 : 90) + (background ? 10 : 0);
   return std::to_string(base + kAnsiOfDos[colour & 7]);
 }
