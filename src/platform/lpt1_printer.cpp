@@ -95,7 +95,8 @@ struct Lpt1Printer::Channel {
     }
   }
 
-  void WriteAll(std::string_view bytes, std::chrono::milliseconds readyTimeout) const {
+  void WriteAll(std::string_view bytes, std::chrono::milliseconds readyTimeout,
+                const std::function<void()>& whileWaiting) const {
     struct stat before {};
     if (RegularFile) ::fstat(Fd, &before);
     std::size_t done = 0;
@@ -109,7 +110,10 @@ struct Lpt1Printer::Channel {
       }
       const int error = n == 0 ? EIO : errno;
       if (error == EINTR) continue;
-      if (error == EAGAIN && WaitUntilWritable(deadline)) continue;
+      if (error == EAGAIN && WaitUntilWritable(deadline)) {
+        if (whileWaiting) whileWaiting();
+        continue;
+      }
       if (error == EAGAIN) Raise(error_code::kDeviceTimeout);
       // A failed line is printed again whole, so a file must not keep a part of it.
       if (RegularFile && done > 0) TakeBack(before.st_size, done);
@@ -131,16 +135,16 @@ struct Lpt1Printer::Channel {
   void TakeBack(off_t sizeBefore, std::size_t partial) const {
     struct stat now {};
     if (::fstat(Fd, &now) == 0 && now.st_size == sizeBefore + static_cast<off_t>(partial))
-      [[maybe_unused]] const int ignored = ::ftruncate(Fd, sizeBefore);
+        [[maybe_unused]]
+      const int ignored = ::ftruncate(Fd, sizeBefore);
   }
 };
 
 namespace {
 
 std::unique_ptr<Lpt1Printer::Channel> OpenDevice(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY |
-                                          O_CLOEXEC,
-                        0644);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) {
     // A FIFO without a reader (ENXIO) or a path that cannot be opened: the printer is not there.
     Raise(errno == ENOSPC || errno == EDQUOT ? error_code::kDiskFull : error_code::kDeviceTimeout);
@@ -219,7 +223,7 @@ std::unique_ptr<Lpt1Printer::Channel> Lpt1Printer::OpenChannel() const {
 void Lpt1Printer::Write(std::string_view bytes) {
   if (!Open) Open = OpenChannel();
   try {
-    Open->WriteAll(bytes, ReadyTimeout);
+    Open->WriteAll(bytes, ReadyTimeout, WhileWaiting);
   } catch (const RuntimeError&) {
     Open.reset();
     throw;
