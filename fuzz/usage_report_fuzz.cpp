@@ -28,16 +28,15 @@ const fs::path& Drive() {
   return root;
 }
 
-// A day from 1583 to about 2120, picked by two bytes.
-std::string PeriodDate(const std::uint8_t* bytes) {
-  return kx::Julian2Date(2299239 + (bytes[0] | bytes[1] << 8) * 3);
-}
+int TwoBytes(const std::uint8_t* bytes) { return bytes[0] | bytes[1] << 8; }
 
 }  // namespace
 
 // The first byte picks the report (bits 0-2), the format (bits 3-4) and whether the period is
-// all (bit 5); the next four give the period, as the reports' fuzzer takes them; the rest is
-// the data file.
+// all (bit 5); the next four give the period: its first day from 1583 to about 2120, three days
+// a step, and its length; the rest is the data file. A report per day has as many rows as the
+// days its uses span, which a damaged record makes centuries: the rows' reports get a period
+// of at most 1,024 days, so that a run's time is the harness's, not the size of the answer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
   {
@@ -51,14 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (*arg) args.push_back(arg);
   static const char* const kFormats[] = {"text", "csv", "json", "text"};
   args.insert(args.end(), {"--format", kFormats[data[0] >> 3 & 3]});
-  std::string from = PeriodDate(data + 1), to = PeriodDate(data + 3);
-  if (kx::DayNumberOf(kx::DateMonth(from), kx::DateDay(from), kx::DateYear(from)) >
-      kx::DayNumberOf(kx::DateMonth(to), kx::DateDay(to), kx::DateYear(to)))
-    std::swap(from, to);
-  if (data[0] & 32)
+  const bool rows = (data[0] & 7) % 5 < 3;
+  const kx::DayNumber first = 2299239 + TwoBytes(data + 1) * 3;
+  const kx::DayNumber last = first + TwoBytes(data + 3) % (rows ? 1024 : 65536);
+  if (data[0] & 32 && !rows)
     args.insert(args.end(), {"--period", "all"});
   else
-    args.insert(args.end(), {"--from", from, "--to", to});
+    args.insert(args.end(), {"--from", kx::Julian2Date(first), "--to", kx::Julian2Date(last)});
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
