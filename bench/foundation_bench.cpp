@@ -11,7 +11,7 @@
 #include "dates/date_arith.h"
 #include "platform/pc.h"
 #include "platform/scripted/scripted_machine.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "toolkit/general.h"
 #include "usage/catalogue.h"
 
@@ -46,7 +46,7 @@ void BM_ScanDataFiles(benchmark::State& state) {
     std::ofstream(root / "KRONALYX" / ("U" + std::to_string(random() % 10000000) + ".KXD"));
   kx::platform::ScriptedMachine machine(root);
   kx::UsePc(machine);
-  for (auto _ : state) kx::ScanDataFiles();
+  for (auto _ : state) kx::ScanDataFiles(kx::App(), kx::Pc().Drive);
   state.counters["files"] = kx::App().FileCount;
   fs::remove_all(root);
 }

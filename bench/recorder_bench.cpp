@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "recorder/process_watch.h"
-#include "recorder/record_append.h"
+#include "usage/record_append.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/usage_record.h"
@@ -111,7 +111,7 @@ BENCHMARK(BM_PlainReadPerRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_SimpleTotal(benchmark::State& state) {
   Fixture f;
-  for (auto _ : state) benchmark::DoNotOptimize(kx::SimpleTotal());
+  for (auto _ : state) benchmark::DoNotOptimize(kx::SimpleTotal(kx::ChosenReport(kx::App())));
 }
 BENCHMARK(BM_SimpleTotal)->Unit(benchmark::kMicrosecond);
 
@@ -121,7 +121,7 @@ void BM_FillViewer(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
     f.Machine.Key("\r");
-    kx::ShowDetailedReport();
+    kx::ShowDetailedReport(kx::ChosenReport(kx::App()));
   }
 }
 BENCHMARK(BM_FillViewer)->Unit(benchmark::kMicrosecond);
@@ -130,7 +130,7 @@ BENCHMARK(BM_FillViewer)->Unit(benchmark::kMicrosecond);
 void BM_PrintToFile(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    kx::PrintReport();
+    kx::PrintReport(kx::ChosenReport(kx::App()));
     state.PauseTiming();
     fs::resize_file(f.Root / "printout.prn", 0);
     state.ResumeTiming();

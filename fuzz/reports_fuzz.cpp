@@ -15,10 +15,10 @@
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
-#include "usage/usage_file.h"
+#include "usage/record_reader.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(Drive() / "KRONALYX" / "FUZZ.KXD", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data + 4), static_cast<std::streamsize>(size - 4));
   }
-  RunQuietly(machine, [] { kx::SimpleTotal(); });
-  RunQuietly(machine, [] { kx::ShowDetailedReport(); });
-  RunQuietly(machine, [] { kx::PrintReport(); });
+  RunQuietly(machine, [] { kx::SimpleTotal(kx::ChosenReport(kx::App())); });
+  RunQuietly(machine, [] { kx::ShowDetailedReport(kx::ChosenReport(kx::App())); });
+  RunQuietly(machine, [] { kx::PrintReport(kx::ChosenReport(kx::App())); });
   return 0;
 }

@@ -1,11 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and tests need: as root it installs what is missing,
+# Installs the Debian packages that the named jobs need: as root it installs what is missing,
 # otherwise it prints the exact apt-get line and stops.
+# Usage: ensure-packages.sh [build] [test] [package]   (no job named: build and test)
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          libncurses-dev python3)
+
+# Building and running the programs.
+build_packages=(cmake ninja-build g++)
+# The tests, benchmarks and their tools, on top of the build.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
+               tmux screen man-db groff)
+# Making the Debian package: dpkg-shlibdeps finds its dependencies, file finds the binaries.
+package_packages=(dpkg-dev file)
+
+jobs=("$@")
+[ ${#jobs[@]} -eq 0 ] && jobs=(build test)
+packages=()
+for job in "${jobs[@]}"; do
+  case $job in
+    build) packages+=("${build_packages[@]}") ;;
+    test) packages+=("${build_packages[@]}" "${test_packages[@]}") ;;
+    package) packages+=("${build_packages[@]}" "${package_packages[@]}") ;;
+    *) echo "$0: unknown job '$job' (build, test or package)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -1,12 +1,15 @@
-// Picks the real machine, runs the program on it, and leaves the terminal as it was found with
-// the program's last line printed there.
+// Reads the command line, picks the real machine, runs the program on it, and leaves the
+// terminal as it was found with the program's last line printed there.
 
+#include <getopt.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/drive_c.h"
@@ -15,8 +18,83 @@
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_machine.h"
 #include "shell/startup.h"
+#include "usage/catalogue.h"
 
 namespace {
+
+constexpr int kUsageError = 2;
+
+std::string Lpt1Setting() {
+  const char* lpt1 = std::getenv("KRONALYX_LPT1");
+  return lpt1 ? lpt1 : "";
+}
+
+// The places the program would use now, so that a user who sees "No files" can tell where it
+// looked.
+void PrintPathsInEffect() {
+  std::filesystem::path root;
+  try {
+    root = kx::platform::DriveC::DefaultRoot();
+  } catch (const std::exception& error) {
+    std::printf("  drive C:         none (%s)\n", error.what());
+    return;
+  }
+  std::printf("  drive C:         %s\n", root.c_str());
+  const kx::platform::DriveC drive(root);
+  std::error_code ignored;
+  if (const auto data = drive.HostPath(kx::kDataDirectory))
+    std::printf("  data directory:  %s%s\n", data->c_str(),
+                std::filesystem::is_directory(*data, ignored) ? "" : " (not a directory)");
+  else
+    std::printf("  data directory:  %s (not there yet)\n", (root / "KRONALYX").c_str());
+  const kx::platform::Lpt1Printer printer(Lpt1Setting(), root);
+  std::printf("  LPT1:            %s\n", printer.Destination().c_str());
+}
+
+void PrintHelp() {
+  std::printf(
+      "Usage: kronalyx [--help] [--version]\n"
+      "Reports how long programs were used, from the usage data files that kronalyx-record\n"
+      "writes. It runs full screen in this terminal: F1 shows the keys, F10 exits.\n"
+      "\n"
+      "  -h, --help     print this text and the paths in effect, then exit\n"
+      "      --version  print the version, then exit\n"
+      "\n"
+      "Paths in effect (from KRONALYX_DRIVE_C, XDG_DATA_HOME, HOME and KRONALYX_LPT1):\n");
+  PrintPathsInEffect();
+  std::printf("\nSee kronalyx(1) and kronalyx-data(5).\n");
+}
+
+// Handles the options; returns the exit status when the program is not to start.
+std::optional<int> ReadCommandLine(int argc, char** argv) {
+  static const option kOptions[] = {
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'v'},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;
+  int choice;
+  while ((choice = getopt_long(argc, argv, "+h", kOptions, nullptr)) != -1) {
+    switch (choice) {
+      case 'h':
+        PrintHelp();
+        return 0;
+      case 'v':
+        std::printf("kronalyx %s\n", KRONALYX_VERSION);
+        return 0;
+      default:
+        std::fprintf(stderr, "kronalyx: unknown option '%s'\n", argv[optind - 1]);
+        std::fputs("Try 'kronalyx --help'.\n", stderr);
+        return kUsageError;
+    }
+  }
+  if (optind < argc) {
+    std::fprintf(stderr, "kronalyx: unexpected argument '%s'\n", argv[optind]);
+    std::fputs("Try 'kronalyx --help'.\n", stderr);
+    return kUsageError;
+  }
+  return std::nullopt;
+}
 
 struct Ending {
   int Status = 0;
@@ -26,8 +104,7 @@ struct Ending {
 // The machine lives only inside this call, so the terminal is restored before main prints.
 Ending RunProgram() {
   kx::platform::DriveC drive(kx::platform::DriveC::DefaultRoot());
-  const char* lpt1 = std::getenv("KRONALYX_LPT1");
-  kx::platform::Lpt1Printer printer(lpt1 ? lpt1 : "", drive.Root());
+  kx::platform::Lpt1Printer printer(Lpt1Setting(), drive.Root());
   kx::platform::TerminalMachine machine(std::move(drive), printer,
                                         kx::platform::TerminalSettings::FromEnvironment());
   kx::UsePc(machine);
@@ -41,10 +118,11 @@ Ending RunProgram() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto status = ReadCommandLine(argc, argv)) return *status;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("kronalyx: standard input and output must be a terminal\n", stderr);
-    return 2;
+    return kUsageError;
   }
   // A printer pipe that closes must fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);

@@ -20,7 +20,7 @@
 #include "recorder/data_directory.h"
 #include "recorder/dos_name.h"
 #include "recorder/process_watch.h"
-#include "recorder/record_append.h"
+#include "usage/record_append.h"
 #include "recorder/use_record.h"
 #include "usage/data_file_writer.h"
 

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
+#include "dialogs/keyboard_flush.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
-#include "shell/startup.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 

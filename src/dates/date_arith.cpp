@@ -68,13 +68,19 @@ std::int16_t DateYear(std::string_view date) {
 }
 
 DayNumber Date2Julian(std::string_view date) {
-  const std::int16_t month = DateMonth(date);
-  const std::int16_t day = DateDay(date);
-  const std::int16_t year = DateYear(date);
-  if (year < 1583) {
+  const std::optional<DayNumber> day = DayNumberOfDate(date);
+  if (!day) {
     WriteText("Date2Julian: Year is less than 1583");
     EndProgram(1);
   }
+  return *day;
+}
+
+std::optional<DayNumber> DayNumberOfDate(std::string_view date) {
+  const std::int16_t month = DateMonth(date);
+  const std::int16_t day = DateDay(date);
+  const std::int16_t year = DateYear(date);
+  if (year < 1583) return std::nullopt;
   return DayNumberOf(month, day, year);
 }
 

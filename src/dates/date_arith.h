@@ -3,6 +3,7 @@
 // Gregorian calendar (01-01-2000 is 2451545, and day number mod 7 = 0 is a Monday).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ std::int16_t DateDay(std::string_view date);
 std::int16_t DateYear(std::string_view date);
 // Ends the program with "Date2Julian: Year is less than 1583" for an earlier year.
 DayNumber Date2Julian(std::string_view date);
+// The same without the program: nullopt for a year before 1583.
+std::optional<DayNumber> DayNumberOfDate(std::string_view date);
 // The day number of month, day and year by the conversion's formula alone: no year check,
 // months and days out of range folded over.
 DayNumber DayNumberOf(std::int16_t month, std::int16_t day, std::int16_t year);

@@ -200,10 +200,20 @@ Lpt1Printer::Lpt1Printer(std::string setting, std::filesystem::path driveRoot)
     : Setting(std::move(setting)), DriveRoot(std::move(driveRoot)) {}
 Lpt1Printer::~Lpt1Printer() = default;
 
+Lpt1Printer::Target Lpt1Printer::Resolve() const {
+  if (Setting.empty()) return {false, (DriveRoot / "LPT1.PRN").string()};
+  if (Setting.front() == '|') return {true, Setting.substr(1)};
+  return {false, Setting};
+}
+
+std::string Lpt1Printer::Destination() const {
+  const Target target = Resolve();
+  return target.IsCommand ? "|" + target.Text : target.Text;
+}
+
 std::unique_ptr<Lpt1Printer::Channel> Lpt1Printer::OpenChannel() const {
-  if (Setting.empty()) return OpenDevice(DriveRoot / "LPT1.PRN");
-  if (Setting.front() == '|') return OpenCommand(Setting.substr(1));
-  return OpenDevice(Setting);
+  const Target target = Resolve();
+  return target.IsCommand ? OpenCommand(target.Text) : OpenDevice(target.Text);
 }
 
 void Lpt1Printer::Write(std::string_view bytes) {

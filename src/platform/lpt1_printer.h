@@ -27,12 +27,20 @@ class Lpt1Printer {
   // went away is a write fault, never a signal.
   void Write(std::string_view bytes);
 
+  // Where the bytes go, for the user: the host path of the file or device, or "|command".
+  std::string Destination() const;
+
   // How long a printer may take no bytes before it counts as not ready.
   std::chrono::milliseconds ReadyTimeout{30000};
 
   struct Channel;  // the open host end; defined with the implementation
 
  private:
+  struct Target {
+    bool IsCommand;
+    std::string Text;  // the command line or the host path
+  };
+  Target Resolve() const;
   std::unique_ptr<Channel> OpenChannel() const;
   std::string Setting;
   std::filesystem::path DriveRoot;

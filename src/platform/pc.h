@@ -9,6 +9,7 @@
 
 namespace kx {
 
+// The machine set by UsePc; without one, the program stops with a message saying so.
 platform::Machine& Pc();
 // Makes machine the one the program runs on (main and each test set it).
 void UsePc(platform::Machine& machine);

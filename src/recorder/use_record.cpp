@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "recorder/record_append.h"
+#include "usage/record_append.h"
 #include "usage/data_file_writer.h"
 
 namespace kx {

@@ -7,10 +7,11 @@
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
+#include "usage/report_texts.h"
 
 namespace kx {
 
@@ -45,7 +46,9 @@ class PointerHidden {
 // with InitWindows), so what the window covered is also kept here and put back on closing.
 class ViewerWindow {
  public:
-  ViewerWindow() : Under(Pc().Screen) { DrawViewerFrame(); }
+  explicit ViewerWindow(const ReportRequest& request) : Under(Pc().Screen) {
+    DrawViewerFrame(request);
+  }
   ~ViewerWindow() { Close(); }
   ViewerWindow(const ViewerWindow&) = delete;
   ViewerWindow& operator=(const ViewerWindow&) = delete;
@@ -89,21 +92,19 @@ void WithMemoryAsError(Step&& step) {
   }
 }
 
-ViewerList ReadViewerList() {
-  UsageFile file = RunStep([] { return OpenUsageFile(App().SelectedFile); });
+ViewerList ReadViewerList(const ReportRequest& request) {
+  UsageFile file = RunStep([&] { return OpenUsageFile(Pc().Drive, request.SelectedFile); });
   ViewerList list;
   RunStep([&] { WithMemoryAsError([&] { list.Entries.reserve(file.RecordCount()); }); });
-  const DayNumber firstDay = RunStep([] { return Date2Julian(App().StartDate); });
-  const DayNumber lastDay = RunStep([] { return Date2Julian(App().EndDate); });
-  for (std::int16_t n = 1; n <= file.RecordCount(); ++n) {
-    RunStep([&] {
-      const auto counted = ReadCountedRecord(file, n, firstDay, lastDay);
-      if (!counted) return;
-      const std::int32_t sum = AddMinutes(list.Sum, counted->Minutes);
-      WithMemoryAsError([&] { list.Entries.push_back(MakeViewerEntry(*counted)); });
-      list.Sum = sum;
-    });
-  }
+  const ReportPeriod period = PeriodOf(request);
+  VisitCountedRecords(
+      file, period,
+      [&](const CountedRecord& counted) {
+        const std::int32_t sum = AddMinutes(list.Sum, counted.Minutes);
+        WithMemoryAsError([&] { list.Entries.push_back(MakeViewerEntry(counted)); });
+        list.Sum = sum;
+      },
+      RecordStep{});
   file.Close();
   return list;
 }
@@ -198,12 +199,12 @@ std::string ViewerLength(std::int32_t hours, std::int32_t minutes) {
   return hoursText + ":" + PadZero2(NumberText(minutes));
 }
 
-void DrawViewerFrame() {
+void DrawViewerFrame(const ReportRequest& request) {
   const AppState& app = App();
   SetAccentColors();
   InitWindows();
-  OpenWindow(1, 6, 21, 22, 57, 7, app.Colors.AccentInk, app.Colors.AccentInk, app.Colors.Paper,
-             15, 0, 0, 0, 0, 0, "");
+  OpenWindow(1, 6, 21, 22, 57, 7, app.Colors.AccentInk, app.Colors.AccentInk, app.Colors.Paper, 15,
+             0, 0, 0, 0, 0, "");
   SetAccentColors();
   std::string across;
   for (int i = 0; i < 37; ++i) across += "═"_dos;
@@ -225,8 +226,8 @@ void DrawViewerFrame() {
   SetNormalColors();
   WriteAt(8, 25, "Start");
   WriteAt(8, 40, "End");
-  WriteAt(9, 24, ShortDate(app.StartDate));
-  WriteAt(9, 38, ShortDate(app.EndDate));
+  WriteAt(9, 24, ShortDate(request.StartDate));
+  WriteAt(9, 38, ShortDate(request.EndDate));
   WriteAt(9, 50, "Hrs:Min");
   WriteAt(22, 36, "< OK >");
 }
@@ -264,12 +265,12 @@ std::int16_t PollViewerMouse() {
   return onUp ? key_code::kUp : key_code::kDown;
 }
 
-void ShowDetailedReport() {
-  RunReport([] {
+void ShowDetailedReport(const ReportRequest& request) {
+  RunReport([&] {
     PointerHidden pointer;
-    ViewerWindow window;
-    const ViewerList list = ReadViewerList();
-    const std::string heading = ViewerHeading(App().SelectedFile, list.Sum);
+    ViewerWindow window(request);
+    const ViewerList list = ReadViewerList(request);
+    const std::string heading = ViewerHeading(request.SelectedFile, list.Sum);
     SetValueColors();
     WriteAt(6, (36 - static_cast<int>(heading.size())) / 2 + 21, heading);
     SetNormalColors();

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "usage/usage_file.h"
+#include "reports/report_request.h"
+#include "usage/record_reader.h"
 
 namespace kx {
 
@@ -22,9 +23,9 @@ struct ViewerList {
   std::int32_t Sum = 0;
 };
 
-void ShowDetailedReport();
+void ShowDetailedReport(const ReportRequest& request);
 // Opens the viewer's window and draws its frame, column headings and the period.
-void DrawViewerFrame();
+void DrawViewerFrame(const ReportRequest& request);
 // Writes entry entryNumber (from 1) on screen row row.
 void ShowViewerEntry(const ViewerList& list, int entryNumber, int row);
 // One look at the mouse: 13 ("< OK >"), -72 (up arrows), -80 (down arrows) or 0.

@@ -2,8 +2,8 @@
 
 #include "platform/pc.h"
 #include "reports/recovery.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 

@@ -3,9 +3,10 @@
 #include "dates/date_arith.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "toolkit/window.h"
+#include "usage/report_texts.h"
 
 namespace kx {
 
@@ -41,26 +42,28 @@ std::int16_t WaitForConfirmKey() {
   }
 }
 
-void PrintAll() {
-  UsageFile file = RunStep([] { return OpenUsageFile(App().SelectedFile); });
-  const DayNumber firstDay = RunStep([] { return Date2Julian(App().StartDate); });
-  const DayNumber lastDay = RunStep([] { return Date2Julian(App().EndDate); });
-  RunStep(PrintPageHeading);
+void PrintAll(const ReportRequest& request) {
+  UsageFile file = RunStep([&] { return OpenUsageFile(Pc().Drive, request.SelectedFile); });
+  const ReportPeriod period = PeriodOf(request);
+  const auto heading = [&] { PrintPageHeading(request); };
+  RunStep(heading);
   int lineCounter = 0;
   std::int32_t sum = 0;
-  for (std::int16_t n = 1; n <= file.RecordCount(); ++n) {
-    const auto counted =
-        RunStep([&] { return ReadCountedRecord(file, n, firstDay, lastDay); });
-    if (!counted) continue;
-    sum = RunStep([&] { return AddMinutes(sum, counted->Minutes); });
-    const std::string line = DetailLine(*counted);
-    RunStep([&] { PrintLine(line); });
-    if (++lineCounter == kLinesPerPage) {
-      lineCounter = 0;
-      RunStep(PrintFormFeed);
-      RunStep(PrintPageHeading);
-    }
-  }
+  // The record is read in a step of its own; each use of it below is a step nested inside,
+  // so a failure there tries only that use again.
+  VisitCountedRecords(
+      file, period,
+      [&](const CountedRecord& counted) {
+        sum = RunStep([&] { return AddMinutes(sum, counted.Minutes); });
+        const std::string line = DetailLine(counted);
+        RunStep([&] { PrintLine(line); });
+        if (++lineCounter == kLinesPerPage) {
+          lineCounter = 0;
+          RunStep(PrintFormFeed);
+          RunStep(heading);
+        }
+      },
+      RecordStep{});
   file.Close();
   const HoursAndMinutes total = SplitMinutes(sum);
   RunStep([] { PrintLine(""); });
@@ -75,18 +78,16 @@ void PrintAll() {
 
 std::string DetailLine(const CountedRecord& counted) {
   const HoursAndMinutes length = SplitMinutes(counted.Minutes);
-  return MomentText(StartMoment(counted.Record)) + "   " +
-         MomentText(StopMoment(counted.Record)) + HoursColumn(length.Hours) + ":" +
-         PadZero2(NumberText(length.Minutes));
+  return MomentText(StartMoment(counted.Record)) + "   " + MomentText(StopMoment(counted.Record)) +
+         HoursColumn(length.Hours) + ":" + PadZero2(NumberText(length.Minutes));
 }
 
-void PrintPageHeading() {
-  const AppState& app = App();
-  const std::string& file = app.SelectedFile;
+void PrintPageHeading(const ReportRequest& request) {
+  const std::string& file = request.SelectedFile;
   const std::string title = file.substr(0, file.size() < 4 ? 0 : file.size() - 4);
   PrintLine("");
   PrintLine("Elapsed Time Report for " + title + "   " + ShortDate(Pc().TodayDate()));
-  PrintLine("For the period " + ShortDate(app.StartDate) + " to " + ShortDate(app.EndDate));
+  PrintLine("For the period " + ShortDate(request.StartDate) + " to " + ShortDate(request.EndDate));
   PrintLine("");
   PrintLine("    Start            End        Hrs:Min");
   PrintLine("-------------   -------------   -------");
@@ -107,10 +108,12 @@ int ConfirmPrinting() {
   return key == key_code::kEnter ? 1 : 0;
 }
 
-void PrintReport() { RunReport(PrintAll); }
+void PrintReport(const ReportRequest& request) {
+  RunReport([&] { PrintAll(request); });
+}
 
-void PrintDetailedReport() {
-  if (ConfirmPrinting() == 1) PrintReport();
+void PrintDetailedReport(const ReportRequest& request) {
+  if (ConfirmPrinting() == 1) PrintReport(request);
 }
 
 }  // namespace kx

@@ -55,6 +55,14 @@ decltype(auto) RunStep(Step&& step) {
   }
 }
 
+// RunStep as the step runner a reader's visit takes: each record is one step.
+struct RecordStep {
+  template <class Step>
+  decltype(auto) operator()(Step&& step) const {
+    return RunStep(std::forward<Step>(step));
+  }
+};
+
 // Runs a report's main operation under the report handler; false when the user gave up.
 template <class Body>
 bool RunReport(Body&& body) {

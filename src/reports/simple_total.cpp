@@ -1,36 +1,36 @@
 #include "reports/simple_total.h"
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
+#include "dialogs/keyboard_flush.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
-#include "shell/startup.h"
 #include "toolkit/window.h"
-#include "usage/usage_file.h"
+#include "usage/record_reader.h"
+#include "usage/report_texts.h"
 
 namespace kx {
 
 namespace {
 
-std::int32_t SumOfPeriod() {
-  UsageFile file = RunStep([] { return OpenUsageFile(App().SelectedFile); });
-  const DayNumber firstDay = RunStep([] { return Date2Julian(App().StartDate); });
-  const DayNumber lastDay = RunStep([] { return Date2Julian(App().EndDate); });
+std::int32_t SumOfPeriod(const ReportRequest& request) {
+  UsageFile file = RunStep([&] { return OpenUsageFile(Pc().Drive, request.SelectedFile); });
+  const ReportPeriod period = PeriodOf(request);
   std::int32_t sum = 0;
-  for (std::int16_t n = 1; n <= file.RecordCount(); ++n) {
-    sum = RunStep([&] { return AddMinutes(sum, CountedMinutes(file, n, firstDay, lastDay)); });
-  }
+  VisitCountedRecords(
+      file, period, [&](const CountedRecord& counted) { sum = AddMinutes(sum, counted.Minutes); },
+      RecordStep{});
   file.Close();
   return sum;
 }
 
 }  // namespace
 
-SimpleTotalResult SimpleTotal() {
+SimpleTotalResult SimpleTotal(const ReportRequest& request) {
   SimpleTotalResult result;
   const bool completed = RunReport([&] {
-    const HoursAndMinutes total = SplitMinutes(SumOfPeriod());
+    const HoursAndMinutes total = SplitMinutes(SumOfPeriod(request));
     result.HoursText = NumberText(total.Hours);
     result.MinutesText = NumberText(total.Minutes);
   });
@@ -38,13 +38,13 @@ SimpleTotalResult SimpleTotal() {
   return result;
 }
 
-void ShowSimpleTotal() {
+void ShowSimpleTotal(const ReportRequest& request) {
   FlushKeyboard();
-  const SimpleTotalResult result = SimpleTotal();
+  const SimpleTotalResult result = SimpleTotal(request);
   if (result.Completed != -1) return;
   const AppState& app = App();
-  const std::string firstLine = "Report on " + app.SelectedFile + " for " +
-                                ShortDate(app.StartDate) + " to " + ShortDate(app.EndDate);
+  const std::string firstLine = "Report on " + request.SelectedFile + " for " +
+                                ShortDate(request.StartDate) + " to " + ShortDate(request.EndDate);
   constexpr int kLeft = 15;
   const int right = kLeft + 3 + static_cast<int>(firstLine.size());
   InitWindows();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reports/report_request.h"
+
 namespace kx {
 
 struct SimpleTotalResult {
@@ -12,8 +14,8 @@ struct SimpleTotalResult {
   std::int16_t Completed = -1;  // 0 when the user gave up in the device-error box
 };
 
-// Reads the selected file and adds up the minutes of the period's uses.
-SimpleTotalResult SimpleTotal();
-void ShowSimpleTotal();
+// Reads the file and adds up the minutes of the period's uses.
+SimpleTotalResult SimpleTotal(const ReportRequest& request);
+void ShowSimpleTotal(const ReportRequest& request);
 
 }  // namespace kx

@@ -4,14 +4,14 @@
 
 #include "dates/calendar.h"
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
+#include "dialogs/keyboard_flush.h"
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/recovery.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
 #include "shell/help_about.h"
-#include "shell/startup.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -78,19 +78,19 @@ void DeleteCommand() {
 }
 
 void SimpleTotalCommand() {
-  if (HasSelection()) ShowSimpleTotal();
+  if (HasSelection()) ShowSimpleTotal(ChosenReport(App()));
 }
 
 void DetailedReportCommand() {
   if (!HasSelection()) return;
   FlushKeyboard();
-  ShowDetailedReport();
+  ShowDetailedReport(ChosenReport(App()));
 }
 
 void PrinterCommand() {
   if (!HasSelection()) return;
   FlushKeyboard();
-  PrintDetailedReport();
+  PrintDetailedReport(ChosenReport(App()));
 }
 
 // PickDate leaves the cursor just after the label it rewrote.
@@ -141,7 +141,7 @@ void DeleteSelectedFile() {
     Pc().Drive.CloseAll();
     Pc().Drive.Delete(path);
   });
-  RunStep([] { ScanDataFiles(); });
+  RunStep([] { ScanDataFiles(App(), Pc().Drive); });
   app.SelectedFile.clear();
   SetCursor(21, 21);
   WriteStatusValue("No selection");

@@ -7,8 +7,8 @@
 #include "dates/date_arith.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
 #include "shell/command_loop.h"
 #include "usage/catalogue.h"
 
@@ -156,7 +156,7 @@ void StartUp() {
   app.IsColor = static_cast<std::int16_t>(DetectColorDisplay());
   LoadColorScheme(app.IsColor);
   app.CalendarDay = DateDay(today);
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   DrawMainScreen();
   SetUpMenuBar();
   CommandLoop();
@@ -185,11 +185,6 @@ void DrawTitlePanel() {
   DrawStatusRow();
   DrawPanelBottom();
   DrawPanelText();
-}
-
-void FlushKeyboard() {
-  while (!ReadKeystroke().empty()) {
-  }
 }
 
 }  // namespace kx

@@ -8,7 +8,5 @@ namespace kx {
 int DetectColorDisplay();
 void DrawMainScreen();
 void DrawTitlePanel();
-// Discards every keystroke typed ahead.
-void FlushKeyboard();
 
 }  // namespace kx

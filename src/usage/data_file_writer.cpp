@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "recorder/record_append.h"
+#include "usage/record_append.h"
 
 namespace kx {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
+#include "dialogs/keyboard_flush.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
-#include "shell/dialogs.h"
-#include "shell/startup.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/catalogue.h"
@@ -159,7 +159,7 @@ void SelectDataFile() {
 void ChooseDataFile() {
   HidePointer();
   DrawChooserFrame();
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   const int visible = App().FileCount < kVisibleNames ? App().FileCount : kVisibleNames;
   SetNormalColors();
   for (int i = 1; i <= visible; ++i) DrawEntry(kFirstListRow - 1 + i, i);

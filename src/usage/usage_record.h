@@ -27,10 +27,18 @@ using UsageRecordBytes = std::array<std::uint8_t, kUsageRecordBytes>;
 constexpr UsageRecordBytes EncodeUsageRecord(const UsageRecord& r) {
   const auto start = static_cast<std::uint16_t>(r.StartYear);
   const auto stop = static_cast<std::uint16_t>(r.StopYear);
-  return {static_cast<std::uint8_t>(start & 0xFF), static_cast<std::uint8_t>(start >> 8),
-          r.StartDay, r.StartMonth, r.StartMinute, r.StartHour,
-          static_cast<std::uint8_t>(stop & 0xFF), static_cast<std::uint8_t>(stop >> 8),
-          r.StopDay, r.StopMonth, r.StopMinute, r.StopHour};
+  return {static_cast<std::uint8_t>(start & 0xFF),
+          static_cast<std::uint8_t>(start >> 8),
+          r.StartDay,
+          r.StartMonth,
+          r.StartMinute,
+          r.StartHour,
+          static_cast<std::uint8_t>(stop & 0xFF),
+          static_cast<std::uint8_t>(stop >> 8),
+          r.StopDay,
+          r.StopMonth,
+          r.StopMinute,
+          r.StopHour};
 }
 
 constexpr UsageRecord DecodeUsageRecord(const UsageRecordBytes& b) {

@@ -102,7 +102,7 @@ PtySession::~PtySession() {
 }
 
 void PtySession::Start(const Environment& environment, int rows, int columns,
-                       std::string program) {
+                       std::string program, std::vector<std::string> arguments) {
   Vt->Vt = vterm_new(rows, columns);
   vterm_set_utf8(Vt->Vt, 1);
   vterm_output_set_callback(Vt->Vt, &TerminalAccess::Answer, this);
@@ -116,7 +116,8 @@ void PtySession::Start(const Environment& environment, int rows, int columns,
                           {"KRONALYX_DRIVE_C", Drive.string()},
                           {"KRONALYX_LPT1", (Drive / "LPT1.PRN").string()},
                           {"NO_COLOR", ""},
-                          {"COLORTERM", ""}};
+                          {"COLORTERM", ""},
+                          {"LC_ALL", "C.UTF-8"}};
   settings.insert(settings.end(), environment.begin(), environment.end());
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -128,7 +129,10 @@ void PtySession::Start(const Environment& environment, int rows, int columns,
       if (value.empty()) ::unsetenv(name.c_str());
       else ::setenv(name.c_str(), value.c_str(), 1);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);

@@ -47,9 +47,10 @@ class PtySession {
 
   // Starts the program. TERM defaults to xterm-256color, KRONALYX_DRIVE_C to DriveC() and
   // KRONALYX_LPT1 to DriveC()/LPT1.PRN; environment adds to or overrides them (an empty value
-  // unsets the variable). NO_COLOR and COLORTERM are unset unless given.
+  // unsets the variable). NO_COLOR and COLORTERM are unset unless given; LC_ALL is C.UTF-8.
+  // arguments follow the program's name on its command line.
   void Start(const Environment& environment = {}, int rows = 25, int columns = 80,
-             std::string program = KRONALYX_BINARY);
+             std::string program = KRONALYX_BINARY, std::vector<std::string> arguments = {});
 
   void Send(std::string_view bytes);
   // Takes what the program wrote for up to ms milliseconds.

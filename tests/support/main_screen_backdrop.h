@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 #include "toolkit/mouse.h"
 

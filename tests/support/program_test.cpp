@@ -5,7 +5,7 @@
 
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"

@@ -5,7 +5,7 @@
 
 #include "dates/date_arith.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/main_screen_backdrop.h"
 #include "support/program_test.h"

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "shell/app_state.h"
+#include "platform/pc.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 
 namespace kx::testing {
@@ -28,7 +29,7 @@ class CatalogueTest : public ProgramTest {
 TEST_F(CatalogueTest, ListsTheDataFilesSortedByCharacterCode) {
   for (const char* name : {"B.KXD", "A.KXD", "C.KXD", "AB.KXD", "A_1.KXD", "9.KXD", "Z~.KXD"})
     AddRawDataFile(name, "");
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   EXPECT_EQ(App().FileCount, 7);
   // '.' < digits < letters < '_' < '~'; a name that begins another sorts first.
   EXPECT_EQ(Listed(), (std::vector<std::string>{"9.KXD", "A.KXD", "AB.KXD", "A_1.KXD", "B.KXD",
@@ -51,7 +52,7 @@ TEST_F(CatalogueTest, SortTouchesOnlyTheCountedEntries) {
   for (const auto& c : cases) {
     App().FileList = c.List;
     App().FileCount = c.Count;
-    SortFileNames();
+    SortFileNames(App());
     EXPECT_EQ(App().FileList, c.Sorted) << "count " << c.Count;
   }
 }
@@ -59,7 +60,7 @@ TEST_F(CatalogueTest, SortTouchesOnlyTheCountedEntries) {
 TEST_F(CatalogueTest, EmptyOrMissingDirectoryGivesNoFiles) {
   App().FileList = {"", "OLD.KXD", "OLDER.KXD"};
   App().FileCount = 2;
-  ScanDataFiles();  // no data directory at all
+  ScanDataFiles(App(), Pc().Drive);  // no data directory at all
   EXPECT_EQ(App().FileCount, 0);
   EXPECT_EQ(App().FileList, (std::vector<std::string>{"", ""}));
   EXPECT_FALSE(fs::exists(DriveRoot / "KRONALYX"));  // a scan creates nothing
@@ -67,7 +68,7 @@ TEST_F(CatalogueTest, EmptyOrMissingDirectoryGivesNoFiles) {
   AddRawDataFile("NOTES.TXT", "");
   AddRawDataFile("A.KX", "");
   AddRawDataFile("A.KXDX", "");
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   EXPECT_EQ(App().FileCount, 0);
 }
 
@@ -76,7 +77,7 @@ TEST_F(CatalogueTest, HostNamesMatchCaseInsensitivelyAndAreListedInUpperCase) {
   std::ofstream(DriveRoot / "kronalyx" / "word.kxd") << "";
   std::ofstream(DriveRoot / "kronalyx" / "Calc.Kxd") << "";
   std::ofstream(DriveRoot / "kronalyx" / "CALC.KXD") << "";  // the same DOS name
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"CALC.KXD", "WORD.KXD"}));
 }
 
@@ -94,13 +95,13 @@ TEST_F(CatalogueTest, OnlyRegularFilesWithDosNamesAreListed) {
   for (const char* name : {"TOOLONGNAME.KXD", "two words.kxd", "tab\t.kxd", "new\nline.kxd",
                            "esc\x1b[2J.kxd", "caf\xC3\xA9.kxd", "a.b.kxd", ".kxd", "A+B.KXD"})
     AddRawDataFile(name, "");
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"FILELINK.KXD", "GOOD.KXD", "READONLY.KXD"}));
 }
 
 TEST_F(CatalogueTest, ScanListsOneFileButSelectsNothing) {
   AddRawDataFile("ONLY.KXD", "");
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   EXPECT_EQ(App().FileCount, 1);
   EXPECT_EQ(Listed(), std::vector<std::string>{"ONLY.KXD"});
   // The scan itself never selects: only start-up does.
@@ -110,7 +111,7 @@ TEST_F(CatalogueTest, ScanListsOneFileButSelectsNothing) {
 TEST_F(CatalogueTest, CountStopsAtTheSixteenBitLimit) {
   const fs::path dir = DataDirectory();
   for (int i = 0; i < 32768; ++i) std::ofstream(dir / ("F" + std::to_string(i) + ".KXD"));
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   EXPECT_EQ(App().FileCount, 32767);
   EXPECT_EQ(App().FileList.size(), 32768u);
   EXPECT_TRUE(std::is_sorted(App().FileList.begin() + 1, App().FileList.end()));

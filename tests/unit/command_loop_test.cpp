@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "shell/startup.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"

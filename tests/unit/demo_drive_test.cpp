@@ -9,7 +9,7 @@
 
 #include "dates/date_arith.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 #include "tool_process.h"
 #include "usage/catalogue.h"
@@ -45,7 +45,7 @@ TEST_F(DemoDriveTest, SampleUsesLieInTheDefaultPeriod) {
 
   platform::ScriptedMachine demo(drive);
   UsePc(demo);
-  ScanDataFiles();
+  ScanDataFiles(App(), Pc().Drive);
   ASSERT_GE(App().FileCount, 2);
   const DayNumber today = Date2Julian(LocalToday());
   for (int i = 1; i <= App().FileCount; ++i) {

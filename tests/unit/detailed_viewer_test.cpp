@@ -4,11 +4,11 @@
 
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
-#include "usage/usage_file.h"
+#include "usage/record_reader.h"
 
 namespace kx::testing {
 namespace {
@@ -129,7 +129,7 @@ TEST_F(DetailedViewerTest, ScreenOfTheExample) {
     EXPECT_EQ(Machine.Screen.At(24, 40).Attr, 0x08);  // the window's shadow
   });
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run(ShowDetailedReport));
+  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
 }
 
@@ -151,7 +151,7 @@ TEST_F(DetailedViewerTest, NoEntries) {
   ExpectPage(" 1 of 0 ", Stops(1, 0));
   Machine.Then([&] { EXPECT_EQ(Span(6, 27, 24), " EDITOR.KXD  0 hr 0 min "); });
   Machine.Key(kEscape);
-  EXPECT_TRUE(Run(ShowDetailedReport));
+  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
 }
 
 TEST_F(DetailedViewerTest, TenEntriesAreOnePage) {
@@ -161,7 +161,7 @@ TEST_F(DetailedViewerTest, TenEntriesAreOnePage) {
   Machine.Keys({kDown, kPageDown});
   ExpectPage(" 1 of 1 ", Stops(1, 10));
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run(ShowDetailedReport));
+  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
 }
 
 TEST_F(DetailedViewerTest, PagingByKeysAndArrowBoxes) {
@@ -190,7 +190,7 @@ TEST_F(DetailedViewerTest, PagingByKeysAndArrowBoxes) {
   ExpectPage(" 1 of 3 ", Stops(1, 10));
   Machine.Then([&] { EXPECT_EQ(Machine.Screen.At(6, 21).Attr, 0x9F); });  // redrawn selected
   Machine.Click(22, 41);
-  EXPECT_TRUE(Run(ShowDetailedReport));
+  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
   EXPECT_TRUE(Machine.ScriptDone());
 }
 
@@ -203,7 +203,7 @@ TEST_F(DetailedViewerTest, ClicksBesideTheBoxesDoNothing) {
   Machine.MouseAt(6, 57, 2);  // the right button
   Machine.MouseAt(6, 57, 0);
   ExpectPage(" 1 of 3 ", Stops(1, 10));
-  EXPECT_FALSE(Run(ShowDetailedReport));
+  EXPECT_FALSE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
   EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 22, 21, 8), " 1 of 3 ");
 }
 
@@ -222,11 +222,11 @@ TEST_F(DetailedViewerTest, GivingUpReleasesTheFileTheWindowAndThePointer) {
   });
   Machine.Key(kEnter);  // the same step fails again
   Machine.Key(kEscape);
-  EXPECT_TRUE(Run(ShowDetailedReport));
+  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
   EXPECT_TRUE(Machine.ScriptDone());
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
   EXPECT_EQ(Machine.PointerCounter, pointer);
-  EXPECT_EQ(OpenUsageFile("OTHER.KXD").Handle(), 1);
+  EXPECT_EQ(OpenUsageFile(Pc().Drive, "OTHER.KXD").Handle(), 1);
 }
 
 TEST_F(DetailedViewerTest, RetryAfterAFailedOpenShowsTheListAndClosesCleanly) {
@@ -240,7 +240,7 @@ TEST_F(DetailedViewerTest, RetryAfterAFailedOpenShowsTheListAndClosesCleanly) {
   Machine.Key(kEnter);
   ExpectPage(" 1 of 1 ", Stops(1, 3));
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run(ShowDetailedReport));
+  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
   EXPECT_TRUE(Machine.ScriptDone());
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
   EXPECT_EQ(Machine.PointerCounter, pointer);

@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/main_screen_backdrop.h"
 #include "support/program_test.h"
@@ -21,7 +21,7 @@ class FileChooserTest : public MainScreenDialogTest {
  protected:
   void AddFiles(const std::vector<std::string>& names) {
     for (const auto& name : names) AddRawDataFile(name, "");
-    ScanDataFiles();
+    ScanDataFiles(App(), Pc().Drive);
   }
 
   // The four list rows as they read, and the row the bar (bright on black) stands on.

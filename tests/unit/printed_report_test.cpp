@@ -5,11 +5,11 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "reports/printed_report.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
-#include "usage/usage_file.h"
+#include "usage/record_reader.h"
 
 namespace kx::testing {
 namespace {
@@ -66,20 +66,20 @@ class PrintedReportTest : public ProgramTest {
 
 TEST_F(PrintedReportTest, NothingCountedIsHeadingAndTotal) {
   AddDataFile("EDITOR.KXD", {Use("01-01-1997 09:00", "01-01-1997 10:00")});
-  EXPECT_TRUE(Run(PrintReport));
+  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   EXPECT_EQ(Printer.Printed, kHeading + "\r\nTotal time = 0 Hours 0 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FiftyTwoLinesFillAPageAndTheTotalGoesOnTheNext) {
   AddUses(52);
-  EXPECT_TRUE(Run(PrintReport));
+  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(52) + "\f" + kHeading +
                                  "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FiftyThreeLinesPutOneOnTheSecondPage) {
   AddUses(53);
-  EXPECT_TRUE(Run(PrintReport));
+  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(52) + "\f" + kHeading + Lines(1) +
                                  "\r\nTotal time = 4 Hours 25 Minutes\r\n\f");
 }
@@ -114,7 +114,7 @@ TEST_F(PrintedReportTest, FailedLinePrintsAgainWhole) {
               " ** Printer error: offline or turned off ** ");
   });
   Printer.Key(kEnter);
-  EXPECT_TRUE(Run(PrintReport));
+  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(3) + "\r\nTotal time = 0 Hours 15 Minutes\r\n\f");
 }
 
@@ -122,7 +122,7 @@ TEST_F(PrintedReportTest, FailedHeadingPrintsAgainFromItsFirstLine) {
   AddUses(1);
   Printer.FailAt = {{3, error_code::kDeviceTimeout}, {4, error_code::kDeviceTimeout}};
   Printer.Keys({kEnter, kEnter});
-  EXPECT_TRUE(Run(PrintReport));
+  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   const std::string twoLines = kHeading.substr(0, kHeading.find("For"));
   // Lines 1 and 2, then line 1 again failing, then the whole heading.
   EXPECT_EQ(Printer.Printed, twoLines + kHeading + Lines(1) +
@@ -138,7 +138,7 @@ TEST_F(PrintedReportTest, FailedFormFeedIsSentAgain) {
               " ** Printer error: out of paper ** ");
   });
   Printer.Key(kEnter);
-  EXPECT_TRUE(Run(PrintReport));
+  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(52) + "\f" + kHeading +
                                  "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
 }
@@ -149,11 +149,11 @@ TEST_F(PrintedReportTest, GivingUpPrintsNothingMoreAndReleasesTheFile) {
   const platform::ScreenMemory before = Printer.Screen;
   const int pointer = Printer.PointerCounter;
   Printer.Key(kEscape);
-  EXPECT_TRUE(Run(PrintReport));
+  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(1));
   EXPECT_EQ(Printer.Screen.Cells, before.Cells);
   EXPECT_EQ(Printer.PointerCounter, pointer);
-  EXPECT_EQ(OpenUsageFile("OTHER.KXD").Handle(), 1);
+  EXPECT_EQ(OpenUsageFile(Pc().Drive, "OTHER.KXD").Handle(), 1);
 }
 
 TEST_F(PrintedReportTest, ConfirmationBox) {
@@ -191,7 +191,7 @@ TEST_F(PrintedReportTest, ConfirmationBox) {
     EXPECT_EQ(Printer.Screen.At(11, 21).Attr, 0x70);
   });
   Printer.Key(kEnter);
-  EXPECT_TRUE(Run(PrintDetailedReport));
+  EXPECT_TRUE(Run([] { PrintDetailedReport(ChosenReport(App())); }));
   EXPECT_EQ(Printer.Screen.Cells, before.Cells);
   EXPECT_EQ(Printer.Printed, kHeading + Lines(1) + "\r\nTotal time = 0 Hours 5 Minutes\r\n\f");
 }
@@ -213,7 +213,7 @@ TEST_F(PrintedReportTest, OnlyEnterOrOkPrints) {
   for (const auto& c : cases) {
     Printer.Printed.clear();
     c.Script(Printer);
-    EXPECT_TRUE(Run(PrintDetailedReport)) << c.Name;
+    EXPECT_TRUE(Run([] { PrintDetailedReport(ChosenReport(App())); })) << c.Name;
     EXPECT_EQ(!Printer.Printed.empty(), c.Prints) << c.Name;
   }
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "recorder/record_append.h"
+#include "usage/record_append.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
 #include "unit/tool_process.h"

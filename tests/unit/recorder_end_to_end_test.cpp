@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "dates/date_arith.h"
+#include "platform/pc.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
 #include "usage/catalogue.h"
-#include "usage/usage_file.h"
+#include "usage/record_reader.h"
 
 namespace kx::testing {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(RecorderEndToEndTest, RecordedUsesAreListedAndCounted) {
   AddDataFile("OTHER.KXD", {});
 
   ASSERT_TRUE(Run([&] {
-    ScanDataFiles();
+    ScanDataFiles(App(), Pc().Drive);
     ASSERT_EQ(App().FileCount, 2);
     EXPECT_EQ(App().FileList[1], "EDITOR.KXD");
     App().SelectedFile = "EDITOR.KXD";
@@ -47,26 +48,28 @@ TEST_F(RecorderEndToEndTest, RecordedUsesAreListedAndCounted) {
     App().StartDate = today;
     App().EndDate = DateOf(last.StopMonth, last.StopDay, last.StopYear);
 
-    UsageFile file = OpenUsageFile(App().SelectedFile);
+    UsageFile file = OpenUsageFile(Pc().Drive, App().SelectedFile);
     ASSERT_EQ(file.RecordCount(), 3);
     const DayNumber firstDay = Date2Julian(App().StartDate);
     const DayNumber lastDay = Date2Julian(App().EndDate);
     std::int32_t expected = 0;
-    for (std::int16_t n = 1; n <= 3; ++n) {
-      const auto counted = ReadCountedRecord(file, n, firstDay, lastDay);
-      ASSERT_TRUE(counted) << "record " << n << " not counted";
-      EXPECT_GE(counted->Minutes, n == 3 ? 90 : 0);
-      expected += counted->Minutes;
-    }
+    int n = 0;
+    const RecordTally tally =
+        VisitCountedRecords(file, {firstDay, lastDay}, [&](const CountedRecord& counted) {
+          ++n;
+          EXPECT_GE(counted.Minutes, n == 3 ? 90 : 0);
+          expected += counted.Minutes;
+        });
+    ASSERT_EQ(tally.Counted, 3) << "records not counted";
     file.Close();
-    const SimpleTotalResult total = SimpleTotal();
+    const SimpleTotalResult total = SimpleTotal(ChosenReport(App()));
     EXPECT_EQ(total.Completed, -1);
     EXPECT_EQ(total.HoursText, std::to_string(expected / 60));
     EXPECT_EQ(total.MinutesText, std::to_string(expected % 60));
 
     App().EndDate = Julian2Date(firstDay - 1);
     App().StartDate = Julian2Date(firstDay - 30);
-    const SimpleTotalResult before = SimpleTotal();
+    const SimpleTotalResult before = SimpleTotal(ChosenReport(App()));
     EXPECT_EQ(before.HoursText, "0");
     EXPECT_EQ(before.MinutesText, "0");
   }));

@@ -4,11 +4,11 @@
 
 #include "platform/pc.h"
 #include "reports/simple_total.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
-#include "usage/usage_file.h"
+#include "usage/record_reader.h"
 
 namespace kx::testing {
 namespace {
@@ -32,7 +32,7 @@ class SimpleTotalTest : public ProgramTest {
   // The script's next step waits until a box reads the mouse, that is, until it stands.
   void WhenTheBoxWaits() { Machine.MouseAt(1, 1, 0); }
   std::string TotalText() {
-    const SimpleTotalResult result = SimpleTotal();
+    const SimpleTotalResult result = SimpleTotal(ChosenReport(App()));
     EXPECT_EQ(result.Completed, -1);
     return result.HoursText + " hours " + result.MinutesText + " minutes";
   }
@@ -74,14 +74,14 @@ TEST_F(SimpleTotalTest, BoxOfTheExample) {
     EXPECT_EQ(Machine.Screen.At(10, 14).Attr, 0x74);  // the frame in accent ink
   });
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run(ShowSimpleTotal));
+  EXPECT_TRUE(Run([] { ShowSimpleTotal(ChosenReport(App())); }));
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
 }
 
 TEST_F(SimpleTotalTest, LongerFileNameWidensTheBoxToTheRight) {
   App().SelectedFile = "SPREADSH.KXD";
   AddDataFile("SPREADSH.KXD", {});
-  Run(ShowSimpleTotal);
+  Run([] { ShowSimpleTotal(ChosenReport(App())); });
   // 45 characters: interior 15 to 63, frame 14 to 64, "< OK >" centred at column 36.
   EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 11, 14, 51),
             "║  Report on SPREADSH.KXD for 21Nov96 to 21Dec96  ║");
@@ -141,7 +141,7 @@ TEST_F(SimpleTotalTest, EscapeAndTypedAheadKeysDoNotCloseTheBox) {
     EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 12, 17, 31), "Total time = 12 hours 5 minutes");
   });
   Machine.Click(14, 40);
-  EXPECT_TRUE(Run(ShowSimpleTotal));
+  EXPECT_TRUE(Run([] { ShowSimpleTotal(ChosenReport(App())); }));
   EXPECT_TRUE(Machine.ScriptDone());
 }
 
@@ -154,12 +154,12 @@ TEST_F(SimpleTotalTest, GivingUpShowsNoBoxAndClosesTheFile) {
               " ** An unknown error has occurred ** ");
   });
   Machine.Key(kEscape);
-  EXPECT_TRUE(Run(ShowSimpleTotal));
+  EXPECT_TRUE(Run([] { ShowSimpleTotal(ChosenReport(App())); }));
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
-  EXPECT_EQ(OpenUsageFile("OTHER.KXD").Handle(), 1);
+  EXPECT_EQ(OpenUsageFile(Pc().Drive, "OTHER.KXD").Handle(), 1);
   Machine.Key(kEscape);
   SimpleTotalResult result;
-  EXPECT_TRUE(Run([&] { result = SimpleTotal(); }));
+  EXPECT_TRUE(Run([&] { result = SimpleTotal(ChosenReport(App())); }));
   EXPECT_EQ(result.Completed, 0);
 }
 
@@ -172,7 +172,7 @@ TEST_F(SimpleTotalTest, RetryAfterAFailedOpenGoesOn) {
   });
   Machine.Key(kEnter);
   SimpleTotalResult result;
-  EXPECT_TRUE(Run([&] { result = SimpleTotal(); }));
+  EXPECT_TRUE(Run([&] { result = SimpleTotal(ChosenReport(App())); }));
   EXPECT_EQ(result.Completed, -1);
   EXPECT_EQ(result.HoursText + ":" + result.MinutesText, "1:30");
 }

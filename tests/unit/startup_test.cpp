@@ -1,3 +1,4 @@
+#include "dialogs/keyboard_flush.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/app_state.h"
+#include "dialogs/app_state.h"
 #include "support/program_test.h"
 
 namespace kx::testing {

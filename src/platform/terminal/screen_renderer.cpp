@@ -43,12 +43,13 @@ void AddParam(std::string& params, std::string_view param) {
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(RendererOptions options, Writer writer)
-    : Options(options), Write(std::move(writer)) {}
+    : Options(options), Glyphs(Options.Charset), Write(std::move(writer)) {}
 
 void ScreenRenderer::Invalidate() { Valid = false; }
 
 void ScreenRenderer::SetOptions(RendererOptions options) {
-  Options = options;
+  if (options.Charset != Options.Charset) Glyphs = TerminalGlyphs(options.Charset);
+  Options = std::move(options);
   Invalidate();
 }
 
@@ -65,11 +66,15 @@ std::size_t ScreenRenderer::Render(const ScreenMemory& screen, std::optional<int
   Out.clear();
   if (!Valid) {
     Out += "\x1b[0m\x1b[H\x1b[2J";
+    // G1 is the line-drawing set, shifted in with SO for the cells that need it.
+    if (!Glyphs.Utf8()) Out += "\x1b)0\x0f";
+    ShiftedOut = false;
     Current.reset();
     if (Options.Colors == ColorMode::Mono) Current = Style{0x07, false};
     CursorRow = CursorColumn = 1;
   }
   for (int row = 1; row <= kScreenRows; ++row) RenderRow(cells, row);
+  ShiftTo(false);  // whatever is written next, by anyone, is plain text
   Valid = true;
   Sent = cells;
   if (Out.empty()) return 0;
@@ -101,9 +106,10 @@ void ScreenRenderer::RenderRow(const std::array<Cell, kCells>& cells, int row) {
       bool cheap = CursorRow == row && CursorColumn == column;
       while (cheap && !changed(gapEnd)) {
         const Cell& cell = cells[base + static_cast<std::size_t>(gapEnd - 1)];
-        bytes += GlyphOf(cell.Char).size();
+        const TerminalGlyph& glyph = Glyphs.Of(cell.Char);
+        bytes += glyph.Bytes.size();
         cheap = Current && Current->Attr == cell.Attr && Current->Blink == cell.Blink &&
-                bytes < 4;
+                glyph.LineDrawing == ShiftedOut && bytes < 4;
         ++gapEnd;
       }
       if (!cheap) {
@@ -116,7 +122,7 @@ void ScreenRenderer::RenderRow(const std::array<Cell, kCells>& cells, int row) {
     const Cell& cell = cells[base + static_cast<std::size_t>(column - 1)];
     const std::size_t run = Options.Repeat ? RunLength(cells, row, column, last) : 1;
     PutCell(cell, row, column);
-    const std::size_t glyph = GlyphOf(cell.Char).size();
+    const std::size_t glyph = Glyphs.Of(cell.Char).Bytes.size();
     const std::string count = std::to_string(run - 1);
     if (run > 1 && (run - 1) * glyph > 3 + count.size()) {
       Out += "\x1b[" + count + "b";
@@ -171,9 +177,17 @@ void ScreenRenderer::SetStyle(Style style) {
 
 void ScreenRenderer::PutCell(const Cell& cell, int row, int column) {
   SetStyle(Style{cell.Attr, cell.Blink});
-  Out += GlyphOf(cell.Char);
+  const TerminalGlyph& glyph = Glyphs.Of(cell.Char);
+  ShiftTo(glyph.LineDrawing);
+  Out += glyph.Bytes;
   if (CursorRow != row) CursorRow = row;  // after an automatic wrap
   CursorColumn = column + 1;
+}
+
+void ScreenRenderer::ShiftTo(bool lineDrawing) {
+  if (lineDrawing == ShiftedOut) return;
+  Out += lineDrawing ? '\x0e' : '\x0f';
+  ShiftedOut = lineDrawing;
 }
 
 }  // namespace kx::platform

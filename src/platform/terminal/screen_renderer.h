@@ -11,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/screen_memory.h"
+#include "platform/terminal/terminal_glyphs.h"
 
 namespace kx::platform {
 
@@ -22,8 +23,9 @@ enum class ColorMode {
 
 struct RendererOptions {
   ColorMode Colors = ColorMode::Ansi16;
-  bool Repeat = false;       // the terminal knows REP (CSI n b)
-  int TerminalColumns = 80;  // exactly 80: writing column 80 wraps to the next row
+  bool Repeat = false;            // the terminal proved that it repeats any glyph (CSI n b)
+  int TerminalColumns = 80;       // exactly 80: writing column 80 wraps to the next row
+  std::string Charset = "UTF-8";  // the locale's character set
 };
 
 class ScreenRenderer {
@@ -48,20 +50,22 @@ class ScreenRenderer {
   void MoveTo(int row, int column);
   void SetStyle(Style style);
   void PutCell(const Cell& cell, int row, int column);
+  void ShiftTo(bool lineDrawing);
   std::size_t RunLength(const std::array<Cell, kScreenRows * kScreenColumns>& cells, int row,
                         int column, int end) const;
 
   RendererOptions Options;
+  TerminalGlyphs Glyphs;
   Writer Write;
   std::string Out;
   std::array<Cell, kScreenRows * kScreenColumns> Sent{};
   // The last screen and pointer asked for: an idle poll compares these and stops.
   std::array<Cell, kScreenRows * kScreenColumns> LastScreen{};
   std::optional<int> LastPointer;
-  bool Valid = false;  // Sent is what the terminal shows
-  std::optional<Style> Current;  // colours last sent; none after a reset
+  bool Valid = false;                   // Sent is what the terminal shows
+  std::optional<Style> Current;         // colours last sent; none after a reset
   int CursorRow = 0, CursorColumn = 0;  // 0: not known
+  bool ShiftedOut = false;              // the line-drawing set is in use (SO)
 };
-
 
 }  // namespace kx::platform

@@ -6,6 +6,7 @@
 
 #include "platform/mouse_driver.h"
 #include "platform/runtime_error.h"
+#include "platform/terminal/repeat_probe.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace kx::platform {
@@ -31,6 +32,7 @@ TerminalMachine::~TerminalMachine() { Session.Leave(); }
 void TerminalMachine::Start() {
   InstallSignalHandlers();
   Session.Enter();
+  Settings.Renderer.Repeat = ProbeRepeat(Session, IsUtf8Charset(Settings.Renderer.Charset));
   CheckSize();
 }
 
@@ -138,6 +140,7 @@ void TerminalMachine::Resume() {
   // The shell may have changed the modes while the program was stopped.
   Session.Leave();
   Session.Enter();
+  Settings.Renderer.Repeat = ProbeRepeat(Session, IsUtf8Charset(Settings.Renderer.Charset));
   CheckSize();
 }
 

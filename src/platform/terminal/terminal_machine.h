@@ -15,6 +15,7 @@
 #include "platform/terminal/input_queue.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_settings.h"
 
 namespace kx::platform {
 
@@ -28,7 +29,8 @@ class TerminalMachine : public Machine {
                   int inputFd = 0, int outputFd = 1);
   ~TerminalMachine() override;
 
-  // Raw mode, the terminal's modes and the signal handlers; then the first size check.
+  // Raw mode, the terminal's modes and the signal handlers, what the terminal can do; then
+  // the first size check.
   void Start();
   // Puts the terminal back as Start found it (also done by the destructor).
   void Restore() { Session.Leave(); }

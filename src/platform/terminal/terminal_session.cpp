@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace kx::platform {
 
@@ -15,46 +14,9 @@ namespace {
 // protocol (disambiguate, event types, alternate keys, all keys, text) and its query.
 constexpr std::string_view kEnterModes =
     "\x1b[?1049h\x1b[?25l\x1b[?7h\x1b[?1002h\x1b[?1006h\x1b[>31u\x1b[?u";
-constexpr std::string_view kLeaveModes =
-    "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool TerminalHasNoColour(std::string_view term) {
-  if (term.empty() || term == "dumb" || EndsWith(term, "-m") || EndsWith(term, "-mono"))
-    return true;
-  for (std::string_view mono : {"vt52", "vt100", "vt102", "vt220", "vt320", "ansi-m"})
-    if (term == mono) return true;
-  return false;
-}
+constexpr std::string_view kLeaveModes = "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
 
 }  // namespace
-
-TerminalSettings TerminalSettings::FromEnvironment() {
-  TerminalSettings settings;
-  const std::string term = Environment("TERM");
-  const std::string colorTerm = Environment("COLORTERM");
-  if (!Environment("NO_COLOR").empty() || TerminalHasNoColour(term)) {
-    settings.Renderer.Colors = ColorMode::Mono;
-  } else if (colorTerm == "truecolor" || colorTerm == "24bit") {
-    settings.Renderer.Colors = ColorMode::TrueColor;
-  }
-  // The terminals whose terminfo entries give REP; the Linux console and screen lack it.
-  for (std::string_view family : {"xterm", "kitty", "foot", "alacritty", "wezterm", "contour"})
-    if (StartsWith(term, family)) settings.Renderer.Repeat = true;
-  return settings;
-}
 
 void TerminalSession::Enter() {
   if (Active) return;
@@ -95,9 +57,13 @@ TerminalSize TerminalSession::Size() const {
 }
 
 std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs) {
+  if (!Unread.empty()) {
+    const std::size_t n = Unread.copy(buffer, size);
+    Unread.erase(0, n);
+    return n;
+  }
   pollfd fd{Input, POLLIN, 0};
-  if (::poll(&fd, 1, timeoutMs) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
-    return 0;
+  if (::poll(&fd, 1, timeoutMs) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return 0;
   const ssize_t n = ::read(Input, buffer, size);
   if (n > 0) return static_cast<std::size_t>(n);
   if (n == 0 || (errno != EINTR && errno != EAGAIN)) HungUp = true;

@@ -2,22 +2,13 @@
 // The terminal as a device: raw mode and the modes the program needs, its size, reads that
 // never block for long, and writes that go out whole. Leave() puts back what Enter() found.
 
+#include <termios.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <termios.h>
-
-#include "platform/terminal/screen_renderer.h"
 
 namespace kx::platform {
-
-// What the environment says about the terminal.
-struct TerminalSettings {
-  RendererOptions Renderer;
-  bool Monochrome() const { return Renderer.Colors == ColorMode::Mono; }
-  // From TERM, COLORTERM and NO_COLOR.
-  static TerminalSettings FromEnvironment();
-};
 
 struct TerminalSize {
   int Rows = 25, Columns = 80;
@@ -39,6 +30,8 @@ class TerminalSession {
   TerminalSize Size() const;
   // Waits up to timeoutMs for input; reads what is there into buffer. 0 when nothing came.
   std::size_t Read(char* buffer, std::size_t size, int timeoutMs);
+  // Bytes read ahead (during the start-up probe) that the next reads give first.
+  void PutBack(std::string bytes) { Unread = std::move(bytes) + Unread; }
   // The terminal has hung up: reads give an end of file.
   bool Gone() const { return HungUp; }
 
@@ -48,6 +41,7 @@ class TerminalSession {
   bool Saved = false;
   bool HungUp = false;
   termios Original{};
+  std::string Unread;
 };
 
 }  // namespace kx::platform

@@ -1,10 +1,10 @@
-#include "shell/dialogs.h"
+#include "dialogs/dialog_parts.h"
 
 #include <string>
 
+#include "dialogs/app_state.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/app_state.h"
 #include "toolkit/mouse.h"
 
 namespace kx {

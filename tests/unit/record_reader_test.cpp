@@ -1,3 +1,5 @@
+#include "usage/record_reader.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -6,7 +8,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
-#include "usage/usage_file.h"
+#include "usage/period_arithmetic.h"
 
 namespace kx::testing {
 namespace {
@@ -23,10 +25,17 @@ class UsageFileTest : public ProgramTest {
   }
   // Every record of the file, read as a report reads them.
   std::vector<UsageRecord> ReadAll(const std::string& name) {
-    UsageFile file = OpenUsageFile(name);
+    UsageFile file = OpenUsageFile(Pc().Drive, name);
     std::vector<UsageRecord> out;
-    for (std::int16_t n = 1; n <= file.RecordCount(); ++n) out.push_back(ReadUsageRecord(file, n));
+    VisitStoredRecords(file, [&](const UsageRecord& record) { out.push_back(record); });
     return out;
+  }
+  // What the period's records add up to, as the simple total reads them.
+  static std::int32_t SumOfMinutes(UsageFile& file, const ReportPeriod& period) {
+    std::int32_t sum = 0;
+    VisitCountedRecords(file, period,
+                        [&](const CountedRecord& counted) { sum += counted.Minutes; });
+    return sum;
   }
   std::int16_t OverflowCode(const std::function<void()>& body) {
     try {
@@ -46,8 +55,8 @@ TEST_F(UsageFileTest, RecordCountIsWholeRecordsOnly) {
   AddRawDataFile("SHORT.KXD", std::string(11, '\x07'));
   // 25 bytes: two records and a last byte that is never read.
   AddRawDataFile("TWO.KXD", Bytes({kMidnight, kMorning}) + "\xFF");
-  EXPECT_EQ(OpenUsageFile("EMPTY.KXD").RecordCount(), 0);
-  EXPECT_EQ(OpenUsageFile("SHORT.KXD").RecordCount(), 0);
+  EXPECT_EQ(OpenUsageFile(Pc().Drive, "EMPTY.KXD").RecordCount(), 0);
+  EXPECT_EQ(OpenUsageFile(Pc().Drive, "SHORT.KXD").RecordCount(), 0);
   EXPECT_EQ(ReadAll("TWO.KXD"), (std::vector<UsageRecord>{kMidnight, kMorning}));
 }
 
@@ -65,7 +74,7 @@ TEST_F(UsageFileTest, RecordsAcrossChunksComeBackInFileOrder) {
 
 TEST_F(UsageFileTest, MissingFileIsCreatedEmptyAndExistingFilesAreNotChanged) {
   AddDataFile("KEPT.KXD", {kMidnight});
-  EXPECT_EQ(OpenUsageFile("GONE.KXD").RecordCount(), 0);
+  EXPECT_EQ(OpenUsageFile(Pc().Drive, "GONE.KXD").RecordCount(), 0);
   EXPECT_TRUE(std::filesystem::exists(DataDirectory() / "GONE.KXD"));
   EXPECT_EQ(std::filesystem::file_size(DataDirectory() / "GONE.KXD"), 0u);
   ReadAll("KEPT.KXD");
@@ -76,17 +85,17 @@ TEST_F(UsageFileTest, FilesOf32767RecordsOrMoreRaiseOverflowAndAreClosed) {
   AddRawDataFile("LARGEST.KXD", std::string(32766 * 12, '\0'));
   AddRawDataFile("TOOBIG.KXD", std::string(32767 * 12, '\0'));
   AddRawDataFile("HUGE.KXD", std::string(40000 * 12 + 5, '\0'));
-  EXPECT_EQ(OpenUsageFile("LARGEST.KXD").RecordCount(), 32766);
-  EXPECT_EQ(OverflowCode([] { OpenUsageFile("TOOBIG.KXD"); }), error_code::kOverflow);
-  EXPECT_EQ(OverflowCode([] { OpenUsageFile("HUGE.KXD"); }), error_code::kOverflow);
+  EXPECT_EQ(OpenUsageFile(Pc().Drive, "LARGEST.KXD").RecordCount(), 32766);
+  EXPECT_EQ(OverflowCode([] { OpenUsageFile(Pc().Drive, "TOOBIG.KXD"); }), error_code::kOverflow);
+  EXPECT_EQ(OverflowCode([] { OpenUsageFile(Pc().Drive, "HUGE.KXD"); }), error_code::kOverflow);
   // The refused files were closed again: the next open gets the first handle.
-  EXPECT_EQ(OpenUsageFile("LARGEST.KXD").Handle(), 1);
+  EXPECT_EQ(OpenUsageFile(Pc().Drive, "LARGEST.KXD").Handle(), 1);
 }
 
 TEST_F(UsageFileTest, FileIsClosedWhenItGoesOutOfScope) {
   AddDataFile("A.KXD", {kMidnight});
-  { UsageFile file = OpenUsageFile("A.KXD"); }
-  UsageFile again = OpenUsageFile("A.KXD");
+  { UsageFile file = OpenUsageFile(Pc().Drive, "A.KXD"); }
+  UsageFile again = OpenUsageFile(Pc().Drive, "A.KXD");
   EXPECT_EQ(again.Handle(), 1);
 }
 
@@ -101,10 +110,9 @@ TEST_F(UsageFileTest, MidnightRecordIsThirtyMinutesAndCountsOnlyWithBothDays) {
     const char* Last;
     bool Counted;
   };
-  for (const Period& p : {Period{"12-31-1996", "01-01-1997", true},
-                          Period{"12-31-1996", "12-31-1996", false},
-                          Period{"01-01-1997", "01-01-1997", false},
-                          Period{"01-02-1997", "12-30-1996", false}}) {
+  for (const Period& p :
+       {Period{"12-31-1996", "01-01-1997", true}, Period{"12-31-1996", "12-31-1996", false},
+        Period{"01-01-1997", "01-01-1997", false}, Period{"01-02-1997", "12-30-1996", false}}) {
     EXPECT_EQ(InPeriod(days->StartDay, days->StopDay, Date2Julian(p.First), Date2Julian(p.Last)),
               p.Counted)
         << p.First << " to " << p.Last;
@@ -178,8 +186,8 @@ TEST_F(UsageFileTest, ClockWordsWithTheHighBitSetCountAsSplitSigned) {
   ASSERT_TRUE(days);
   EXPECT_EQ(IntervalMinutes(r, days->StartDay, days->StopDay), 14 * 60 + 30 + 197);
   AddDataFile("EDITOR.KXD", {r});
-  UsageFile file = OpenUsageFile("EDITOR.KXD");
-  EXPECT_EQ(CountedMinutes(file, 1, days->StartDay, days->StopDay), 14 * 60 + 30 + 197);
+  UsageFile file = OpenUsageFile(Pc().Drive, "EDITOR.KXD");
+  EXPECT_EQ(SumOfMinutes(file, {days->StartDay, days->StopDay}), 14 * 60 + 30 + 197);
 }
 
 TEST_F(UsageFileTest, YearsDate2JulianCannotTakeLeaveTheRecordOut) {
@@ -195,8 +203,10 @@ TEST_F(UsageFileTest, YearsDate2JulianCannotTakeLeaveTheRecordOut) {
   wrapped.StartYear = 10500;  // its date text would read 0500
   EXPECT_FALSE(RecordDays(wrapped));
   AddRawDataFile("ZEROS.KXD", std::string(24, '\0'));
-  UsageFile file = OpenUsageFile("ZEROS.KXD");
-  EXPECT_FALSE(ReadCountedRecord(file, 1, 0, 99999999));
+  UsageFile file = OpenUsageFile(Pc().Drive, "ZEROS.KXD");
+  const RecordTally tally = VisitCountedRecords(file, {0, 99999999}, [](const CountedRecord&) {});
+  EXPECT_EQ(tally.Counted, 0);
+  EXPECT_EQ(tally.LeftOut, 2);
   EXPECT_FALSE(HasEnded);
 }
 
@@ -221,20 +231,6 @@ TEST(UsageTexts, SplitMinutesTruncatesTowardZero) {
     EXPECT_EQ(split.Hours, c.Hours) << c.Minutes;
     EXPECT_EQ(split.Minutes, c.Rest) << c.Minutes;
   }
-}
-
-TEST(UsageTexts, PaddingAndClockTexts) {
-  EXPECT_EQ(PadBlank2(""), " ");
-  EXPECT_EQ(PadBlank2("7"), " 7");
-  EXPECT_EQ(PadBlank2("125"), "125");
-  EXPECT_EQ(PadZero2(""), "0");
-  EXPECT_EQ(PadZero2("5"), "05");
-  EXPECT_EQ(PadZero2("-5"), "-5");
-  EXPECT_EQ(ClockText(9, 5), " 9:05");
-  EXPECT_EQ(ClockText(14, 30), "14:30");
-  EXPECT_EQ(ClockText(0, 0), " 0:00");
-  EXPECT_EQ(NumberText(-5), "-5");
-  EXPECT_EQ(NumberText(125), "125");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ inline constexpr std::int16_t kPageDown = -81;
 void ClearPageArea();
 void DrawButtonBar(int row, int left, int right, int column, std::string_view text);
 void NextLine(int& row, int column);
-void PressButton(int row, int column, int restForeground, int restBackground,
-                 int pressedForeground, int pressedBackground, std::string_view text);
+void PressButton(int row, int column, int restForeground, int restBackground, int pressedForeground,
+                 int pressedBackground, std::string_view text);
 // Returns when Enter is typed or "< OK >" at row 14, column is clicked.
 void WaitForOk(int column);
 

@@ -1,4 +1,4 @@
-#include "recorder/record_append.h"
+#include "usage/record_append.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,13 +1,9 @@
-#include "shell/app_state.h"
+#include "dialogs/color_pairs.h"
 
+#include "dialogs/app_state.h"
 #include "platform/pc.h"
 
 namespace kx {
-
-AppState& App() {
-  static AppState state;
-  return state;
-}
 
 void LoadColorScheme(int isColor) {
   ColorScheme& c = App().Colors;

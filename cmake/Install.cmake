@@ -1,0 +1,47 @@
+# What `cmake --install` (and `make install`) puts on the machine: the programs, their manual
+# pages, the systemd user units and the README. Pages and units are taken by glob, so new ones
+# are installed without touching this file.
+include(GNUInstallDirs)
+
+# Every executable that tools/ builds is a program for users; developer helpers live elsewhere.
+get_directory_property(kronalyx_tool_targets DIRECTORY ${CMAKE_SOURCE_DIR}/tools
+                       BUILDSYSTEM_TARGETS)
+set(KRONALYX_PROGRAMS kronalyx)
+foreach(target ${kronalyx_tool_targets})
+  get_target_property(target_type ${target} TYPE)
+  if(target_type STREQUAL "EXECUTABLE")
+    list(APPEND KRONALYX_PROGRAMS ${target})
+  endif()
+endforeach()
+install(TARGETS ${KRONALYX_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages go in compressed, as Debian ships them (-n: no name or time stamp inside, so
+# the same page always gives the same bytes).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+file(GLOB KRONALYX_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.[1-9])
+set(kronalyx_compressed_pages)
+foreach(page ${KRONALYX_MAN_PAGES})
+  get_filename_component(page_name ${page} NAME)
+  string(REGEX REPLACE ".*\\.([1-9])$" "\\1" section ${page_name})
+  set(compressed ${CMAKE_BINARY_DIR}/man/${page_name}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9nc ${page} > ${compressed}
+    DEPENDS ${page}
+    COMMENT "Compressing manual page ${page_name}"
+    VERBATIM)
+  list(APPEND kronalyx_compressed_pages ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(kronalyx_man_pages ALL DEPENDS ${kronalyx_compressed_pages})
+
+# systemd looks for user units in lib/systemd/user under /usr and under /usr/local alike.
+file(GLOB KRONALYX_USER_UNITS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/systemd/*.service)
+install(FILES ${KRONALYX_USER_UNITS} DESTINATION lib/systemd/user)
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Everything the install step copies, for a build that makes nothing else.
+add_custom_target(kronalyx_installables)
+add_dependencies(kronalyx_installables ${KRONALYX_PROGRAMS} kronalyx_man_pages)

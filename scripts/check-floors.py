@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Checks that every source file includes only its own floor and the floors beneath it.
+
+    platform < toolkit < dialogs < dates < usage < reports < shell < main.cpp
+
+recorder/ and tools/ stand beside that order: they use the recorder, usage, the date arithmetic
+and platform. Only main.cpp and platform/ itself see the machines inside platform/. Prints one
+line per upward include, naming the file, the line and the include, and exits 1 when there is
+any; a folder under src/ that is not a floor is reported too, as the build would leave it out.
+
+Usage: check-floors.py [ROOT]   (ROOT defaults to the repository holding this script)
+"""
+
+import pathlib
+import re
+import sys
+
+FLOORS = ["platform", "toolkit", "dialogs", "dates", "usage", "reports", "shell"]
+BESIDE = {"recorder": {"platform", "dates", "usage", "recorder"},
+          "tools": {"platform", "dates", "usage", "recorder"}}
+# The machines themselves: the rest of the program sees only platform/'s interface.
+MACHINES = ("platform/terminal/", "platform/scripted/")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def allowed(floor):
+    """The folders a file of this floor may include."""
+    if floor == "main.cpp":
+        return set(FLOORS)
+    if floor in BESIDE:
+        return BESIDE[floor]
+    return set(FLOORS[: FLOORS.index(floor) + 1])
+
+
+def floor_of(root, path):
+    relative = path.relative_to(root).parts
+    if relative[0] == "tools":
+        return "tools"
+    if relative[1:] == ("main.cpp",):
+        return "main.cpp"
+    return relative[1]
+
+
+def problems(root):
+    found = []
+    sources = sorted(
+        p for top in ("src", "tools") for p in (root / top).rglob("*")
+        if p.suffix in (".cpp", ".h") and p.is_file())
+    for path in sources:
+        floor = floor_of(root, path)
+        name = path.relative_to(root).as_posix()
+        if floor not in FLOORS and floor not in BESIDE and floor != "main.cpp":
+            found.append(f"{name}: folder src/{floor}/ is not a floor of the program")
+            continue
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            included = match.group(1)
+            folder = included.split("/")[0]
+            if "/" not in included:
+                continue  # a header beside the file
+            upward = folder not in allowed(floor)
+            machine = included.startswith(MACHINES) and floor not in ("platform", "main.cpp")
+            if upward or machine:
+                found.append(f'{name}:{number}: includes "{included}", '
+                             f"which {floor} may not use")
+    return found
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
+    found = problems(root.resolve())
+    for problem in found:
+        print(problem)
+    if found:
+        print(f"{len(found)} problem(s) with the floors: "
+              + " < ".join(FLOORS) + " < main.cpp")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

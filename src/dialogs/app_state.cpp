@@ -1,0 +1,10 @@
+#include "dialogs/app_state.h"
+
+namespace kx {
+
+AppState& App() {
+  static AppState state;
+  return state;
+}
+
+}  // namespace kx

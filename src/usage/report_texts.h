@@ -1,0 +1,16 @@
+#pragma once
+// The small texts the reports share: numbers, two-character padding and clock times.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+// Decimal, no blanks or leading zeros, "-" in front of a negative value.
+std::string NumberText(std::int64_t value);
+std::string PadBlank2(std::string_view text);
+std::string PadZero2(std::string_view text);
+std::string ClockText(std::int32_t hour, std::int32_t minute);
+
+}  // namespace kx

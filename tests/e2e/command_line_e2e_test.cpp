@@ -1,0 +1,91 @@
+// The command line on a real terminal: --help and --version answer and exit without taking
+// over the screen, --help shows where the program would look, and a bad command line is
+// refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace kx::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Answer {
+  int Status;
+  std::string Output;  // what the program wrote, lines ended by "\n"
+};
+
+Answer RunWith(PtySession& session, std::vector<std::string> arguments,
+               const Environment& environment = {}) {
+  session.Start(environment, 25, 80, KRONALYX_BINARY, std::move(arguments));
+  const auto status = session.WaitExit();
+  std::string output;
+  for (char c : session.Output())
+    if (c != '\r') output += c;
+  EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << "the full screen was started";
+  return {status.value_or(-1), output};
+}
+
+TEST(CommandLineE2eTest, AnswersWithoutStartingTheFullScreen) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    int Status;
+    std::string Shows;
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, 0, "kronalyx " KRONALYX_VERSION "\n"},
+      {{"--help"}, 0, "Usage: kronalyx [--help] [--version]\n"},
+      {{"-h"}, 0, "Usage: kronalyx [--help] [--version]\n"},
+      {{"--vers"}, 0, "kronalyx " KRONALYX_VERSION "\n"},  // getopt_long's abbreviation
+      {{"--colour"}, 2, "kronalyx: unknown option '--colour'\nTry 'kronalyx --help'.\n"},
+      {{"-x"}, 2, "kronalyx: unknown option '-x'\n"},
+      {{"--help=yes"}, 2, "kronalyx: unknown option '--help=yes'\n"},
+      {{"EDITOR.KXD"}, 2, "kronalyx: unexpected argument 'EDITOR.KXD'\n"},
+  };
+  for (const Case& c : cases) {
+    PtySession session;
+    const Answer answer = RunWith(session, c.Arguments);
+    EXPECT_EQ(answer.Status, c.Status) << c.Arguments[0];
+    EXPECT_NE(answer.Output.find(c.Shows), std::string::npos) << c.Arguments[0] << " wrote:\n"
+                                                              << answer.Output;
+  }
+}
+
+TEST(CommandLineE2eTest, HelpShowsThePathsInEffect) {
+  PtySession session;
+  // The data directory is found without regard to case, as the program finds it.
+  fs::create_directories(session.DriveC() / "Kronalyx");
+  const Answer answer = RunWith(session, {"--help"}, {{"KRONALYX_LPT1", "|lp -d PDF"}});
+  ASSERT_EQ(answer.Status, 0);
+  const std::string drive = session.DriveC().string();
+  EXPECT_NE(answer.Output.find("  drive C:         " + drive + "\n"), std::string::npos)
+      << answer.Output;
+  EXPECT_NE(answer.Output.find("  data directory:  " + drive + "/Kronalyx\n"), std::string::npos)
+      << answer.Output;
+  EXPECT_NE(answer.Output.find("  LPT1:            |lp -d PDF\n"), std::string::npos)
+      << answer.Output;
+}
+
+TEST(CommandLineE2eTest, HelpTellsWhereTheDefaultsLeadAndWhatIsMissing) {
+  PtySession session;
+  const fs::path data = session.DriveC() / "xdg";
+  const Answer answer =
+      RunWith(session, {"--help"},
+              {{"KRONALYX_DRIVE_C", ""}, {"KRONALYX_LPT1", ""}, {"XDG_DATA_HOME", data.string()}});
+  ASSERT_EQ(answer.Status, 0);
+  const std::string drive = (data / "kronalyx" / "C").string();
+  EXPECT_NE(answer.Output.find("  drive C:         " + drive + "\n"), std::string::npos)
+      << answer.Output;
+  EXPECT_NE(answer.Output.find("  data directory:  " + drive + "/KRONALYX (not there yet)\n"),
+            std::string::npos)
+      << answer.Output;
+  EXPECT_NE(answer.Output.find("  LPT1:            " + drive + "/LPT1.PRN\n"), std::string::npos)
+      << answer.Output;
+}
+
+}  // namespace
+}  // namespace kx::e2e

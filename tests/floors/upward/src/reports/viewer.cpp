@@ -1,0 +1,2 @@
+#include "platform/terminal/terminal_machine.h"
+#include "usage/record_reader.h"

@@ -1,0 +1,6 @@
+#include "usage/chooser.h"
+
+#include <string>
+
+#include "dialogs/app_state.h"
+#include "shell/startup.h"

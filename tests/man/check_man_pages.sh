@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Formats every manual page in the folder as man(1) does on an 80-column terminal and fails
+# on any warning from man or groff.
+# Usage: check_man_pages.sh MAN_DIR
+set -euo pipefail
+shopt -s nullglob
+pages=("$1"/*.[1-9])
+[ ${#pages[@]} -gt 0 ] || { echo "no manual pages in $1" >&2; exit 1; }
+failed=0
+for page in "${pages[@]}"; do
+  warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  if [ -n "$warnings" ]; then
+    echo "$(basename "$page"):" >&2
+    echo "$warnings" >&2
+    failed=1
+  else
+    echo "ok: $(basename "$page")"
+  fi
+done
+exit "$failed"

@@ -1,0 +1,135 @@
+// The start-up probe for REP and the settings read from the environment: REP only where the
+// terminal moved the cursor as far again, whatever TERM says.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/repeat_probe.h"
+#include "platform/terminal/terminal_settings.h"
+
+namespace kx::platform {
+namespace {
+
+struct ProbeRow {
+  const char* Name;
+  std::string Answers;
+  bool Repeats;
+  std::string Other;
+};
+
+TEST(RepeatProbeTest, RepeatOnlyWhereTheCursorMovedAsFarAgain) {
+  const std::vector<ProbeRow> rows = {
+      {"repeats any glyph (libvterm, xterm)", "\x1b[2;2R\x1b[2;3R\x1b[?62;22c", true, ""},
+      {"repeats only ASCII (tmux) or ignores REP (screen)", "\x1b[2;2R\x1b[2;2R\x1b[?1;2c", false,
+       ""},
+      {"no cursor reports at all", "\x1b[?1;2c", false, ""},
+      {"a glyph two cells wide, repeated", "\x1b[2;3R\x1b[2;5R\x1b[?1;2c", true, ""},
+      {"a glyph two cells wide, not repeated", "\x1b[2;3R\x1b[2;3R\x1b[?1;2c", false, ""},
+      {"keys typed meanwhile and the kitty answer are kept, in order",
+       "a\x1b[?1u\x1b[2;2R\x1bOQ\x1b[2;3Rb\x1b[?1;2c", true, "a\x1b[?1u\x1bOQb"},
+      {"Shift+F3 is a key, not a report of row 1", "\x1b[1;2R\x1b[2;2R\x1b[2;3R", true,
+       "\x1b[1;2R"},
+      {"what follows the answers is kept", "\x1b[2;2R\x1b[2;3R\x1b[?1;2c\x1b[21~", true,
+       "\x1b[21~"},
+  };
+  for (const ProbeRow& row : rows) {
+    for (bool bytewise : {false, true}) {
+      RepeatProbe probe(true);
+      bool done = false;
+      if (bytewise) {
+        for (char c : row.Answers) done = probe.Add(std::string_view(&c, 1)) || done;
+      } else {
+        done = probe.Add(row.Answers);
+      }
+      EXPECT_TRUE(done) << row.Name;
+      EXPECT_EQ(probe.Repeats(), row.Repeats) << row.Name;
+      EXPECT_EQ(probe.TakeOtherInput(), row.Other) << row.Name << (bytewise ? ", bytewise" : "");
+    }
+  }
+}
+
+TEST(RepeatProbeTest, WithoutTheLastAnswerItWaitsAndGivesBackAHalfSequence) {
+  RepeatProbe probe(true);
+  EXPECT_FALSE(probe.Add("\x1b[2;2R\x1b"));
+  EXPECT_FALSE(probe.Repeats());
+  EXPECT_EQ(probe.TakeOtherInput(), "\x1b") << "a lone Esc goes on to the decoder";
+}
+
+TEST(RepeatProbeTest, TheQueryWritesAGlyphAndRepeatsItBetweenTwoReports) {
+  EXPECT_EQ(RepeatProbe(true).Query(), "\x1b[2;1H▓\x1b[6n\x1b[1b\x1b[6n\x1b[c");
+  // Outside UTF-8 the glyph is the line-drawing set's checkerboard: no byte above 7Fh.
+  const std::string narrow = RepeatProbe(false).Query();
+  EXPECT_EQ(narrow,
+            "\x1b[2;1H\x1b)0\x0e"
+            "a\x1b[6n\x1b[1b\x0f\x1b[6n\x1b[c");
+}
+
+// Sets environment variables for one test and puts them back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      Saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      if (value.empty())
+        ::unsetenv(name.c_str());
+      else
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : Saved) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
+};
+
+struct SettingsRow {
+  std::vector<std::pair<std::string, std::string>> Environment;
+  ColorMode Colors;
+  std::string Charset;
+};
+
+TEST(TerminalSettingsTest, ColoursAndCharacterSetComeFromTheEnvironmentButNeverRepeat) {
+  const std::vector<SettingsRow> rows = {
+      {{{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}}, ColorMode::Ansi16, "UTF-8"},
+      {{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"LC_ALL", "C"}},
+       ColorMode::TrueColor,
+       "ANSI_X3.4-1968"},
+      {{{"TERM", "vt100"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}},
+       ColorMode::Mono,
+       "ANSI_X3.4-1968"},
+      {{{"TERM", "tmux-256color"}, {"NO_COLOR", "1"}, {"LC_ALL", "C.UTF-8"}},
+       ColorMode::Mono,
+       "UTF-8"},
+      // Named but not installed: the name still says what the terminal expects.
+      {{{"TERM", "screen"}, {"LC_ALL", ""}, {"LC_CTYPE", "xx_YY.UTF-8"}},
+       ColorMode::Ansi16,
+       "UTF-8"},
+      {{{"TERM", "screen"}, {"LC_ALL", "xx_YY.ISO-8859-1@euro"}}, ColorMode::Ansi16, "ISO-8859-1"},
+  };
+  for (const SettingsRow& row : rows) {
+    auto environment = row.Environment;
+    for (const char* name : {"COLORTERM", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}) {
+      bool given = false;
+      for (const auto& entry : environment) given = given || entry.first == name;
+      if (!given) environment.emplace_back(name, "");
+    }
+    ScopedEnvironment scoped(environment);
+    const TerminalSettings settings = TerminalSettings::FromEnvironment();
+    EXPECT_EQ(settings.Renderer.Colors, row.Colors) << row.Environment[0].second;
+    EXPECT_EQ(settings.Renderer.Charset, row.Charset) << row.Environment[0].second;
+    EXPECT_FALSE(settings.Renderer.Repeat) << "only the terminal itself can prove REP";
+  }
+}
+
+}  // namespace
+}  // namespace kx::platform
