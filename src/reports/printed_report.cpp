@@ -1,10 +1,10 @@
 #include "reports/printed_report.h"
 
 #include "dates/date_arith.h"
-#include "platform/pc.h"
-#include "reports/recovery.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
+#include "platform/pc.h"
+#include "reports/recovery.h"
 #include "toolkit/window.h"
 #include "usage/report_texts.h"
 
@@ -72,6 +72,8 @@ void PrintAll(const ReportRequest& request) {
               " Minutes");
   });
   RunStep(PrintFormFeed);
+  // Each printout is one job: a spooler gets it now, not when the program ends.
+  RunStep([] { Pc().EndLpt1Job(platform::PrintoutEnd::Completed); });
 }
 
 }  // namespace
@@ -109,7 +111,7 @@ int ConfirmPrinting() {
 }
 
 void PrintReport(const ReportRequest& request) {
-  RunReport([&] { PrintAll(request); });
+  if (!RunReport([&] { PrintAll(request); })) Pc().EndLpt1Job(platform::PrintoutEnd::GivenUp);
 }
 
 void PrintDetailedReport(const ReportRequest& request) {

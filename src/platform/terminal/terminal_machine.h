@@ -25,8 +25,8 @@ class TerminalMachine : public Machine {
   static constexpr int kPollsBeforeWait = 16;
   static constexpr int kIdleSliceMs = 16;
 
-  TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSettings settings,
-                  int inputFd = 0, int outputFd = 1);
+  TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSettings settings, int inputFd = 0,
+                  int outputFd = 1);
   ~TerminalMachine() override;
 
   // Raw mode, the terminal's modes and the signal handlers, what the terminal can do; then
@@ -43,6 +43,7 @@ class TerminalMachine : public Machine {
   std::uint8_t PeekByte(std::uint32_t address) override;
   std::string TodayDate() override;
   void WriteLpt1(std::string_view bytes) override { Printer.Write(bytes); }
+  void EndLpt1Job(PrintoutEnd end) override { Printer.EndJob(end); }
 
  private:
   void Pump();
