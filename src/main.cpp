@@ -17,6 +17,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_machine.h"
+#include "platform/terminal/terminal_signals.h"
 #include "shell/startup.h"
 #include "usage/catalogue.h"
 
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   try {
     const Ending ending = RunProgram();
+    // Ended by a signal: the terminal is back, so the process ends by that signal too.
+    kx::platform::EndBySignal();
     if (!ending.LastLine.empty()) std::printf("%s\n", ending.LastLine.c_str());
     return ending.Status;
   } catch (const kx::RuntimeError& error) {

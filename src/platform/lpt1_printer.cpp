@@ -90,8 +90,9 @@ struct Lpt1Printer::Channel {
   bool IsCommand() const { return Child > 0; }
 
   // The command's wait status once it has ended, or nothing while it still runs at the end
-  // of the wait.
-  std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
+  // of the wait. whileWaiting, when given, is called between looks.
+  std::optional<int> WaitForExit(std::chrono::milliseconds limit,
+                                 const std::function<void()>& whileWaiting = nullptr) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
@@ -102,6 +103,7 @@ struct Lpt1Printer::Channel {
         return ended < 0 ? std::optional<int>{} : status;
       }
       if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      if (whileWaiting) whileWaiting();
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
@@ -109,10 +111,11 @@ struct Lpt1Printer::Channel {
 
   // The command gets the end of its input and is waited for: 0 when it exited with success,
   // otherwise the code of the failure.
-  std::int16_t Finish(std::chrono::milliseconds readyTimeout) {
+  std::int16_t Finish(std::chrono::milliseconds readyTimeout,
+                      const std::function<void()>& whileWaiting) {
     ::close(Fd);
     Fd = -1;
-    const std::optional<int> status = WaitForExit(readyTimeout);
+    const std::optional<int> status = WaitForExit(readyTimeout, whileWaiting);
     if (!status) {
       Stop();
       return error_code::kDeviceTimeout;
@@ -135,7 +138,8 @@ struct Lpt1Printer::Channel {
     }
   }
 
-  void WriteAll(std::string_view bytes, std::chrono::milliseconds readyTimeout) const {
+  void WriteAll(std::string_view bytes, std::chrono::milliseconds readyTimeout,
+                const std::function<void()>& whileWaiting) const {
     struct stat before {};
     if (RegularFile) ::fstat(Fd, &before);
     std::size_t done = 0;
@@ -149,7 +153,10 @@ struct Lpt1Printer::Channel {
       }
       const int error = n == 0 ? EIO : errno;
       if (error == EINTR) continue;
-      if (error == EAGAIN && WaitUntilWritable(deadline)) continue;
+      if (error == EAGAIN && WaitUntilWritable(deadline)) {
+        if (whileWaiting) whileWaiting();
+        continue;
+      }
       if (error == EAGAIN) Raise(error_code::kDeviceTimeout);
       // A failed line is printed again whole, so a file must not keep a part of it.
       if (RegularFile && done > 0) TakeBack(before.st_size, done);
@@ -261,7 +268,7 @@ std::unique_ptr<Lpt1Printer::Channel> Lpt1Printer::OpenChannel() const {
 void Lpt1Printer::Write(std::string_view bytes) {
   Attempt([&] {
     Reopen();
-    Open->WriteAll(bytes, ReadyTimeout);
+    Open->WriteAll(bytes, ReadyTimeout, WhileWaiting);
   });
   if (Open->IsCommand()) Job.append(bytes);
 }
@@ -277,7 +284,7 @@ void Lpt1Printer::EndJob(PrintoutEnd end) {
   if (!Open && Job.empty()) return;
   Attempt([&] {
     Reopen();
-    if (const std::int16_t code = Open->Finish(ReadyTimeout); code != 0) Raise(code);
+    if (const std::int16_t code = Open->Finish(ReadyTimeout, WhileWaiting); code != 0) Raise(code);
   });
   Open.reset();
   Job.clear();
@@ -288,7 +295,7 @@ void Lpt1Printer::Reopen() {
   Open = OpenChannel();
   // The command that failed took this printout's first part with it; the new one gets it
   // again, so that the job is whole.
-  if (Open->IsCommand() && !Job.empty()) Open->WriteAll(Job, ReadyTimeout);
+  if (Open->IsCommand() && !Job.empty()) Open->WriteAll(Job, ReadyTimeout, WhileWaiting);
 }
 
 template <class Step>

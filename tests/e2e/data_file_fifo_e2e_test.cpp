@@ -23,14 +23,20 @@ TEST(DataFileFifoE2eTest, EveryReportShowsTheErrorBoxAndEscapeLeavesIt) {
 
   const struct {
     const char* Name;
-    std::string Keys;
+    const char* Key;
+    bool Confirms;  // the printout asks first
   } reports[] = {
-      {"simple total", kF7},
-      {"detailed report", kF8},
-      {"printed report", std::string(kF9) + kEnter},
+      {"simple total", kF7, false},
+      {"detailed report", kF8, false},
+      {"printed report", kF9, true},
   };
   for (const auto& report : reports) {
-    session.Send(report.Keys);
+    session.Send(report.Key);
+    if (report.Confirms) {
+      ASSERT_TRUE(session.WaitForText("Make sure that the printer is ready.", 11))
+          << session.Screen();
+      session.Send(kEnter);
+    }
     ASSERT_TRUE(session.WaitForText(" ** An unknown error has occurred ** ", 11))
         << report.Name << "\n"
         << session.Screen();

@@ -1,6 +1,5 @@
 // Keys, the mouse and the terminal's life as the running program sees them.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <csignal>
@@ -21,7 +20,9 @@ void StartOnMainScreen(PtySession& session, const Environment& environment = {})
 TEST(TerminalInputTest, EscFFromATerminalWithoutModifierReportsOpensTheFileMenu) {
   PtySession session;
   StartOnMainScreen(session);
-  session.Send("\x1b" "f");
+  session.Send(
+      "\x1b"
+      "f");
   EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
 }
 
@@ -50,14 +51,36 @@ TEST(TerminalInputTest, ASmallTerminalShowsAMessageUntilItIsLargeEnoughThenRepai
   StartOnMainScreen(session);
   session.Resize(20, 60);
   ASSERT_TRUE(session.WaitForText("at least 80 x 25")) << session.Screen();
-  session.Send("\x1b" "f");  // waits until the screen is back
-  ASSERT_TRUE(session.WaitStable());
-  EXPECT_EQ(session.Screen().find("Select Data File"), std::string::npos);
   session.Resize(30, 100);
   ASSERT_TRUE(session.WaitForText("Program Usage Time Reporter", 6)) << session.Screen();
-  EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
   EXPECT_NE(session.Row(21).find("File:"), std::string::npos);
   EXPECT_EQ(session.Row(26), std::string(100, ' ')) << "nothing is left below the screen";
+}
+
+// What is typed at a terminal too small to show the screen is not acted on later: an F10
+// typed at 80 x 24 must not end the program the moment the window reaches 80 x 25.
+TEST(TerminalInputTest, KeysTypedWhileTheTerminalIsTooSmallAreDiscarded) {
+  PtySession session;
+  StartOnMainScreen(session);
+  session.Resize(24, 80);
+  ASSERT_TRUE(session.WaitForText("at least 80 x 25")) << session.Screen();
+  session.Send(
+      "\x1b"
+      "f");
+  session.Send("\x1b[21~");
+  session.Send(Press(1, 10));
+  ASSERT_TRUE(session.WaitStable());
+  session.Resize(25, 80);
+  ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_FALSE(session.WaitExit(500ms)) << "F10 was acted on";
+  EXPECT_EQ(session.Screen().find("Select Data File"), std::string::npos) << session.Screen();
+  EXPECT_EQ(session.Screen().find("Simple Total"), std::string::npos) << session.Screen();
+  session.Send(
+      "\x1b"
+      "f");  // and the keyboard works again
+  EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
 }
 
 TEST(TerminalInputTest, NoColorGivesTheMonochromeSchemeInBoldAndReverse) {

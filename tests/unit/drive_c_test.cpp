@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +194,13 @@ TEST_F(DriveCTest, DefaultRootFromTheEnvironment) {
   EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/data/kronalyx/C"));
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/home/u/.local/share/kronalyx/C"));
+  // Without HOME, the home is the password database's, never the current directory.
+  ::unsetenv("HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  EXPECT_NE(user, nullptr);
+  if (user) {
+    EXPECT_EQ(DriveC::DefaultRoot(), fs::path(user->pw_dir) / ".local/share/kronalyx/C");
+  }
   for (const Saved& s : saved) {
     if (s.Value)
       ::setenv(s.Name, s.Value->c_str(), 1);

@@ -12,13 +12,17 @@ namespace {
 // "59" for an extended key (0, 59), "'a'" for a character, "#13" for a control code.
 std::string Describe(const InputEvent& event) {
   switch (event.What) {
-    case InputEvent::Kind::AltPress: return "alt-down";
-    case InputEvent::Kind::AltRelease: return "alt-up";
-    case InputEvent::Kind::KittyAnswer: return "kitty";
+    case InputEvent::Kind::AltPress:
+      return "alt-down";
+    case InputEvent::Kind::AltRelease:
+      return "alt-up";
+    case InputEvent::Kind::KittyAnswer:
+      return "kitty";
     case InputEvent::Kind::Mouse:
       return "mouse " + std::to_string(event.Row) + "," + std::to_string(event.Column) + " b" +
              std::to_string(event.Buttons);
-    default: break;
+    default:
+      break;
   }
   const std::string& k = event.Keystroke;
   std::string text = event.What == InputEvent::Kind::AltKey ? "alt " : "";
@@ -33,7 +37,8 @@ std::string Decode(std::string_view bytes) {
   for (char c : bytes) decoder.Add(static_cast<std::uint8_t>(c));
   decoder.Timeout(InputDecoder::kEscapeWaitMs);
   std::string out;
-  for (const InputEvent& event : decoder.Events) out += (out.empty() ? "" : " | ") + Describe(event);
+  for (const InputEvent& event : decoder.Events)
+    out += (out.empty() ? "" : " | ") + Describe(event);
   return out;
 }
 
@@ -71,7 +76,6 @@ TEST(TerminalDecoderTest, FunctionKeysInEveryDialect) {
       {"rxvt Shift+F10", "\x1b[34~", "93"},
       {"rxvt Shift+F12", "\x1b[24$", "136"},
       {"kitty F3", "\x1b[13~", "61"},
-      {"tmux Alt+F1 (ESC prefix)", "\x1b\x1bOP", "alt 104"},
   });
 }
 
@@ -93,7 +97,6 @@ TEST(TerminalDecoderTest, CursorAndEditingKeys) {
       {"xterm Alt+Up", "\x1b[1;3A", "alt 152"},
       {"rxvt Shift+Up", "\x1b[a", "72"},
       {"rxvt Ctrl+Right", "\x1bOc", "116"},
-      {"rxvt Alt+Up (ESC prefix)", "\x1b\x1b[A", "alt 152"},
       {"Shift+Tab", "\x1b[Z", "15"},
       {"keypad Enter (SS3)", "\x1bOM", "#13"},
   });
@@ -107,9 +110,19 @@ TEST(TerminalDecoderTest, TextControlsAndAlt) {
       {"Backspace as BS", "\b", "#8"},
       {"Ctrl+A, Ctrl+Z", "\x01\x1a", "#1 | #26"},
       {"Ctrl+@", std::string(1, '\0'), "3"},
-      {"Alt+F", "\x1b" "f", "alt 33"},
-      {"Alt+Shift+F", "\x1b" "F", "alt 33"},
-      {"Alt+1, Alt+0", "\x1b" "1\x1b" "0", "alt 120 | alt 129"},
+      {"Alt+F",
+       "\x1b"
+       "f",
+       "alt 33"},
+      {"Alt+Shift+F",
+       "\x1b"
+       "F",
+       "alt 33"},
+      {"Alt+1, Alt+0",
+       "\x1b"
+       "1\x1b"
+       "0",
+       "alt 120 | alt 129"},
       {"Alt+minus, Alt+equals", "\x1b-\x1b=", "alt 130 | alt 131"},
       {"Alt+Q, Alt+M", "\x1bq\x1bm", "alt 16 | alt 50"},
       {"Alt+Backspace", "\x1b\x7f", "alt 14"},
@@ -118,14 +131,42 @@ TEST(TerminalDecoderTest, TextControlsAndAlt) {
   });
 }
 
+// A terminal that held a lone Esc back (GNU screen with mouse reports on) sends it glued to
+// the next key: an Esc before a complete sequence is Escape, then that key.
+TEST(TerminalDecoderTest, AnEscBeforeASequenceIsEscapeThenThatKey) {
+  ExpectRows({
+      {"Esc, F2 (SS3)", "\x1b\x1bOQ", "#27 | 60"},
+      {"Esc, F1 (VT220)", "\x1b\x1b[11~", "#27 | 59"},
+      {"Esc, Up", "\x1b\x1b[A", "#27 | 72"},
+      {"Esc, Alt+F",
+       "\x1b\x1b"
+       "f",
+       "#27 | alt 33"},
+      {"Esc, a mouse press", "\x1b\x1b[<0;5;2M", "#27 | mouse 2,5 b1"},
+      {"Esc, Esc", "\x1b\x1b", "#27 | #27"},
+      {"three Escs", "\x1b\x1b\x1b", "#27 | #27 | #27"},
+  });
+}
+
+// The terminal never reported the release (the button went up outside the window): the next
+// key counts as that release, where the pointer was last seen.
+TEST(TerminalDecoderTest, AKeyWhileAButtonIsDownIsTheLostRelease) {
+  ExpectRows({
+      {"press, key", "\x1b[<0;7;1Mx", "mouse 1,7 b1 | mouse 1,7 b0 | 'x'"},
+      {"drag, Esc", "\x1b[<0;7;1M\x1b[<32;9;3M\x1b",
+       "mouse 1,7 b1 | mouse 3,9 b1 | mouse 3,9 b0 | #27"},
+      {"released, key", "\x1b[<0;7;1M\x1b[<0;7;1mx", "mouse 1,7 b1 | mouse 1,7 b0 | 'x'"},
+  });
+}
+
 TEST(TerminalDecoderTest, Utf8TextBecomesCodePage437AndTheRestIsDropped) {
-  EXPECT_EQ(Decode("\xC3\xA9"), "#130");         // é
-  EXPECT_EQ(Decode("\xC2\xBD"), "#171");         // ½
-  EXPECT_EQ(Decode("\xE2\x96\x91"), "#176");     // ░
-  EXPECT_EQ(Decode("\xE2\x82\xAC"), "");         // € is not in the code page
+  EXPECT_EQ(Decode("\xC3\xA9"), "#130");          // é
+  EXPECT_EQ(Decode("\xC2\xBD"), "#171");          // ½
+  EXPECT_EQ(Decode("\xE2\x96\x91"), "#176");      // ░
+  EXPECT_EQ(Decode("\xE2\x82\xAC"), "");          // € is not in the code page
   EXPECT_EQ(Decode("\xF0\x9F\x98\x80x"), "'x'");  // nor is an emoji
-  EXPECT_EQ(Decode("\xE2\x86\x90"), "");         // ← is the glyph of Esc, not a key
-  EXPECT_EQ(Decode("\xC3x"), "'x'");             // a broken character goes, the next byte stays
+  EXPECT_EQ(Decode("\xE2\x86\x90"), "");          // ← is the glyph of Esc, not a key
+  EXPECT_EQ(Decode("\xC3x"), "'x'");              // a broken character goes, the next byte stays
   EXPECT_EQ(Decode("\x80\xFF"), "");
 }
 

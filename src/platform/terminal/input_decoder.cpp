@@ -15,8 +15,28 @@ namespace {
 constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8 | 32;
 
 enum class Key {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Up, Down, Left, Right, Home, End, PgUp, PgDn, Insert, Delete
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Insert,
+  Delete
 };
 
 // BIOS scan codes of each key: alone, with Shift, with Ctrl, with Alt.
@@ -24,13 +44,21 @@ struct ScanCodes {
   std::uint8_t Plain, Shift, Ctrl, Alt;
 };
 constexpr std::array<ScanCodes, 22> kScanCodes = {{
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
-    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {72, 72, 141, 152}, {80, 80, 145, 160}, {75, 75, 115, 155},   {77, 77, 116, 157},
+    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153},   {81, 81, 118, 161},
+    {82, 82, 146, 162}, {83, 83, 147, 163},
 }};
+static_assert(kScanCodes.size() == static_cast<std::size_t>(Key::Delete) + 1,
+              "one row of scan codes for each key, in the order of Key");
+// The tilde numbers and the Linux console's letters count the function keys from F1.
+static_assert(static_cast<int>(Key::F1) == 11 - 11 && static_cast<int>(Key::F5) == 15 - 11 &&
+                  static_cast<int>(Key::F6) == 17 - 12 && static_cast<int>(Key::F10) == 21 - 12 &&
+                  static_cast<int>(Key::F11) == 23 - 13 && static_cast<int>(Key::F12) == 24 - 13,
+              "ESC [ n ~ numbers map onto Key by subtraction");
+static_assert(static_cast<int>(Key::F5) == 'E' - 'A', "ESC [ [ A to E are F1 to F5");
 
 std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
@@ -101,16 +129,37 @@ int Modifiers(int parameter) { return parameter > 1 ? (parameter - 1) & 63 : 0; 
 
 std::optional<Key> TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return Key::Home;
-    case 2: return Key::Insert;
-    case 3: return Key::Delete;
-    case 4: case 8: return Key::End;
-    case 5: return Key::PgUp;
-    case 6: return Key::PgDn;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<Key>(number - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<Key>(number - 12);
-    case 23: case 24: return static_cast<Key>(number - 13);
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return Key::Home;
+    case 2:
+      return Key::Insert;
+    case 3:
+      return Key::Delete;
+    case 4:
+    case 8:
+      return Key::End;
+    case 5:
+      return Key::PgUp;
+    case 6:
+      return Key::PgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return static_cast<Key>(number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return static_cast<Key>(number - 12);
+    case 23:
+    case 24:
+      return static_cast<Key>(number - 13);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -124,17 +173,28 @@ std::optional<Key> ShiftedTildeKey(int number) {
 
 std::optional<Key> LetterKey(std::uint8_t final) {
   switch (final) {
-    case 'A': return Key::Up;
-    case 'B': return Key::Down;
-    case 'C': return Key::Right;
-    case 'D': return Key::Left;
-    case 'H': return Key::Home;
-    case 'F': return Key::End;
-    case 'P': return Key::F1;
-    case 'Q': return Key::F2;
-    case 'R': return Key::F3;
-    case 'S': return Key::F4;
-    default: return std::nullopt;
+    case 'A':
+      return Key::Up;
+    case 'B':
+      return Key::Down;
+    case 'C':
+      return Key::Right;
+    case 'D':
+      return Key::Left;
+    case 'H':
+      return Key::Home;
+    case 'F':
+      return Key::End;
+    case 'P':
+      return Key::F1;
+    case 'Q':
+      return Key::F2;
+    case 'R':
+      return Key::F3;
+    case 'S':
+      return Key::F4;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -143,8 +203,8 @@ constexpr int kKittyLeftAlt = 57443, kKittyRightAlt = 57449;
 constexpr int kKittyFirstPrivate = 57344, kKittyLastPrivate = 63743;
 
 std::optional<Key> KittyKeypadKey(int code) {
-  static constexpr std::array<Key, 10> kKeys = {Key::Left, Key::Right, Key::Up,     Key::Down,
-                                                Key::PgUp, Key::PgDn,  Key::Home,   Key::End,
+  static constexpr std::array<Key, 10> kKeys = {Key::Left,   Key::Right, Key::Up,   Key::Down,
+                                                Key::PgUp,   Key::PgDn,  Key::Home, Key::End,
                                                 Key::Insert, Key::Delete};
   if (code < 57417 || code > 57426) return std::nullopt;
   return kKeys[static_cast<std::size_t>(code - 57417)];
@@ -162,15 +222,20 @@ bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 DecodeResult InputDecoder::Add(std::uint8_t byte) {
   switch (State) {
-    case Phase::Ground: return Ground(byte);
-    case Phase::Escape: return AfterEscape(byte);
-    case Phase::Csi: return InCsi(byte);
-    case Phase::Ss3: return InSs3(byte);
+    case Phase::Ground:
+      return Ground(byte);
+    case Phase::Escape:
+      return AfterEscape(byte);
+    case Phase::Csi:
+      return InCsi(byte);
+    case Phase::Ss3:
+      return InSs3(byte);
     case Phase::LinuxFunction:
       if (byte >= 'A' && byte <= 'E')
-        return EmitKey(KeyText(static_cast<Key>(byte - 'A'), AltPrefix ? kModAlt : 0), AltPrefix);
+        return EmitKey(KeyText(static_cast<Key>(byte - 'A'), 0), false);
       return Finish(false);
-    case Phase::Utf8: return InUtf8(byte);
+    case Phase::Utf8:
+      return InUtf8(byte);
     case Phase::Discard:  // an overlong sequence, up to its final byte
       if (byte < 0x20) {
         Finish(false);
@@ -198,17 +263,27 @@ DecodeResult InputDecoder::Ground(std::uint8_t byte) {
 DecodeResult InputDecoder::AfterEscape(std::uint8_t byte) {
   Sequence.clear();
   switch (byte) {
-    case '[': State = Phase::Csi; return DecodeResult::Incomplete;
-    case 'O': State = Phase::Ss3; return DecodeResult::Incomplete;
+    case '[':
+      State = Phase::Csi;
+      return DecodeResult::Incomplete;
+    case 'O':
+      State = Phase::Ss3;
+      return DecodeResult::Incomplete;
     case 0x1B:
-      if (AltPrefix) EmitKey("\x1b", false);
-      AltPrefix = true;  // ESC ESC [ A: Alt and an arrow, as rxvt sends it
+      // A lone Esc that a terminal held back comes glued to the next key: it is Escape, and
+      // the second Esc starts that key.
+      EmitKey("\x1b", false);
       State = Phase::Escape;
       return DecodeResult::Incomplete;
-    case 0x7F: case '\b': return EmitKey(Extended(14), true);
-    case '\r': return EmitKey(Extended(28), true);
-    case '\t': return EmitKey(Extended(165), true);
-    default: break;
+    case 0x7F:
+    case '\b':
+      return EmitKey(Extended(14), true);
+    case '\r':
+      return EmitKey(Extended(28), true);
+    case '\t':
+      return EmitKey(Extended(165), true);
+    default:
+      break;
   }
   AltPrefix = true;
   if (byte >= 0x80) {
@@ -232,9 +307,9 @@ DecodeResult InputDecoder::InCsi(std::uint8_t byte) {
     return IsFinalByte(byte) ? Finish(false) : DecodeResult::Incomplete;
   }
   // rxvt ends Shift+key with '$', which the grammar counts as an intermediate.
-  const bool rxvtShift = byte == '$' && !Sequence.empty() &&
-                         std::all_of(Sequence.begin(), Sequence.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; });
+  const bool rxvtShift =
+      byte == '$' && !Sequence.empty() &&
+      std::all_of(Sequence.begin(), Sequence.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (IsFinalByte(byte) || rxvtShift) return FinishCsi(byte);
   Sequence += static_cast<char>(byte);
   return DecodeResult::Incomplete;
@@ -245,8 +320,7 @@ DecodeResult InputDecoder::InSs3(std::uint8_t byte) {
     Sequence += static_cast<char>(byte);  // old xterm: ESC O 5 P
     return DecodeResult::Incomplete;
   }
-  const int mods = Modifiers(Sequence.empty() ? 0 : std::stoi(Sequence)) |
-                   (AltPrefix ? kModAlt : 0);
+  const int mods = Modifiers(Sequence.empty() ? 0 : std::stoi(Sequence));
   const bool alt = (mods & (kModAlt | kModMeta)) != 0;
   if (const auto key = LetterKey(byte)) return EmitKey(KeyText(*key, mods), alt);
   if (byte >= 'a' && byte <= 'd') {  // rxvt: Ctrl and an arrow
@@ -286,10 +360,7 @@ DecodeResult InputDecoder::InUtf8(std::uint8_t byte) {
 
 DecodeResult InputDecoder::Timeout(int idleMs) {
   if (!Pending() || idleMs < kEscapeWaitMs) return DecodeResult::Incomplete;
-  if (State == Phase::Escape) {
-    if (AltPrefix) EmitKey("\x1b", false);
-    return EmitKey("\x1b", false);
-  }
+  if (State == Phase::Escape) return EmitKey("\x1b", false);
   // Alt+[ and Alt+O look like the start of a sequence until nothing follows.
   if (State == Phase::Csi && Sequence.empty()) return EmitKey(Extended(26), true);
   if (State == Phase::Ss3 && Sequence.empty()) return EmitKey(Extended(24), true);
@@ -304,6 +375,12 @@ DecodeResult InputDecoder::Finish(bool accepted) {
 }
 
 DecodeResult InputDecoder::EmitKey(std::string keystroke, bool alt) {
+  // A key while a button is still down: the terminal lost the release (the button went up
+  // outside the window), and this is where it must have happened.
+  if (MouseButtons != 0) {
+    MouseButtons = 0;
+    Events.push_back(InputEvent{InputEvent::Kind::Mouse, "", MouseRow, MouseColumn, 0});
+  }
   InputEvent event;
   event.What = alt ? InputEvent::Kind::AltKey : InputEvent::Kind::Key;
   event.Keystroke = std::move(keystroke);
@@ -340,7 +417,7 @@ DecodeResult InputDecoder::FinishCsi(std::uint8_t final) {
     return DecodeResult::Incomplete;
   }
   if (params->Get(1, 1) == 3) return Finish(false);  // kitty: a key going up
-  int mods = Modifiers(params->Get(1)) | (AltPrefix ? kModAlt : 0);
+  int mods = Modifiers(params->Get(1));
   if (final == '^') mods |= kModCtrl;
   if (final == '$') mods |= kModShift;
   if (final == '@') mods |= kModCtrl | kModShift;
@@ -381,8 +458,8 @@ DecodeResult InputDecoder::FinishMouse(std::uint8_t final) {
   }
   InputEvent event;
   event.What = InputEvent::Kind::Mouse;
-  event.Column = std::clamp(params->Get(1), 1, 80);
-  event.Row = std::clamp(params->Get(2), 1, 25);
+  event.Column = MouseColumn = std::clamp(params->Get(1), 1, 80);
+  event.Row = MouseRow = std::clamp(params->Get(2), 1, 25);
   event.Buttons = MouseButtons;
   Events.push_back(event);
   return Finish(true);
@@ -405,14 +482,22 @@ DecodeResult InputDecoder::FinishKitty() {
   const bool shift = (mods & kModShift) != 0;
   if (const auto key = KittyKeypadKey(code)) return EmitKey(KeyText(*key, mods), alt);
   std::uint32_t c = static_cast<std::uint32_t>(code);
-  if (const auto keypad = KittyKeypadChar(code)) c = *keypad;
-  else if (code >= kKittyFirstPrivate && code <= kKittyLastPrivate) return Finish(false);
+  if (const auto keypad = KittyKeypadChar(code))
+    c = *keypad;
+  else if (code >= kKittyFirstPrivate && code <= kKittyLastPrivate)
+    return Finish(false);
   switch (c) {
-    case 27: return EmitKey(alt ? Extended(1) : "\x1b", alt);
-    case 13: return EmitKey(alt ? Extended(28) : ctrl ? "\n" : "\r", alt);
-    case 9: return EmitKey(alt ? Extended(165) : shift ? Extended(15) : "\t", alt);
-    case 127: case 8: return EmitKey(alt ? Extended(14) : ctrl ? "\x7f" : "\b", alt);
-    default: break;
+    case 27:
+      return EmitKey(alt ? Extended(1) : "\x1b", alt);
+    case 13:
+      return EmitKey(alt ? Extended(28) : ctrl ? "\n" : "\r", alt);
+    case 9:
+      return EmitKey(alt ? Extended(165) : shift ? Extended(15) : "\t", alt);
+    case 127:
+    case 8:
+      return EmitKey(alt ? Extended(14) : ctrl ? "\x7f" : "\b", alt);
+    default:
+      break;
   }
   if (c < 0x20 || c > 0x10FFFF) return Finish(false);
   if (alt) return EmitChar(c, true);

@@ -60,11 +60,12 @@ class InputDecoder {
   DecodeResult FinishKitty();
 
   Phase State = Phase::Ground;
-  bool AltPrefix = false;  // an Esc came before this sequence
+  bool AltPrefix = false;  // an Esc came before this character
   std::string Sequence;    // parameter and intermediate bytes of the CSI or SS3
   std::uint32_t CodePoint = 0;
   int Utf8Left = 0;
-  int MouseButtons = 0;  // held, as the driver counts them
+  int MouseButtons = 0;               // held, as the driver counts them
+  int MouseRow = 1, MouseColumn = 1;  // where the last report put the pointer
 };
 
 }  // namespace kx::platform

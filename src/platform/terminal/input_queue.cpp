@@ -1,85 +1,156 @@
 #include "platform/terminal/input_queue.h"
 
+#include <algorithm>
+
 #include "platform/machine.h"
 
 namespace kx::platform {
 
-void InputQueue::Push(const InputEvent& event, std::int64_t nowMs) {
-  if (event.What == InputEvent::Kind::KittyAnswer) return;
-  Steps.push_back(event);
-  Poll(Watch::None, nowMs);
+namespace {
+
+bool IsKey(const InputEvent& event) {
+  return event.What == InputEvent::Kind::Key || event.What == InputEvent::Kind::AltKey;
 }
 
-void InputQueue::Hold(Watch kind, std::int64_t nowMs) {
-  Waiting = kind;
-  HoldLeft = kHoldPolls;
-  HeldSince = nowMs;
+}  // namespace
+
+bool InputQueue::Hold::Count(bool look) {
+  if (!Active) return false;
+  if (look) {
+    OtherPolls = 0;
+    if (--LooksLeft > 0) return false;
+  } else if (++OtherPolls < kIgnoredPolls) {
+    return false;
+  }
+  Active = false;
+  return true;
 }
 
-void InputQueue::Apply(InputEvent event, std::int64_t nowMs) {
+std::size_t InputQueue::KeysArrived() const {
+  return KeyBuffer.size() +
+         static_cast<std::size_t>(std::count_if(KeyboardSteps.begin(), KeyboardSteps.end(), IsKey));
+}
+
+void InputQueue::Buffer(std::string keystroke) {
+  if (KeyBuffer.size() < kKeyBufferSize) KeyBuffer.push_back(std::move(keystroke));
+}
+
+void InputQueue::Push(const InputEvent& event) {
   using Kind = InputEvent::Kind;
+  if (event.What == Kind::KittyAnswer) return;
+  if (event.What == Kind::Mouse) {
+    if (!MouseHold.Active && MouseSteps.empty()) return ApplyMouse(event);
+    // A drag is many reports with the same buttons: only the last place needs to last. A
+    // flood keeps its latest state.
+    if (!MouseSteps.empty() &&
+        (MouseSteps.back().Buttons == event.Buttons || MouseSteps.size() >= kMaxWaiting))
+      MouseSteps.back() = event;
+    else
+      MouseSteps.push_back(event);
+    return;
+  }
+  if (!AltHold.Active && KeyboardSteps.empty()) return ApplyKeyboard(event);
+  if (IsKey(event)) {
+    if (KeysArrived() < kKeyBufferSize) KeyboardSteps.push_back(event);
+  } else if (KeyboardSteps.size() < kMaxWaiting) {
+    KeyboardSteps.push_back(event);
+  } else if (!IsKey(KeyboardSteps.back())) {
+    KeyboardSteps.back() = event;  // Alt ends as it was last reported
+  }
+}
+
+void InputQueue::ApplyKeyboard(InputEvent event) {
+  using Kind = InputEvent::Kind;
+  // Keys waiting in the buffer mean the program is behind: what arrives now was typed ahead,
+  // and only the keystroke of it counts, as on the PC.
+  const bool typedAhead = !KeyBuffer.empty();
   switch (event.What) {
     case Kind::AltKey:
-      if ((Shift & kShiftAlt) == 0) {
+      if (!typedAhead && (Shift & kShiftAlt) == 0) {
         // The terminal gave the key with Alt but never Alt itself: press, key, release.
-        Steps.push_front(InputEvent{Kind::AltRelease, "", 1, 1, 0});
-        Steps.push_front(InputEvent{Kind::Key, event.Keystroke, 1, 1, 0});
-        Steps.push_front(InputEvent{Kind::AltPress, "", 1, 1, 0});
+        KeyboardSteps.push_front(InputEvent{Kind::AltRelease, "", 1, 1, 0});
+        KeyboardSteps.push_front(event);
+        Shift |= kShiftAlt;
+        AltHold.Start(kHoldLooks);
         return;
       }
-      [[fallthrough]];
+      if (!typedAhead) {
+        // Alt stays down until the program has taken its keystroke and looked once more.
+        AltKeyUntaken = true;
+        AltHold.Start(1);
+      }
+      Buffer(std::move(event.Keystroke));
+      return;
     case Kind::Key:
-      KeyBuffer.push_back(std::move(event.Keystroke));
-      Hold(Watch::KeyRead, nowMs);
+      Buffer(std::move(event.Keystroke));
       return;
     case Kind::AltPress:
     case Kind::AltRelease:
+      // A press lasts a few looks; a release one, so that the next press is a new one.
       Shift = event.What == Kind::AltPress ? (Shift | kShiftAlt) : (Shift & ~kShiftAlt);
-      Hold(Watch::Shift, nowMs);
+      if (!typedAhead) AltHold.Start(event.What == Kind::AltPress ? kHoldLooks : 1);
       return;
     case Kind::Mouse:
-      Mouse = PointerState{event.Row, event.Column, event.Buttons};
-      PointerSeen = true;
-      // A drag is many reports with the same buttons: only the last place needs to last.
-      if (!Steps.empty() && Steps.front().What == Kind::Mouse &&
-          Steps.front().Buttons == event.Buttons)
-        return;
-      Hold(Watch::Mouse, nowMs);
-      return;
     case Kind::KittyAnswer:
       return;
   }
 }
 
-void InputQueue::Poll(Watch kind, std::int64_t nowMs) {
-  if (Waiting != Watch::None && nowMs - HeldSince >= kStallMs) Waiting = Watch::None;
-  while (Waiting == Watch::None && !Steps.empty()) {
-    InputEvent event = std::move(Steps.front());
-    Steps.pop_front();
-    Apply(std::move(event), nowMs);
-  }
-  // This poll is one look at what the held step changed.
-  if (Waiting == Watch::KeyRead && KeyBuffer.empty()) Waiting = Watch::AnyPoll;
-  if (kind != Watch::None && (Waiting == kind || Waiting == Watch::AnyPoll) && --HoldLeft <= 0)
-    Waiting = Watch::None;
+void InputQueue::ApplyMouse(const InputEvent& event) {
+  Mouse = PointerState{event.Row, event.Column, event.Buttons};
+  PointerSeen = true;
+  MouseHold.Start(kHoldLooks);
 }
 
-std::string InputQueue::ReadKeystroke(std::int64_t nowMs) {
-  Poll(Watch::AnyPoll, nowMs);
+void InputQueue::Poll(Look look) {
+  if (AltKeyUntaken && KeyBuffer.empty()) AltKeyUntaken = false;
+  while (!AltHold.Active && !KeyboardSteps.empty()) {
+    InputEvent event = std::move(KeyboardSteps.front());
+    KeyboardSteps.pop_front();
+    ApplyKeyboard(std::move(event));
+  }
+  while (!MouseHold.Active && !MouseSteps.empty()) {
+    const InputEvent event = MouseSteps.front();
+    MouseSteps.pop_front();
+    ApplyMouse(event);
+  }
+  // This poll is one look at what the held changes show; the next poll applies what follows.
+  // A keystroke typed with Alt is taken by a keyboard read; Alt is seen by the look after it.
+  if (!AltKeyUntaken)
+    AltHold.Count(look == Look::Shift);
+  else if (look != Look::Keyboard)
+    AltHold.Count(false);
+  if (!AltHold.Active) AltKeyUntaken = false;
+  MouseHold.Count(look == Look::Mouse);
+}
+
+std::string InputQueue::ReadKeystroke() {
+  Poll(Look::Keyboard);
   if (KeyBuffer.empty()) return "";
   std::string key = std::move(KeyBuffer.front());
   KeyBuffer.pop_front();
   return key;
 }
 
-std::uint8_t InputQueue::ShiftFlags(std::int64_t nowMs) {
-  Poll(Watch::Shift, nowMs);
+std::uint8_t InputQueue::ShiftFlags() {
+  Poll(Look::Shift);
   return Shift;
 }
 
-PointerState InputQueue::ReadPointer(std::int64_t nowMs) {
-  Poll(Watch::Mouse, nowMs);
+PointerState InputQueue::ReadPointer() {
+  Poll(Look::Mouse);
   return Mouse;
+}
+
+void InputQueue::Reset() {
+  KeyboardSteps.clear();
+  MouseSteps.clear();
+  KeyBuffer.clear();
+  AltHold = Hold{};
+  MouseHold = Hold{};
+  AltKeyUntaken = false;
+  Shift = 0;
+  Mouse.Buttons = 0;
 }
 
 }  // namespace kx::platform

@@ -25,9 +25,14 @@ TerminalMachine::TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSet
       Printer(printer),
       Settings(settings),
       Session(inputFd, outputFd),
-      Renderer(settings.Renderer, [this](std::string_view bytes) { Session.Write(bytes); }) {}
+      Renderer(settings.Renderer, [this](std::string_view bytes) { Session.Write(bytes); }) {
+  Printer.WhileWaiting = [this] { HandleSignals(); };
+}
 
-TerminalMachine::~TerminalMachine() { Session.Leave(); }
+TerminalMachine::~TerminalMachine() {
+  Printer.WhileWaiting = nullptr;
+  Session.Leave();
+}
 
 void TerminalMachine::Start() {
   InstallSignalHandlers();
@@ -39,26 +44,29 @@ void TerminalMachine::Start() {
 void TerminalMachine::SetTextMode() { Renderer.Invalidate(); }
 
 std::int64_t TerminalMachine::NowMs() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now() - Epoch)
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               Epoch)
       .count();
 }
 
 std::string TerminalMachine::ReadKeystroke() {
   Pump();
-  return TooSmall ? "" : Queue.ReadKeystroke(NowMs());
+  if (TooSmall) return "";
+  std::string key = Queue.ReadKeystroke();
+  if (!key.empty()) IdlePolls = 0;  // the program has something to act on before it sleeps
+  return key;
 }
 
 std::uint8_t TerminalMachine::ShiftFlags() {
   Pump();
-  return TooSmall ? 0 : Queue.ShiftFlags(NowMs());
+  return TooSmall ? 0 : Queue.ShiftFlags();
 }
 
 MouseRegisters TerminalMachine::MouseInterrupt(MouseRegisters registers) {
   if (AnswerPointerVisibility(registers, PointerCounter, true)) return registers;
   if (registers.AX == 3) {
     Pump();
-    PointerState pointer = TooSmall ? Queue.Pointer() : Queue.ReadPointer(NowMs());
+    PointerState pointer = TooSmall ? Queue.Pointer() : Queue.ReadPointer();
     if (TooSmall) pointer.Buttons = 0;
     registers.BX = static_cast<std::int16_t>(pointer.Buttons);
     registers.CX = static_cast<std::int16_t>((pointer.Column - 1) * 8);
@@ -84,25 +92,30 @@ std::string TerminalMachine::TodayDate() {
 
 void TerminalMachine::Pump() {
   HandleSignals();
-  const bool drew = Flush();
-  int wait = 0;
-  if (IdlePolls >= kPollsBeforeWait && !Queue.Busy()) wait = kIdleSliceMs;
-  if (Decoder.Pending())
-    wait = std::clamp(InputDecoder::kEscapeWaitMs - static_cast<int>(NowMs() - LastByteMs), 0,
-                      wait);
-  const bool got = TakeInput(wait);
-  if (Decoder.Pending() && Decoder.Timeout(static_cast<int>(NowMs() - LastByteMs)) ==
-                               DecodeResult::Accepted) {
-    for (const InputEvent& event : Decoder.Events) Deliver(event);
-    Decoder.Events.clear();
+  if (Flush()) IdlePolls = 0;
+  bool news = TakeInput(WaitMs());
+  if (Decoder.Pending() &&
+      Decoder.Timeout(static_cast<int>(NowMs() - LastByteMs)) == DecodeResult::Accepted) {
+    std::vector<InputEvent> events;
+    events.swap(Decoder.Events);
+    for (const InputEvent& event : events) Deliver(event);
+    news = true;
   }
   HandleSignals();
-  IdlePolls = drew || got || Queue.Busy() ? 0 : IdlePolls + 1;
+  IdlePolls = news || Queue.Busy() ? 0 : IdlePolls + 1;
+}
+
+int TerminalMachine::WaitMs() const {
+  // The program has settled when its polls bring no news: it sleeps until the terminal, a
+  // signal or the one deadline it has, the end of a lone Esc's wait.
+  if (IdlePolls < kPollsBeforeWait || Queue.Busy()) return 0;
+  if (!Decoder.Pending()) return -1;
+  return std::max(InputDecoder::kEscapeWaitMs - static_cast<int>(NowMs() - LastByteMs), 0);
 }
 
 bool TerminalMachine::TakeInput(int waitMs) {
-  char buffer[4096];
-  const std::size_t n = Session.Read(buffer, sizeof buffer, waitMs);
+  char buffer[16384];
+  const std::size_t n = Session.Read(buffer, sizeof buffer, waitMs, SignalWakeFd());
   if (n == 0) return false;
   LastByteMs = NowMs();
   for (std::size_t i = 0; i < n; ++i) Decoder.Add(static_cast<std::uint8_t>(buffer[i]));
@@ -115,10 +128,13 @@ bool TerminalMachine::TakeInput(int waitMs) {
 
 void TerminalMachine::Deliver(const InputEvent& event) {
   // With the kitty protocol Ctrl+C and Ctrl+Z come as keys, not as signals.
-  if (event.What == InputEvent::Kind::Key && event.Keystroke == "\x03")
-    throw ProgramEnd{kExitOnSignal + SIGINT, ""};
+  if (event.What == InputEvent::Kind::Key && event.Keystroke == "\x03") {
+    std::raise(SIGINT);
+    return HandleSignals();
+  }
   if (event.What == InputEvent::Kind::Key && event.Keystroke == "\x1a") return Suspend();
-  Queue.Push(event, NowMs());
+  // Nothing typed at a terminal too small for the screen is kept for later.
+  if (!TooSmall) Queue.Push(event);
 }
 
 void TerminalMachine::HandleSignals() {
@@ -147,6 +163,7 @@ void TerminalMachine::Resume() {
 void TerminalMachine::CheckSize() {
   const TerminalSize size = Session.Size();
   TooSmall = size.Rows < kScreenRows || size.Columns < kScreenColumns;
+  if (TooSmall) Queue.Reset();
   RendererOptions options = Settings.Renderer;
   options.TerminalColumns = size.Columns;
   Renderer.SetOptions(options);

@@ -1,8 +1,8 @@
 #pragma once
 // The real machine: the terminal the program was started in is its monitor, keyboard and
 // mouse. Every poll of the keyboard, the shift flags or the pointer draws what changed on the
-// screen, takes what the terminal sent, and answers signals; when nothing happens for a while
-// the polls wait on the terminal in short slices, so that idling costs next to nothing.
+// screen, takes what the terminal sent, and answers signals; when a few polls in a row bring
+// nothing new, the poll sleeps in the kernel until input, a signal or a real deadline.
 
 #include <chrono>
 #include <cstdint>
@@ -21,9 +21,9 @@ namespace kx::platform {
 
 class TerminalMachine : public Machine {
  public:
-  // Polls without news before they start to wait, and how long each such wait may last.
+  // Polls without news before they sleep: the program's own state may still change over a
+  // few polls of an unchanged input (an Alt tap is seen on the poll after its release).
   static constexpr int kPollsBeforeWait = 16;
-  static constexpr int kIdleSliceMs = 16;
 
   TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSettings settings, int inputFd = 0,
                   int outputFd = 1);
@@ -47,6 +47,7 @@ class TerminalMachine : public Machine {
 
  private:
   void Pump();
+  int WaitMs() const;
   bool TakeInput(int waitMs);
   void Deliver(const InputEvent& event);
   void HandleSignals();

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/terminal/terminal_signals.h"
+
 namespace kx::platform {
 
 namespace {
@@ -15,6 +17,10 @@ namespace {
 constexpr std::string_view kEnterModes =
     "\x1b[?1049h\x1b[?25l\x1b[?7h\x1b[?1002h\x1b[?1006h\x1b[>31u\x1b[?u";
 constexpr std::string_view kLeaveModes = "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
+// xterm's "meta sends escape": with its default resources Alt+F is the text "æ", not ESC f.
+// Its setting is saved first and put back as it was.
+constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeBack = "\x1b[?1036r";
 
 }  // namespace
 
@@ -30,13 +36,20 @@ void TerminalSession::Enter() {
   raw.c_cc[VTIME] = 0;
   if (Saved) tcsetattr(Input, TCSANOW, &raw);
   Active = true;
+  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Output, LeaveBytes());
   Write(kEnterModes);
+  Write(kMetaSendsEscapeOn);
+}
+
+std::string TerminalSession::LeaveBytes() {
+  return std::string(kMetaSendsEscapeBack) + std::string(kLeaveModes);
 }
 
 void TerminalSession::Leave() {
   if (!Active) return;
   Active = false;
-  Write(kLeaveModes);
+  DisarmEmergencyRestore();
+  Write(LeaveBytes());
   if (Saved) tcsetattr(Input, TCSADRAIN, &Original);
 }
 
@@ -56,14 +69,16 @@ TerminalSize TerminalSession::Size() const {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
-std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs) {
+std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd) {
   if (!Unread.empty()) {
     const std::size_t n = Unread.copy(buffer, size);
     Unread.erase(0, n);
     return n;
   }
-  pollfd fd{Input, POLLIN, 0};
-  if (::poll(&fd, 1, timeoutMs) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return 0;
+  pollfd fds[2] = {{Input, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  if (::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) <= 0 ||
+      (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+    return 0;
   const ssize_t n = ::read(Input, buffer, size);
   if (n > 0) return static_cast<std::size_t>(n);
   if (n == 0 || (errno != EINTR && errno != EAGAIN)) HungUp = true;

@@ -28,14 +28,17 @@ class TerminalSession {
 
   void Write(std::string_view bytes) const;
   TerminalSize Size() const;
-  // Waits up to timeoutMs for input; reads what is there into buffer. 0 when nothing came.
-  std::size_t Read(char* buffer, std::size_t size, int timeoutMs);
+  // Waits up to timeoutMs (-1: for ever) for input, or until wakeFd is readable; reads what
+  // is there into buffer. 0 when nothing came.
+  std::size_t Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd = -1);
   // Bytes read ahead (during the start-up probe) that the next reads give first.
   void PutBack(std::string bytes) { Unread = std::move(bytes) + Unread; }
   // The terminal has hung up: reads give an end of file.
   bool Gone() const { return HungUp; }
 
  private:
+  // What Leave writes: every mode off and put back.
+  static std::string LeaveBytes();
   int Input, Output;
   bool Active = false;
   bool Saved = false;

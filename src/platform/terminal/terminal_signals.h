@@ -1,11 +1,18 @@
 #pragma once
-// The signals a terminal program must answer, noted by the handlers and taken by the poll, so
-// that the terminal is only ever touched outside a handler.
+// The signals a terminal program must answer. Those that end, suspend or resize are noted by
+// the handlers and taken by the poll, so that the terminal is only ever touched outside a
+// handler and the program unwinds to main. Only a crash, or a second ending signal while the
+// first waits to be taken, puts the terminal back from inside the handler, with async-safe
+// calls, before the process dies by that signal.
+
+#include <termios.h>
+
+#include <string_view>
 
 namespace kx::platform {
 
 struct PendingSignals {
-  int End = 0;  // SIGINT, SIGTERM or SIGHUP: the number of the first one
+  int End = 0;  // the first signal that ends the program (Ctrl+C, kill, a hang-up, ...)
   bool Resize = false;
   bool Suspend = false;   // SIGTSTP: Ctrl+Z
   bool Continue = false;  // SIGCONT: back from any stop
@@ -14,7 +21,19 @@ struct PendingSignals {
 void InstallSignalHandlers();
 // The signals since the last call; clears them (except End, which stays).
 PendingSignals TakeSignals();
+// Readable while a signal waits to be taken: a wait that polls it wakes for every signal.
+int SignalWakeFd();
 // Lets SIGTSTP stop the process now, then takes it over again.
 void StopProcess();
+
+// What a handler writes and sets to give the terminal back when the process must die at
+// once; armed while the program holds the terminal.
+void ArmEmergencyRestore(int inputFd, const termios* original, int outputFd,
+                         std::string_view bytes);
+void DisarmEmergencyRestore();
+
+// Ends the process by the signal that ended the program, as its default action would (the
+// terminal must be restored by then); returns when no signal ended it.
+void EndBySignal();
 
 }  // namespace kx::platform

@@ -1,0 +1,99 @@
+// The program in tmux (as xterm-256color and as tmux-256color) and in GNU screen, cell for cell
+// as libvterm shows the same steps: the main screen, a pull-down opened with Alt+F, the
+// calendar, a help page and a click on the menu bar. A terminal that repeats only ASCII, or
+// ignores REP, must show exactly what one that repeats everything shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "pty_session.h"
+#include "screen_checks.h"
+#include "tmux_session.h"
+#include "xterm_keys.h"
+
+namespace kx::e2e {
+namespace {
+
+struct Step {
+  std::string Bytes;  // what the terminal sends
+  std::string Text;   // shown on Row once the program has answered ("": wait until still)
+  int Row = 0;
+};
+
+struct Scenario {
+  const char* Name;
+  std::vector<Step> Steps;
+};
+
+const std::vector<Scenario>& Scenarios() {
+  static const std::vector<Scenario> scenarios = {
+      {"MainScreen", {}},
+      {"AltFOpensTheFileMenu", {{kAltF, "Select Data File F4", 3}}},
+      {"F2OpensTheCalendar", {{kF2, "Su Mo Tu We Th Fr Sa", 9}}},
+      {"HelpSecondPage", {{kF1, "Page 1 of 3", 4}, {kPgDn, "Page 2 of 3", 4}}},
+      {"AClickOnHelpOpensItsMenu", {{Press(1, 24), "", 0}, {Release(1, 24), "About", 0}}},
+  };
+  return scenarios;
+}
+
+std::string Describe(const ScreenCell& cell) {
+  return "'" + cell.Text + "' " + std::to_string(cell.Foreground) + "/" +
+         std::to_string(cell.Background) + (cell.Blink ? " blink" : "");
+}
+
+class EmulatorE2eTest : public ::testing::TestWithParam<std::tuple<Emulator, std::size_t>> {};
+
+TEST_P(EmulatorE2eTest, ShowsWhatLibvtermShowsCellForCell) {
+  const auto [emulator, index] = GetParam();
+  const Scenario& scenario = Scenarios()[index];
+  PtySession reference;
+  TmuxSession session(emulator);
+  reference.Start();
+  session.Start();
+  ASSERT_TRUE(reference.WaitForText("File:", 21)) << reference.Screen();
+  ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+  ASSERT_TRUE(reference.WaitStable());
+  ASSERT_TRUE(session.WaitStable());
+  for (const Step& step : scenario.Steps) {
+    reference.Send(step.Bytes);
+    session.Send(step.Bytes);
+    if (!step.Text.empty()) {
+      ASSERT_TRUE(reference.WaitForText(step.Text, step.Row)) << reference.Screen();
+      ASSERT_TRUE(session.WaitForText(step.Text, step.Row)) << session.Screen();
+    }
+    ASSERT_TRUE(reference.WaitStable());
+    ASSERT_TRUE(session.WaitStable());
+  }
+
+  const Snapshot expected = Take(reference);
+  const std::vector<ScreenCell> shown = session.Cells();
+  ASSERT_EQ(shown.size(), expected.size());
+  int differences = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const ScreenCell& want = expected[i];
+    const ScreenCell& got = shown[i];
+    const bool same = want.Text == got.Text && want.Foreground == got.Foreground &&
+                      want.Background == got.Background && want.Blink == got.Blink;
+    if (!same && ++differences <= 5)
+      ADD_FAILURE() << "cell " << i / 80 + 1 << "," << i % 80 + 1 << ": libvterm " << Describe(want)
+                    << ", " << EmulatorName(emulator) << " " << Describe(got);
+  }
+  EXPECT_EQ(differences, 0) << "libvterm:\n"
+                            << reference.Screen() << EmulatorName(emulator) << ":\n"
+                            << session.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorE2eTest,
+                         ::testing::Combine(::testing::Values(Emulator::TmuxAsXterm,
+                                                              Emulator::TmuxAsTmux,
+                                                              Emulator::ScreenInTmux),
+                                            ::testing::Range<std::size_t>(0, 5)),
+                         [](const ::testing::TestParamInfo<EmulatorE2eTest::ParamType>& param) {
+                           return std::string(EmulatorName(std::get<0>(param.param))) + "_" +
+                                  Scenarios()[std::get<1>(param.param)].Name;
+                         });
+
+}  // namespace
+}  // namespace kx::e2e
