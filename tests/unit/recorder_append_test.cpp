@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "usage/record_append.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
 #include "unit/tool_process.h"
 #include "usage/data_file_writer.h"
+#include "usage/record_append.h"
 
 namespace kx::testing {
 namespace {
