@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages=(cmake ninja-build g++)
 # The tests, benchmarks and their tools, on top of the build.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
-               tmux screen man-db groff)
+               tmux screen man-db groff xterm xvfb xdotool perl)
 # Making the Debian package: dpkg-shlibdeps finds its dependencies, file finds the binaries.
 package_packages=(dpkg-dev file)
 
