@@ -11,7 +11,7 @@ CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # packages; once `make test` has switched them on, they stay on.
 PROGRAMS_ONLY = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKRONALYX_TESTS=OFF -DKRONALYX_BENCH=OFF)
 
-.PHONY: run test install package build
+.PHONY: run test install package build pictures
 
 # The demo drive C is made fresh at each run, unless KRONALYX_DRIVE_C names the user's own.
 run:
@@ -44,3 +44,7 @@ package:
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kronalyx_installables
 	@rm -f $(PACKAGE_BUILD)/*.deb
 	@cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# The README's pictures, made again from what the program shows now.
+pictures: build
+	@$(BUILD)/docs/screen-pictures docs/pictures

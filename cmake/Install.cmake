@@ -40,7 +40,10 @@ add_custom_target(kronalyx_man_pages ALL DEPENDS ${kronalyx_compressed_pages})
 file(GLOB KRONALYX_USER_UNITS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/systemd/*.service)
 install(FILES ${KRONALYX_USER_UNITS} DESTINATION lib/systemd/user)
 
+# The README with its pictures, where its links find them.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB KRONALYX_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/pictures/*.svg)
+install(FILES ${KRONALYX_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/pictures)
 
 # Everything the install step copies, for a build that makes nothing else.
 add_custom_target(kronalyx_installables)

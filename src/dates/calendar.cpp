@@ -82,32 +82,14 @@ std::optional<Move> StepMonth(const std::string& date, int months) {
   return Move{Julian2Date(Date2Julian(fifteenth)), 1};
 }
 
-std::optional<Move> MoveFor(std::int16_t key, const std::string& date) {
-  switch (key) {
-    case key_code::kLeft:
-      return StepDays(date, -1);
-    case key_code::kRight:
-      return StepDays(date, 1);
-    case key_code::kUp:
-      return StepDays(date, -7);
-    case key_code::kDown:
-      return StepDays(date, 7);
-    case key_code::kPageUp:
-      return StepMonth(date, 1);
-    case key_code::kPageDown:
-      return StepMonth(date, -1);
-    default:
-      return std::nullopt;
-  }
-}
-
-std::int16_t NextPickerKey(std::string& date) {
-  for (;;) {
-    const std::string keystroke = ReadKeystroke();
-    const std::int16_t mouseCode = PollCalendarMouse(date);
-    if (mouseCode != 0) return mouseCode;
-    if (!keystroke.empty()) return KeyCode(keystroke);
-  }
+std::optional<Move> MoveFor(Key key, const std::string& date) {
+  if (key == keys::kLeft) return StepDays(date, -1);
+  if (key == keys::kRight) return StepDays(date, 1);
+  if (key == keys::kUp) return StepDays(date, -7);
+  if (key == keys::kDown) return StepDays(date, 7);
+  if (key == keys::kPageUp) return StepMonth(date, 1);
+  if (key == keys::kPageDown) return StepMonth(date, -1);
+  return std::nullopt;
 }
 
 void WriteDayCell(int day) {
@@ -169,8 +151,8 @@ void PickDate(int which, std::string& date) {
   FlushKeyboard();
 
   for (;;) {
-    const std::int16_t key = NextPickerKey(date);
-    if (key == key_code::kEnter) break;
+    const Key key = NextKeyOrClick([&] { return PollCalendarMouse(date); });
+    if (key == keys::kEnter) break;
     const std::optional<Move> move = MoveFor(key, date);
     if (!move) continue;
     date = move->Date;
@@ -214,27 +196,27 @@ void DrawMonth(std::string date, int top, int left, int redraw) {
   } while (dayOfMonth != 1);
 }
 
-std::int16_t PollCalendarMouse(std::string& date) {
+Key PollCalendarMouse(std::string& date) {
   const PointerReading p = ReadPointer();
-  if (!p.Left) return 0;
+  if (!p.Left) return {};
   const ColorScheme& c = App().Colors;
   if (p.Row >= kFirstWeekRow && p.Row < kFirstWeekRow + kWeekRows && OnDayDigits(p.Column)) {
     ClickDay(date, p.Row, p.Column);
-    return 0;
+    return {};
   }
   if (p.Row == 7 && (p.Column == 30 || p.Column == 31)) {
     PressButton(7, 30, c.BrightInk, c.SelectPaper, c.Ink, c.Paper, kUpArrows);
-    return key_code::kPageUp;
+    return keys::kPageUp;
   }
   if (p.Row == 7 && (p.Column == 50 || p.Column == 51)) {
     PressButton(7, 50, c.BrightInk, c.SelectPaper, c.Ink, c.Paper, kDownArrows);
-    return key_code::kPageDown;
+    return keys::kPageDown;
   }
   if (p.Row == 17 && p.Column >= 38 && p.Column <= 43) {
     PressButton(17, 38, c.Ink, c.Paper, c.Paper, c.Ink, "< OK >");
-    return key_code::kEnter;
+    return keys::kEnter;
   }
-  return 0;
+  return {};
 }
 
 }  // namespace kx

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/key.h"
+
 namespace kx {
 
 // which: 1 for the start date, 2 for the end date; date is edited in place on every move.
@@ -12,8 +14,8 @@ void PickDate(int which, std::string& date);
 // Draws the month of date with CalendarDay highlighted and fills CalendarGrid; redraw 1
 // blanks the old grid first.
 void DrawMonth(std::string date, int top, int left, int redraw);
-// One look at the mouse: a click on a day changes date; gives the KeyCode of a clicked
-// button, 0 for none.
-std::int16_t PollCalendarMouse(std::string& date);
+// One look at the mouse: a click on a day changes date; gives the key of a clicked button,
+// no key for none.
+Key PollCalendarMouse(std::string& date);
 
 }  // namespace kx

@@ -20,14 +20,6 @@ constexpr int kOkRow = 14;
 
 }  // namespace
 
-std::int16_t KeyCode(std::string_view keystroke) {
-  if (keystroke.empty()) return 0;
-  const auto first = static_cast<unsigned char>(keystroke[0]);
-  if (keystroke.size() >= 2 && first == 0)
-    return static_cast<std::int16_t>(-static_cast<unsigned char>(keystroke[1]));
-  return static_cast<std::int16_t>(first);
-}
-
 void ClearPageArea() {
   SetNormalColors();
   for (int row = 6; row <= 22; ++row) {
@@ -72,8 +64,7 @@ void PressButton(int row, int column, int restForeground, int restBackground, in
 void WaitForOk(int column) {
   const int width = static_cast<int>(kOk.size());
   for (;;) {
-    std::string keystroke = ReadKeystroke();
-    if (keystroke.empty()) keystroke = "A";
+    const Key key = ReadKey();
     bool clicked = false;
     if (OnButton(ReadPointer(), kOkRow, column, width) && ReadPointer().Left) {
       // The pointer stays visible here, unlike PressButton.
@@ -89,7 +80,7 @@ void WaitForOk(int column) {
       WriteLine(kOk);
       clicked = true;
     }
-    if (keystroke[0] == '\r' || clicked) return;
+    if (key == keys::kEnter || clicked) return;
   }
 }
 

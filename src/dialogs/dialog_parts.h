@@ -1,26 +1,24 @@
 #pragma once
 // The pieces that all dialogs share: the help page area, the separator-and-button line, the
-// pressed-button feedback, the wait for "< OK >", and the codes keystrokes are compared by.
+// pressed-button feedback, the wait for "< OK >", and the wait for a key or a click.
 
-#include <cstdint>
 #include <string_view>
+
+#include "toolkit/key.h"
 
 namespace kx {
 
-// The character code of a one-character keystroke, minus the scan code of an extended one,
-// 0 for none.
-std::int16_t KeyCode(std::string_view keystroke);
-
-namespace key_code {
-inline constexpr std::int16_t kEnter = 13;
-inline constexpr std::int16_t kEscape = 27;
-inline constexpr std::int16_t kUp = -72;
-inline constexpr std::int16_t kDown = -80;
-inline constexpr std::int16_t kLeft = -75;
-inline constexpr std::int16_t kRight = -77;
-inline constexpr std::int16_t kPageUp = -73;
-inline constexpr std::int16_t kPageDown = -81;
-}  // namespace key_code
+// Waits for a keystroke or for a click that pollMouse gives as a key (no key for none); the
+// click wins when both come at once.
+template <class PollMouse>
+Key NextKeyOrClick(PollMouse&& pollMouse) {
+  for (;;) {
+    const Key key = ReadKey();
+    const Key click = pollMouse();
+    if (!click.IsNone()) return click;
+    if (!key.IsNone()) return key;
+  }
+}
 
 void ClearPageArea();
 void DrawButtonBar(int row, int left, int right, int column, std::string_view text);

@@ -1,11 +1,11 @@
 #include "dialogs/keyboard_flush.h"
 
-#include "platform/pc.h"
+#include "toolkit/key.h"
 
 namespace kx {
 
 void FlushKeyboard() {
-  while (!ReadKeystroke().empty()) {
+  while (!ReadKey().IsNone()) {
   }
 }
 

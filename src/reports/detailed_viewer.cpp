@@ -4,11 +4,11 @@
 #include <new>
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
-#include "dialogs/app_state.h"
-#include "dialogs/dialog_parts.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/report_texts.h"
@@ -138,23 +138,14 @@ void WritePageIndicator(int page, int pageCount) {
   WriteAt(22, 21, " " + NumberText(page) + " of " + NumberText(pageCount) + " ");
 }
 
-std::int16_t WaitForViewerKey() {
-  for (;;) {
-    const std::string keystroke = ReadKeystroke();
-    const std::int16_t mouse = PollViewerMouse();
-    if (mouse != 0) return mouse;
-    if (!keystroke.empty()) return KeyCode(keystroke);
-  }
-}
-
 void BrowsePages(const ViewerList& list) {
   const int pageCount = PageCount(list);
   int page = 1;
   for (;;) {
-    const std::int16_t key = WaitForViewerKey();
-    if (key == key_code::kEnter || key == key_code::kEscape) return;
-    const bool up = key == key_code::kUp || key == key_code::kPageUp;
-    const bool down = key == key_code::kDown || key == key_code::kPageDown;
+    const Key key = NextKeyOrClick(PollViewerMouse);
+    if (key == keys::kEnter || key == keys::kEscape) return;
+    const bool up = key == keys::kUp || key == keys::kPageUp;
+    const bool down = key == keys::kDown || key == keys::kPageDown;
     if (up && EntryCount(list) > kEntriesPerPage && page > 1) {
       ShowPage(list, --page);
       WritePageIndicator(page, pageCount);
@@ -243,14 +234,14 @@ void ShowViewerEntry(const ViewerList& list, int entryNumber, int row) {
   WriteAt(row, 49, ViewerLength(entry.Hours, entry.Minutes));
 }
 
-std::int16_t PollViewerMouse() {
+Key PollViewerMouse() {
   const ColorScheme& colors = App().Colors;
   PointerReading at = ReadPointer();
-  std::int16_t code = 0;
+  Key code;
   if (at.Row == 22 && at.Column >= 36 && at.Column <= 41) {
     if (PressedOn(22, 36, 41)) {
       PressButton(22, 36, colors.Ink, colors.Paper, colors.Paper, colors.Ink, "< OK >");
-      return key_code::kEnter;
+      return keys::kEnter;
     }
   }
   if (at.Row != 6) return code;
@@ -262,7 +253,7 @@ std::int16_t PollViewerMouse() {
   PressButton(6, first, colors.BrightInk, colors.SelectPaper, colors.Ink, colors.Paper,
               onUp ? kUpArrows : kDownArrows);
   SetNormalColors();
-  return onUp ? key_code::kUp : key_code::kDown;
+  return onUp ? keys::kUp : keys::kDown;
 }
 
 void ShowDetailedReport(const ReportRequest& request) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reports/report_request.h"
+#include "toolkit/key.h"
 #include "usage/record_reader.h"
 
 namespace kx {
@@ -28,8 +29,8 @@ void ShowDetailedReport(const ReportRequest& request);
 void DrawViewerFrame(const ReportRequest& request);
 // Writes entry entryNumber (from 1) on screen row row.
 void ShowViewerEntry(const ViewerList& list, int entryNumber, int row);
-// One look at the mouse: 13 ("< OK >"), -72 (up arrows), -80 (down arrows) or 0.
-std::int16_t PollViewerMouse();
+// One look at the mouse: Enter ("< OK >"), Up (up arrows), Down (down arrows) or no key.
+Key PollViewerMouse();
 
 ViewerEntry MakeViewerEntry(const CountedRecord& counted);
 // " EDITOR.KXD  12 hr 5 min ".

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "platform/pc.h"
-#include "reports/recovery.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
+#include "platform/pc.h"
+#include "reports/recovery.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 
@@ -70,23 +70,23 @@ ErrorOutcome DeviceErrorBox(std::int16_t code) {
   HidePointer();
   DrawErrorBox(code);
   ShowPointer();
-  std::int16_t key = 0;
-  while (key != key_code::kEnter && key != key_code::kEscape) {
-    key = KeyCode(ReadKeystroke());
-    const std::int16_t mouse = PollOkCancelMouse();
-    if (mouse == key_code::kEnter) key = key_code::kEnter;
-    if (mouse == key_code::kUp) key = key_code::kEscape;
+  Key key;
+  while (key != keys::kEnter && key != keys::kEscape) {
+    key = ReadKey();
+    const Key mouse = PollOkCancelMouse();
+    if (mouse == keys::kEnter) key = keys::kEnter;
+    if (mouse == keys::kUp) key = keys::kEscape;
   }
   CloseWindow(kErrorBoxHandle);
-  return key == key_code::kEnter ? ErrorOutcome::Stay : ErrorOutcome::Exit;
+  return key == keys::kEnter ? ErrorOutcome::Stay : ErrorOutcome::Exit;
 }
 
-std::int16_t PollOkCancelMouse() {
+Key PollOkCancelMouse() {
   const PointerReading pointer = ReadPointer();
-  if (OnButton(pointer, kOkColumn, kOk)) return Pressed(kOkColumn, kOk) ? key_code::kEnter : 0;
+  if (OnButton(pointer, kOkColumn, kOk)) return Pressed(kOkColumn, kOk) ? keys::kEnter : Key{};
   if (OnButton(pointer, kCancelColumn, kCancel))
-    return Pressed(kCancelColumn, kCancel) ? key_code::kUp : 0;
-  return 0;
+    return Pressed(kCancelColumn, kCancel) ? keys::kUp : Key{};
+  return {};
 }
 
 }  // namespace kx

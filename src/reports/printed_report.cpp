@@ -1,10 +1,10 @@
 #include "reports/printed_report.h"
 
 #include "dates/date_arith.h"
-#include "platform/pc.h"
-#include "reports/recovery.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
+#include "platform/pc.h"
+#include "reports/recovery.h"
 #include "toolkit/window.h"
 #include "usage/report_texts.h"
 
@@ -31,15 +31,6 @@ std::string HoursColumn(std::int32_t hours) {
 
 std::string MomentText(const UsageMoment& moment) {
   return ShortDate(MomentDate(moment)) + " " + ClockText(moment.Hour, moment.Minute);
-}
-
-std::int16_t WaitForConfirmKey() {
-  for (;;) {
-    const std::string keystroke = ReadKeystroke();
-    const std::int16_t mouse = PollOkCancelMouse();
-    if (mouse != 0) return mouse;
-    if (!keystroke.empty()) return KeyCode(keystroke);
-  }
 }
 
 void PrintAll(const ReportRequest& request) {
@@ -103,9 +94,9 @@ int ConfirmPrinting() {
   WriteText("   Make sure that the printer is ready.");
   NextLine(row, 18);
   WriteText("Hit enter to print, any other key to abort.");
-  const std::int16_t key = WaitForConfirmKey();
+  const Key key = NextKeyOrClick(PollOkCancelMouse);
   CloseWindow(1);
-  return key == key_code::kEnter ? 1 : 0;
+  return key == keys::kEnter ? 1 : 0;
 }
 
 void PrintReport(const ReportRequest& request) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/runtime_error.h"
+#include "toolkit/key.h"
 
 namespace kx {
 
@@ -19,8 +20,8 @@ ErrorOutcome DeviceErrorBox(std::int16_t code);
 std::string_view DeviceErrorText(std::int16_t code);
 // The box stacks on a handle of its own, so a window open beneath it stays known.
 inline constexpr int kErrorBoxHandle = 10;
-// One look at "< OK >" and "< CANCEL >" on row 14: 13, -72 or 0.
-std::int16_t PollOkCancelMouse();
+// One look at "< OK >" and "< CANCEL >" on row 14: Enter, Up or no key.
+Key PollOkCancelMouse();
 
 // Thrown when the user gives up inside a report; RunReport catches it.
 struct ReportAbandoned {};

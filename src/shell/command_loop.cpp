@@ -52,12 +52,14 @@ constexpr MenuEntry kMenuEntries[] = {
 struct Shortcut {
   int Menu;
   int Item;
-  char ScanCode;
+  Key Binding;
 };
 
+using keys::FunctionKey;
 constexpr Shortcut kShortcuts[] = {
-    {1, 1, 62}, {1, 2, 63}, {1, 4, 68}, {2, 1, 65}, {2, 2, 66},
-    {2, 3, 67}, {3, 1, 60}, {3, 2, 61}, {4, 1, 59}, {4, 3, 64},
+    {1, 1, FunctionKey(4)}, {1, 2, FunctionKey(5)}, {1, 4, FunctionKey(10)}, {2, 1, FunctionKey(7)},
+    {2, 2, FunctionKey(8)}, {2, 3, FunctionKey(9)}, {3, 1, FunctionKey(2)},  {3, 2, FunctionKey(3)},
+    {4, 1, FunctionKey(1)}, {4, 3, FunctionKey(6)},
 };
 
 bool HasSelection() { return !App().SelectedFile.empty(); }
@@ -127,10 +129,10 @@ constexpr Command kDispatchTable[] = {
     {4, 3, AboutCommand},
 };
 
-std::string WaitForKeystroke() {
+Key WaitForKey() {
   for (;;) {
-    std::string keystroke = ReadKeystroke();
-    if (!keystroke.empty()) return keystroke;
+    const Key key = ReadKey();
+    if (!key.IsNone()) return key;
   }
 }
 
@@ -153,8 +155,7 @@ void SetUpMenuBar() {
   InitMenuBar();
   for (const MenuEntry& e : kMenuEntries)
     RunStep([&e] { SetMenuItem(e.Menu, e.Item, 1, e.Text, e.AccessKey); });
-  for (const Shortcut& s : kShortcuts)
-    SetMenuShortcut(s.Menu, s.Item, std::string{'\0', s.ScanCode});
+  for (const Shortcut& s : kShortcuts) SetMenuShortcut(s.Menu, s.Item, s.Binding);
   LayoutMenuBar();
   if (App().IsColor != 0)
     SetMenuColors(0, 7, 4, 8, 15, 0, 12);
@@ -208,8 +209,8 @@ void DeleteDataFile() {
   SetCursor(13, left + 1);
   WriteLine("Any other key will abort");
   ShowPointer();
-  const std::string keystroke = WaitForKeystroke();
-  if (keystroke == "d" || keystroke == "D") DeleteSelectedFile();
+  const Key key = WaitForKey();
+  if (key == Key::Character('d') || key == Key::Character('D')) DeleteSelectedFile();
   CloseWindow(1);
 }
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "dates/date_arith.h"
-#include "platform/cp437.h"
-#include "platform/pc.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
+#include "platform/cp437.h"
+#include "platform/pc.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 
@@ -109,16 +109,6 @@ bool OnSpan(const PointerReading& pointer, int row, int first, int last) {
   return pointer.Row == row && pointer.Column >= first && pointer.Column <= last;
 }
 
-// Waits for a keystroke or a mouse code; the mouse wins when both come at once.
-std::int16_t NextDialogKey(std::int16_t (*pollMouse)()) {
-  for (;;) {
-    const std::string keystroke = ReadKeystroke();
-    const std::int16_t mouse = pollMouse();
-    if (mouse != 0) return mouse;
-    if (!keystroke.empty()) return KeyCode(keystroke);
-  }
-}
-
 void OpenDialogWindow(int top, int left, int bottom, int right) {
   const ColorScheme& c = App().Colors;
   InitWindows();
@@ -200,10 +190,10 @@ void ShowHelp() {
   DrawHelpPage(page);
   ShowPointer();
   for (;;) {
-    const std::int16_t key = NextDialogKey(PollHelpMouse);
-    if (key == key_code::kEnter || key == key_code::kEscape) break;
-    const bool back = key == key_code::kPageUp || key == key_code::kUp;
-    const bool forward = key == key_code::kPageDown || key == key_code::kDown;
+    const Key key = NextKeyOrClick(PollHelpMouse);
+    if (key == keys::kEnter || key == keys::kEscape) break;
+    const bool back = key == keys::kPageUp || key == keys::kUp;
+    const bool forward = key == keys::kPageDown || key == keys::kDown;
     if (back && page != 1) TurnToPage(--page);
     if (forward && page != 3) TurnToPage(++page);
   }
@@ -225,24 +215,24 @@ void DrawHelpPage(int page) {
   }
 }
 
-std::int16_t PollHelpMouse() {
+Key PollHelpMouse() {
   const PointerReading pointer = ReadPointer();
   const ColorScheme& c = App().Colors;
   if (OnSpan(pointer, 4, 61, 66)) {
-    if (!PressedOn(4, 61, 66)) return 0;
+    if (!PressedOn(4, 61, 66)) return {};
     PressButton(4, 61, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
-    return key_code::kEnter;
+    return keys::kEnter;
   }
   const bool up = OnSpan(pointer, 4, 69, 70);
   if (up || OnSpan(pointer, 4, 73, 74)) {
     const int column = up ? 69 : 73;
-    if (!PressedOn(4, column, column + 1)) return 0;
+    if (!PressedOn(4, column, column + 1)) return {};
     PressButton(4, column, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
                 up ? kUpArrows : kDownArrows);
     SetNormalColors();
-    return up ? key_code::kUp : key_code::kDown;
+    return up ? keys::kUp : keys::kDown;
   }
-  return 0;
+  return {};
 }
 
 void ShowAbout() {
@@ -253,18 +243,18 @@ void ShowAbout() {
   DrawAboutText();
   ShowPointer();
   for (;;) {
-    const std::int16_t key = NextDialogKey(PollAboutMouse);
-    if (key == key_code::kEnter || key == key_code::kEscape) break;
+    const Key key = NextKeyOrClick(PollAboutMouse);
+    if (key == keys::kEnter || key == keys::kEscape) break;
   }
   CloseWindow(1);
 }
 
-std::int16_t PollAboutMouse() {
+Key PollAboutMouse() {
   const PointerReading pointer = ReadPointer();
-  if (!OnSpan(pointer, 17, 36, 41) || !PressedOn(17, 36, 41)) return 0;
+  if (!OnSpan(pointer, 17, 36, 41) || !PressedOn(17, 36, 41)) return {};
   const ColorScheme& c = App().Colors;
   PressButton(17, 36, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
-  return key_code::kEnter;
+  return keys::kEnter;
 }
 
 }  // namespace kx

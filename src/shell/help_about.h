@@ -1,7 +1,7 @@
 #pragma once
 // The three help pages and the about box: modal windows of fixed text.
 
-#include <cstdint>
+#include "toolkit/key.h"
 
 namespace kx {
 
@@ -9,11 +9,11 @@ namespace kx {
 void ShowHelp();
 // Blanks the page area and writes page 1, 2 or 3.
 void DrawHelpPage(int page);
-// One look at the mouse for the help window's header: 13, -72, -80 or 0.
-std::int16_t PollHelpMouse();
+// One look at the mouse for the help window's header: Enter, Up, Down or no key.
+Key PollHelpMouse();
 
 void ShowAbout();
-// One look at the about box's "< OK >": 13 or 0.
-std::int16_t PollAboutMouse();
+// One look at the about box's "< OK >": Enter or no key.
+Key PollAboutMouse();
 
 }  // namespace kx

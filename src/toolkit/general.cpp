@@ -84,6 +84,11 @@ std::int16_t TestShiftKey(int bit) {
 }
 
 std::string AltKeyToChar(std::string_view keystroke) {
+  const char letter = AltKeyLetter(Key::Of(keystroke));
+  return letter == 0 ? "" : std::string(1, letter);
+}
+
+char AltKeyLetter(Key key) {
   static constexpr unsigned char kScanCodes[] = {
       120, 121, 122, 123, 124, 125, 126, 127, 128, 129,  // Alt+1 .. Alt+0
       16,  17,  18,  19,  20,  21,  22,  23,  24,  25,   // Alt+Q .. Alt+P
@@ -91,11 +96,11 @@ std::string AltKeyToChar(std::string_view keystroke) {
       44,  45,  46,  47,  48,  49,  50,                  // Alt+Z .. Alt+M
       130, 131};                                         // Alt+- and Alt+=
   static constexpr std::string_view kCharacters = "1234567890QWERTYUIOPASDFGHJKLZXCVBNM-=";
-  if (keystroke.empty()) return "";
-  const auto last = static_cast<unsigned char>(keystroke.back());
+  static_assert(sizeof(kScanCodes) == kCharacters.size(), "one character for each scan code");
+  if (key.IsNone()) return 0;
   for (std::size_t i = 0; i < sizeof(kScanCodes); ++i)
-    if (kScanCodes[i] == last) return std::string(1, kCharacters[i]);
-  return "";
+    if (kScanCodes[i] == key.Byte()) return kCharacters[i];
+  return 0;
 }
 
 }  // namespace kx

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/key.h"
+
 namespace kx {
 
 // Buffer: width - 1, height - 1, then character and attribute of every cell row by row,
@@ -20,5 +22,7 @@ void DrawFrame(int top, int left, int bottom, int right, int foreground, int bac
 std::int16_t TestShiftKey(int bit);
 // The letter or digit of an Alt combination's scan code (the keystroke's last character).
 std::string AltKeyToChar(std::string_view keystroke);
+// The same of a key: the letter or digit, 0 for none.
+char AltKeyLetter(Key key);
 
 }  // namespace kx

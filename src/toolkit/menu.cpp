@@ -153,6 +153,8 @@ void SetMenuShortcut(int menu, int item, std::string_view keystroke) {
   if (!key.empty()) InsertFirstEntry(menu, item, key);
 }
 
+void SetMenuShortcut(int menu, int item, Key key) { SetMenuShortcut(menu, item, key.Keystroke()); }
+
 void RemoveMenuShortcut(int menu, int item) {
   for (int index = 0; index < kShortcutCount; ++index) {
     const std::uint8_t* entry = Entry(index);
@@ -164,8 +166,8 @@ void RemoveMenuShortcut(int menu, int item) {
   }
 }
 
-void CheckMenuShortcut(std::string_view keystroke) {
-  const std::string key = NormalizedKeystroke(keystroke);
+void CheckMenuShortcut(Key pressed) {
+  const std::string key = NormalizedKeystroke(pressed.Keystroke());
   if (key.empty()) return;
   MenuTable& table = Menus();
   for (int index = 0; index < kShortcutCount; ++index) {
@@ -186,8 +188,8 @@ void CheckMenuShortcut(std::string_view keystroke) {
 void SetMenuColors(int normalForeground, int normalBackground, int accessForeground,
                    int disabledForeground, int highlightForeground, int highlightBackground,
                    int highlightAccessForeground) {
-  Menus().Colors = MenuColors{normalForeground,    normalBackground,    accessForeground,
-                              disabledForeground,  highlightForeground, highlightBackground,
+  Menus().Colors = MenuColors{normalForeground,         normalBackground,    accessForeground,
+                              disabledForeground,       highlightForeground, highlightBackground,
                               highlightAccessForeground};
 }
 
@@ -229,12 +231,12 @@ void DrawMenuBar() {
 }
 
 std::string PollMenuKey() {
-  const std::string key = ReadKeystroke();
+  const Key key = ReadKey();
   CheckMenuShortcut(key);
   if (QueryMenuChoice(2)) return "menu";
   CheckMenuActivation();
   if (QueryMenuChoice(2)) return "menu";
-  return key;
+  return key.Keystroke();
 }
 
 int QueryMenuChoice(int action) {

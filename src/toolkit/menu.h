@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/key.h"
 #include "toolkit/menu_tables.h"
 
 namespace kx {
@@ -13,7 +14,9 @@ namespace kx {
 void InitMenuBar();
 // Raises run-time error 3000 (title) or 4000 (item) for a state out of range.
 void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey);
+// keystroke as the PC gives it: one character, or 0 and a scan code.
 void SetMenuShortcut(int menu, int item, std::string_view keystroke);
+void SetMenuShortcut(int menu, int item, Key key);
 void RemoveMenuShortcut(int menu, int item);
 void SetMenuColors(int normalForeground, int normalBackground, int accessForeground,
                    int disabledForeground, int highlightForeground, int highlightBackground,
@@ -21,12 +24,13 @@ void SetMenuColors(int normalForeground, int normalBackground, int accessForegro
 // Ends the program when the titles do not fit on row 1.
 void LayoutMenuBar();
 void DrawMenuBar();
-// One poll: the keystroke read, or "menu" when a choice is pending afterwards.
+// One poll: the keystroke read (as the PC gave it), or "menu" when a choice is pending
+// afterwards.
 std::string PollMenuKey();
 // 0: takes the pending choice and gives its menu; 1: the item of the choice taken;
 // 2: -1 while a choice is pending.
 int QueryMenuChoice(int action);
-void CheckMenuShortcut(std::string_view keystroke);
+void CheckMenuShortcut(Key key);
 // Starts an activation on an Alt press or a left-button press on row 1.
 void CheckMenuActivation();
 // The modal activation; ends with a pending choice or with none.

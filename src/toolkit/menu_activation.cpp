@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
@@ -38,8 +39,8 @@ void Put(int row, int column, int foreground, int background, std::string_view t
   WriteText(text);
 }
 
-void PutAccessLetter(int row, int column, const std::string& text, int accessKey,
-                     int foreground, int background) {
+void PutAccessLetter(int row, int column, const std::string& text, int accessKey, int foreground,
+                     int background) {
   const char letter = AccessLetter(text, accessKey);
   if (letter != 0) Put(row, column + accessKey, foreground, background, std::string(1, letter));
 }
@@ -60,8 +61,8 @@ void DrawTitle(int menu, bool highlighted, bool withLetter) {
   if (highlighted) {
     Put(1, title.BarColumn, c.HighlightForeground, c.HighlightBackground, text);
     if (withLetter)
-      PutAccessLetter(1, title.BarColumn, title.Text, title.AccessKey,
-                      c.HighlightAccessForeground, c.HighlightBackground);
+      PutAccessLetter(1, title.BarColumn, title.Text, title.AccessKey, c.HighlightAccessForeground,
+                      c.HighlightBackground);
     return;
   }
   Put(1, title.BarColumn, title.State == 0 ? c.DisabledForeground : c.NormalForeground,
@@ -79,7 +80,7 @@ void DrawItem(int menu, int item, bool highlighted) {
   PointerHidden hidden;
   std::string text(1, entry.State == 2 ? kMark : ' ');
   text += entry.Text.substr(0, static_cast<std::size_t>(title.ItemWidth)) + " ";
-  const int foreground = highlighted       ? c.HighlightForeground
+  const int foreground = highlighted        ? c.HighlightForeground
                          : entry.State == 0 ? c.DisabledForeground
                                             : c.NormalForeground;
   const int background = highlighted ? c.HighlightBackground : c.NormalBackground;
@@ -143,8 +144,8 @@ void DrawPullDownItem(int menu, int item, int width) {
   SetColors(c.NormalForeground, c.NormalBackground);
   WriteText(" " + std::string("│"_dos));
   if (entry.State > 0)
-    PutAccessLetter(entry.Row, title.BoxLeft + 1, entry.Text, entry.AccessKey,
-                    c.AccessForeground, c.NormalBackground);
+    PutAccessLetter(entry.Row, title.BoxLeft + 1, entry.Text, entry.AccessKey, c.AccessForeground,
+                    c.NormalBackground);
 }
 
 void OpenPullDown() {
@@ -159,16 +160,14 @@ void OpenPullDown() {
   const int width = title.ItemWidth == 0 ? 6 : title.ItemWidth;
   const auto inner = static_cast<std::size_t>(width + 2);
   DrawTitle(menu, true, false);
-  Put(2, title.BoxLeft, c.NormalForeground, c.NormalBackground,
-      BoxLine("┌─┐"_dos, inner));
+  Put(2, title.BoxLeft, c.NormalForeground, c.NormalBackground, BoxLine("┌─┐"_dos, inner));
   int bottom = 3;
   for (int item = 1; item <= kMenuItemCount; ++item) {
     if (Item(menu, item).State < 0) continue;
     DrawPullDownItem(menu, item, width);
     bottom = Item(menu, item).Row + 1;
   }
-  Put(bottom, title.BoxLeft, c.NormalForeground, c.NormalBackground,
-      BoxLine("└─┘"_dos, inner));
+  Put(bottom, title.BoxLeft, c.NormalForeground, c.NormalBackground, BoxLine("└─┘"_dos, inner));
   // The shadow darkens what lies there and keeps its characters.
   const int edge = title.BoxLeft + width + 4;
   SetRectAttribute(3, edge, bottom, edge + 1, kShadowAttribute);
@@ -199,8 +198,7 @@ bool Selectable(int menu, int item) {
 
 int RingItem(int menu, int from, int step) {
   for (int i = 1; i <= kMenuItemCount; ++i) {
-    const int item =
-        ((from - 1 + step * i) % kMenuItemCount + kMenuItemCount) % kMenuItemCount + 1;
+    const int item = ((from - 1 + step * i) % kMenuItemCount + kMenuItemCount) % kMenuItemCount + 1;
     if (Selectable(menu, item)) return item;
   }
   return from;
@@ -243,14 +241,13 @@ void Sideways(int step) {
   Down();
 }
 
-void SearchMenus(const std::string& letter) {
+void SearchMenus(char letter) {
   MenuActivation& a = Activation();
-  if (letter.size() != 1) return;
   const int start = a.CurrentMenu == 0 ? 1 : a.CurrentMenu;
   for (int i = 0; i < kMenuCount; ++i) {
     const int menu = (start - 1 + i) % kMenuCount + 1;
     const MenuTitle& title = Title(menu);
-    if (title.State == 1 && Upper(AccessLetter(title.Text, title.AccessKey)) == letter[0]) {
+    if (title.State == 1 && Upper(AccessLetter(title.Text, title.AccessKey)) == letter) {
       a.CurrentMenu = menu;
       Down();
       return;
@@ -272,13 +269,12 @@ int FindItemByLetter(char letter, bool enabled) {
   return 0;
 }
 
-void SearchItems(const std::string& letter) {
+void SearchItems(char letter) {
   MenuActivation& a = Activation();
-  if (letter.size() != 1) return;
-  if (const int item = FindItemByLetter(letter[0], true); item != 0) {
+  if (const int item = FindItemByLetter(letter, true); item != 0) {
     a.CurrentItem = item;
     Choose();
-  } else if (const int disabled = FindItemByLetter(letter[0], false); disabled != 0) {
+  } else if (const int disabled = FindItemByLetter(letter, false); disabled != 0) {
     a.CurrentItem = disabled;
     Beep();
   }
@@ -297,98 +293,134 @@ bool ReadLeftButton() {
 
 void EnterMouseMode();
 
-std::string Translate(const std::string& key) {
-  if (key == "\x1B") return "escape";
-  if (key == " ") return "";
-  if (key == "\r") return "enter";
-  if (key.size() == 2 && key[0] == '\0') {
-    switch (static_cast<unsigned char>(key[1])) {
-      case 72: return "up";
-      case 80: return "down";
-      case 75: return "left";
-      case 77: return "right";
-      default: {
-        // Alt may be let go before its keystroke is read; the keystroke still says Alt.
-        const std::string letter = AltKeyToChar(key);
-        return letter.empty() ? key : letter;
-      }
-    }
+// What the activation acts on: a key of its own, a letter to search for, any other key (which
+// only ends the wait), Alt let go after a tap, or the left button.
+struct ActivationEvent {
+  enum class Kind { Enter, Escape, Up, Down, Left, Right, Letter, OtherKey, AltReleased, Mouse };
+  Kind What;
+  char Letter = 0;  // of Letter
+};
+using EventKind = ActivationEvent::Kind;
+
+std::optional<ActivationEvent> Translate(Key key) {
+  if (key.IsNone() || key == keys::kSpace) return std::nullopt;
+  if (key == keys::kEscape) return ActivationEvent{EventKind::Escape};
+  if (key == keys::kEnter) return ActivationEvent{EventKind::Enter};
+  if (key == keys::kUp) return ActivationEvent{EventKind::Up};
+  if (key == keys::kDown) return ActivationEvent{EventKind::Down};
+  if (key == keys::kLeft) return ActivationEvent{EventKind::Left};
+  if (key == keys::kRight) return ActivationEvent{EventKind::Right};
+  if (key.IsExtended()) {
+    // Alt may be let go before its keystroke is read; the keystroke still says Alt.
+    const char letter = AltKeyLetter(key);
+    if (letter == 0) return ActivationEvent{EventKind::OtherKey};
+    return ActivationEvent{EventKind::Letter, letter};
   }
-  if (key.size() == 1) return std::string(1, Upper(key[0]));
-  return key;
+  return ActivationEvent{EventKind::Letter, Upper(static_cast<char>(key.Byte()))};
 }
 
 // Waits, polling, for the next event: a key, an Alt tap released, or the left button.
-std::string ReadEvent() {
+ActivationEvent ReadEvent() {
   MenuActivation& a = Activation();
   for (;;) {
-    std::string key = ReadKeystroke();
+    const Key key = ReadKey();
     const bool alt = TestShiftKey(kAltBit) != 0;
-    std::string event;
+    std::optional<ActivationEvent> event;
     if (alt) {
-      if (key.empty()) {
+      if (key.IsNone()) {
         if (a.AltWasUp) a.AltTapped = true;
       } else {
         a.AltTapped = false;
-        event = AltKeyToChar(key);
+        if (const char letter = AltKeyLetter(key); letter != 0)
+          event = ActivationEvent{EventKind::Letter, letter};
       }
       a.AltWasUp = false;
     } else if (a.AltTapped) {
-      event = "altReleased";
+      event = ActivationEvent{EventKind::AltReleased};
       a.AltTapped = false;
     } else {
       a.AltWasUp = true;
       event = Translate(key);
     }
-    if (ReadLeftButton()) event = "mouse";
-    if (!event.empty()) return event;
+    if (ReadLeftButton()) event = ActivationEvent{EventKind::Mouse};
+    if (event) return *event;
   }
 }
 
-void ActOnTitle(const std::string& event) {
+void ActOnTitle(const ActivationEvent& event) {
   MenuActivation& a = Activation();
-  if (event == "enter") {
-    if (a.CurrentMenu != 0 && Title(a.CurrentMenu).State == 0)
-      Beep();
-    else
+  switch (event.What) {
+    case EventKind::Enter:
+      if (a.CurrentMenu != 0 && Title(a.CurrentMenu).State == 0)
+        Beep();
+      else
+        Down();
+      return;
+    case EventKind::Down:
       Down();
-  } else if (event == "down") {
-    Down();
-  } else if (event == "left" || event == "right") {
-    Sideways(event == "left" ? -1 : 1);
-  } else if (event == "escape" || event == "altReleased") {
-    Leave();
-  } else if (event == "mouse") {
-    a.CurrentItem = 0;
-    DrawAccessLetters(false);
-    EnterMouseMode();
-  } else if (event != "up") {
-    SearchMenus(event);
+      return;
+    case EventKind::Left:
+      Sideways(-1);
+      return;
+    case EventKind::Right:
+      Sideways(1);
+      return;
+    case EventKind::Escape:
+    case EventKind::AltReleased:
+      Leave();
+      return;
+    case EventKind::Mouse:
+      a.CurrentItem = 0;
+      DrawAccessLetters(false);
+      EnterMouseMode();
+      return;
+    case EventKind::Letter:
+      SearchMenus(event.Letter);
+      return;
+    case EventKind::Up:
+    case EventKind::OtherKey:
+      return;
   }
 }
 
-void ActInPullDown(const std::string& event) {
+void ActInPullDown(const ActivationEvent& event) {
   MenuActivation& a = Activation();
-  if (event == "enter") {
-    if (Item(a.CurrentMenu, a.CurrentItem).State <= 0)
-      Beep();
-    else
-      Choose();
-  } else if (event == "down" || event == "up") {
-    a.CurrentItem = RingItem(a.CurrentMenu, a.CurrentItem, event == "down" ? 1 : -1);
-  } else if (event == "left" || event == "right") {
-    Sideways(event == "left" ? -1 : 1);
-  } else if (event == "escape") {
-    Leave();
-  } else if (event == "altReleased") {
-    ClosePullDown();
-    a.CurrentItem = 0;
-    DrawAccessLetters(true);
-  } else if (event == "mouse") {
-    a.CurrentItem = 0;
-    EnterMouseMode();
-  } else {
-    SearchItems(event);
+  switch (event.What) {
+    case EventKind::Enter:
+      if (Item(a.CurrentMenu, a.CurrentItem).State <= 0)
+        Beep();
+      else
+        Choose();
+      return;
+    case EventKind::Down:
+      a.CurrentItem = RingItem(a.CurrentMenu, a.CurrentItem, 1);
+      return;
+    case EventKind::Up:
+      a.CurrentItem = RingItem(a.CurrentMenu, a.CurrentItem, -1);
+      return;
+    case EventKind::Left:
+      Sideways(-1);
+      return;
+    case EventKind::Right:
+      Sideways(1);
+      return;
+    case EventKind::Escape:
+      Leave();
+      return;
+    case EventKind::AltReleased:
+      ClosePullDown();
+      a.CurrentItem = 0;
+      DrawAccessLetters(true);
+      return;
+    case EventKind::Mouse:
+      a.CurrentItem = 0;
+      EnterMouseMode();
+      return;
+    case EventKind::Letter:
+      SearchItems(event.Letter);
+      return;
+    case EventKind::OtherKey:
+      return;
   }
 }
 
@@ -417,8 +449,8 @@ int ItemUnderPointer(const PointerReading& p) {
   const MenuActivation& a = Activation();
   const MenuTitle& title = Title(a.CurrentMenu);
   const int line = p.Row - 2;
-  if (p.Column < title.BoxLeft || p.Column > title.BoxRight || p.Row > title.LowRow ||
-      line < 1 || line > kMenuItemCount)
+  if (p.Column < title.BoxLeft || p.Column > title.BoxRight || p.Row > title.LowRow || line < 1 ||
+      line > kMenuItemCount)
     return 0;
   return Menus().Lines[a.CurrentMenu][line];
 }
@@ -481,7 +513,7 @@ void EnterMouseMode() {
 void KeyboardStep() {
   MenuActivation& a = Activation();
   DrawCurrent(true);
-  const std::string event = ReadEvent();
+  const ActivationEvent event = ReadEvent();
   DrawCurrent(false);
   if (a.CurrentItem == 0)
     ActOnTitle(event);

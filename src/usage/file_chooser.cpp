@@ -168,20 +168,20 @@ void ChooseDataFile() {
   ShowPointer();
 
   for (;;) {
-    std::string keystroke;
+    Key keystroke;
     ChooserMouse mouse;
     do {
-      keystroke = ReadKeystroke();
+      keystroke = ReadKey();
       mouse = PollChooserMouse();
-    } while (keystroke.empty() && mouse.Code == 0 && mouse.ClickedRow == 0);
-    const std::int16_t key = mouse.Code != 0 ? mouse.Code : KeyCode(keystroke);
+    } while (keystroke.IsNone() && mouse.Button.IsNone() && mouse.ClickedRow == 0);
+    const Key key = !mouse.Button.IsNone() ? mouse.Button : keystroke;
 
     if (mouse.ClickedRow != 0) MoveToRow(chooser, mouse.ClickedRow);
     HidePointer();
-    if (key == key_code::kUp) MoveUp(chooser);
-    if (key == key_code::kDown) MoveDown(chooser);
+    if (key == keys::kUp) MoveUp(chooser);
+    if (key == keys::kDown) MoveDown(chooser);
     ShowPointer();
-    if (key == key_code::kEnter) {
+    if (key == keys::kEnter) {
       App().SelectedFile = NameOf(chooser.Selected);
       return;
     }
@@ -195,14 +195,14 @@ ChooserMouse PollChooserMouse() {
   if (OnSpan(first, 17, 37, 42)) {
     if (ReadPointer().Left) {
       PressButton(17, 37, c.Ink, c.Paper, c.Paper, c.Ink, "< OK >");
-      result.Code = key_code::kEnter;
+      result.Button = keys::kEnter;
     }
   } else if (OnSpan(first, 10, 31, 32) || OnSpan(first, 10, 47, 48)) {
     if (ReadPointer().Left) {
       const bool up = first.Column <= 32;
       PressButton(10, up ? 31 : 47, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
                   up ? "\x18\x18" : "\x19\x19");
-      result.Code = up ? key_code::kUp : key_code::kDown;
+      result.Button = up ? keys::kUp : keys::kDown;
     }
   } else if (first.Row >= kFirstListRow && first.Row <= kLastListRow) {
     const PointerReading again = ReadPointer();

@@ -1,7 +1,7 @@
 #pragma once
 // The Select Data File command: a scrolling list of the catalogue's names.
 
-#include <cstdint>
+#include "toolkit/key.h"
 
 namespace kx {
 
@@ -12,8 +12,8 @@ void SelectDataFile();
 void ChooseDataFile();
 
 struct ChooserMouse {
-  std::int16_t Code = 0;  // the KeyCode of a clicked button, 0 for none
-  int ClickedRow = 0;     // the list row clicked (12 to 15), 0 for none
+  Key Button;          // the key of a clicked button, no key for none
+  int ClickedRow = 0;  // the list row clicked (12 to 15), 0 for none
 };
 // One look at the mouse for the chooser.
 ChooserMouse PollChooserMouse();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR under the prefix /usr and checks that exactly the
 # expected files arrive: every program, every manual page compressed, every systemd user
-# unit and the README.
+# unit, and the README with its pictures.
 # Usage: check_install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 shopt -s nullglob
@@ -17,6 +17,9 @@ for tool in "$source_dir"/tools/*.cpp; do expected+=("usr/bin/$(basename "$tool"
 for page in "$source_dir"/man/*.[1-9]; do
   name=$(basename "$page")
   expected+=("usr/share/man/man${name##*.}/$name.gz")
+done
+for picture in "$source_dir"/docs/pictures/*.svg; do
+  expected+=("usr/share/doc/kronalyx/docs/pictures/$(basename "$picture")")
 done
 for unit in "$source_dir"/data/systemd/*.service; do
   expected+=("usr/lib/systemd/user/$(basename "$unit")")

@@ -44,7 +44,7 @@ TEST_F(DialogsTest, KeyCodeIsTheCharacterOrMinusTheScanCode) {
       {{'\0', ';'}, -59},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(KeyCode(c.Keystroke), c.Code)
+    EXPECT_EQ(Key::Of(c.Keystroke).Code(), c.Code)
         << "keystroke size " << c.Keystroke.size() << " '" << c.Keystroke << "'";
 }
 

@@ -51,6 +51,14 @@ constexpr std::array<ScanCodes, 22> kScanCodes = {{
     {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153},   {81, 81, 118, 161},
     {82, 82, 146, 162}, {83, 83, 147, 163},
 }};
+static_assert(kScanCodes.size() == static_cast<std::size_t>(Key::Delete) + 1,
+              "one row of scan codes for each key, in the order of Key");
+// The tilde numbers and the Linux console's letters count the function keys from F1.
+static_assert(static_cast<int>(Key::F1) == 11 - 11 && static_cast<int>(Key::F5) == 15 - 11 &&
+                  static_cast<int>(Key::F6) == 17 - 12 && static_cast<int>(Key::F10) == 21 - 12 &&
+                  static_cast<int>(Key::F11) == 23 - 13 && static_cast<int>(Key::F12) == 24 - 13,
+              "ESC [ n ~ numbers map onto Key by subtraction");
+static_assert(static_cast<int>(Key::F5) == 'E' - 'A', "ESC [ [ A to E are F1 to F5");
 
 std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The sixteen colours of the VGA text screen, as 0xRRGGBB, by DOS colour number (0 black,
+// 1 blue, ... 6 brown, ... 15 white).
+
+#include <array>
+#include <cstdint>
+
+namespace kx::platform {
+
+inline constexpr std::array<std::uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+}  // namespace kx::platform
