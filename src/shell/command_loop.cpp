@@ -170,11 +170,9 @@ void CommandLoop() {
   for (;;) {
     do {
       PollMenuKey();
-    } while (QueryMenuChoice(2) == 0);
-    // Asking for the menu takes the choice; the item then belongs to that same choice.
-    const int menu = QueryMenuChoice(0);
-    const int item = QueryMenuChoice(1);
-    RunCommand(menu, item);
+    } while (!MenuChoicePending());
+    const MenuChoice choice = TakeMenuChoice();
+    RunCommand(choice.Menu, choice.Item);
   }
 }
 

@@ -233,24 +233,33 @@ void DrawMenuBar() {
 std::string PollMenuKey() {
   const Key key = ReadKey();
   CheckMenuShortcut(key);
-  if (QueryMenuChoice(2)) return "menu";
+  if (MenuChoicePending()) return "menu";
   CheckMenuActivation();
-  if (QueryMenuChoice(2)) return "menu";
+  if (MenuChoicePending()) return "menu";
   return key.Keystroke();
 }
 
-int QueryMenuChoice(int action) {
+bool MenuChoicePending() {
+  const MenuTable& table = Menus();
+  return table.PendingMenu != 0 && table.PendingItem != 0;
+}
+
+MenuChoice TakeMenuChoice() {
   MenuTable& table = Menus();
+  table.TakenMenu = table.PendingMenu;
+  table.TakenItem = table.PendingItem;
+  table.PendingMenu = table.PendingItem = 0;
+  return {table.TakenMenu, table.TakenItem};
+}
+
+int QueryMenuChoice(int action) {
   switch (action) {
     case 0:
-      table.TakenMenu = table.PendingMenu;
-      table.TakenItem = table.PendingItem;
-      table.PendingMenu = table.PendingItem = 0;
-      return table.TakenMenu;
+      return TakeMenuChoice().Menu;
     case 1:
-      return table.TakenItem;
+      return Menus().TakenItem;
     case 2:
-      return table.PendingMenu != 0 && table.PendingItem != 0 ? -1 : 0;
+      return MenuChoicePending() ? -1 : 0;
     default:
       return 0;
   }

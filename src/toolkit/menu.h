@@ -27,8 +27,18 @@ void DrawMenuBar();
 // One poll: the keystroke read (as the PC gave it), or "menu" when a choice is pending
 // afterwards.
 std::string PollMenuKey();
-// 0: takes the pending choice and gives its menu; 1: the item of the choice taken;
-// 2: -1 while a choice is pending.
+// A (menu, item) chosen on the bar, by shortcut or in an activation; {0, 0} for none.
+struct MenuChoice {
+  int Menu = 0;
+  int Item = 0;
+  friend bool operator==(const MenuChoice&, const MenuChoice&) = default;
+};
+// True while a choice waits to be taken.
+bool MenuChoicePending();
+// Takes the pending choice; none is pending afterwards.
+MenuChoice TakeMenuChoice();
+// The program's own call on the same: 0 takes the pending choice and gives its menu; 1 gives
+// the item of the choice taken; 2 gives -1 while a choice is pending, else 0.
 int QueryMenuChoice(int action);
 void CheckMenuShortcut(Key key);
 // Starts an activation on an Alt press or a left-button press on row 1.
