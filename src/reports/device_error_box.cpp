@@ -33,7 +33,14 @@ bool Pressed(int column, std::string_view text) {
 
 void DrawErrorBox(std::int16_t code) {
   const ColorScheme& c = App().Colors;
-  OpenWindow(kErrorBoxHandle, 11, 17, 14, 61, 7, 0, c.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(kErrorBoxHandle, WindowSpec{.Inside = {11, 17, 14, 61},
+                                         .Colors = {.TextForeground = 7,
+                                                    .TextBackground = 0,
+                                                    .FrameForeground = c.AccentInk,
+                                                    .FrameBackground = 7,
+                                                    .TitleColor = 15},
+                                         .Flags = {.Border = WindowBorder::Double},
+                                         .Title = ""});
   SetColors(c.AccentInk, 7);
   DrawButtonBar(13, 17, 61, kOkColumn, "< OK >       < CANCEL >");
   int row = 11;

@@ -86,7 +86,14 @@ void PrintPageHeading(const ReportRequest& request) {
 
 int ConfirmPrinting() {
   InitWindows();
-  OpenWindow(1, 11, 17, 14, 61, 7, 0, App().Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1, WindowSpec{.Inside = {11, 17, 14, 61},
+                           .Colors = {.TextForeground = 7,
+                                      .TextBackground = 0,
+                                      .FrameForeground = App().Colors.AccentInk,
+                                      .FrameBackground = 7,
+                                      .TitleColor = 15},
+                           .Flags = {.Border = WindowBorder::Double},
+                           .Title = ""});
   DrawButtonBar(13, 17, 61, 28, "< OK >       < CANCEL >");
   SetNormalColors();
   int row = 11;

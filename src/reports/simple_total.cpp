@@ -48,7 +48,14 @@ void ShowSimpleTotal(const ReportRequest& request) {
   constexpr int kLeft = 15;
   const int right = kLeft + 3 + static_cast<int>(firstLine.size());
   InitWindows();
-  OpenWindow(1, 11, kLeft, 14, right, 0, 0, app.Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1, WindowSpec{.Inside = {11, kLeft, 14, right},
+                           .Colors = {.TextForeground = 0,
+                                      .TextBackground = 0,
+                                      .FrameForeground = app.Colors.AccentInk,
+                                      .FrameBackground = 7,
+                                      .TitleColor = 15},
+                           .Flags = {.Border = WindowBorder::Double},
+                           .Title = ""});
   const int buttonColumn = (right - kLeft - 6) / 2 + kLeft;
   DrawButtonBar(13, kLeft, right, buttonColumn, "< OK >");
   SetNormalColors();

@@ -199,7 +199,14 @@ void DeleteDataFile() {
   const int left = 17;
   const int right = left + 36 + static_cast<int>(app.SelectedFile.size());
   InitWindows();
-  OpenWindow(1, 12, left, 13, right, 0, 0, app.Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1, WindowSpec{.Inside = {12, left, 13, right},
+                           .Colors = {.TextForeground = 0,
+                                      .TextBackground = 0,
+                                      .FrameForeground = app.Colors.AccentInk,
+                                      .FrameBackground = 7,
+                                      .TitleColor = 15},
+                           .Flags = {.Border = WindowBorder::Double},
+                           .Title = ""});
   HidePointer();
   Pc().Text.SetForeground(app.Colors.Ink);
   SetCursor(12, left + 1);
