@@ -154,7 +154,7 @@ void DeleteSelectedFile() {
 void SetUpMenuBar() {
   InitMenuBar();
   for (const MenuEntry& e : kMenuEntries)
-    RunStep([&e] { SetMenuItem(e.Menu, e.Item, 1, e.Text, e.AccessKey); });
+    RunStep([&e] { SetMenuItem(e.Menu, e.Item, ItemState::Enabled, e.Text, e.AccessKey); });
   for (const Shortcut& s : kShortcuts) SetMenuShortcut(s.Menu, s.Item, s.Binding);
   LayoutMenuBar();
   if (App().IsColor != 0)

@@ -12,7 +12,10 @@
 namespace kx {
 
 void InitMenuBar();
-// Raises run-time error 3000 (title) or 4000 (item) for a state out of range.
+// Item 0 is the menu's title. A title cannot be marked: that raises run-time error 3000.
+void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int accessKey);
+// The program's own call, with the state as its number (-1 to 2): a number out of range
+// raises run-time error 3000 (title) or 4000 (item).
 void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey);
 // keystroke as the PC gives it: one character, or 0 and a scan code.
 void SetMenuShortcut(int menu, int item, std::string_view keystroke);
