@@ -33,14 +33,7 @@ bool Pressed(int column, std::string_view text) {
 
 void DrawErrorBox(std::int16_t code) {
   const ColorScheme& c = App().Colors;
-  OpenWindow(kErrorBoxHandle, WindowSpec{.Inside = {11, 17, 14, 61},
-                                         .Colors = {.TextForeground = 7,
-                                                    .TextBackground = 0,
-                                                    .FrameForeground = c.AccentInk,
-                                                    .FrameBackground = 7,
-                                                    .TitleColor = 15},
-                                         .Flags = {.Border = WindowBorder::Double},
-                                         .Title = ""});
+  OpenWindow(kErrorBoxHandle, DialogWindow({11, 17, 14, 61}, 7));
   SetColors(c.AccentInk, 7);
   DrawButtonBar(13, 17, 61, kOkColumn, "< OK >       < CANCEL >");
   int row = 11;

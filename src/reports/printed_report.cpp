@@ -86,14 +86,7 @@ void PrintPageHeading(const ReportRequest& request) {
 
 int ConfirmPrinting() {
   InitWindows();
-  OpenWindow(1, WindowSpec{.Inside = {11, 17, 14, 61},
-                           .Colors = {.TextForeground = 7,
-                                      .TextBackground = 0,
-                                      .FrameForeground = App().Colors.AccentInk,
-                                      .FrameBackground = 7,
-                                      .TitleColor = 15},
-                           .Flags = {.Border = WindowBorder::Double},
-                           .Title = ""});
+  OpenWindow(1, DialogWindow({11, 17, 14, 61}, 7));
   DrawButtonBar(13, 17, 61, 28, "< OK >       < CANCEL >");
   SetNormalColors();
   int row = 11;

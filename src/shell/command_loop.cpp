@@ -5,6 +5,7 @@
 #include "dates/calendar.h"
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "dialogs/keyboard_flush.h"
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
@@ -199,14 +200,7 @@ void DeleteDataFile() {
   const int left = 17;
   const int right = left + 36 + static_cast<int>(app.SelectedFile.size());
   InitWindows();
-  OpenWindow(1, WindowSpec{.Inside = {12, left, 13, right},
-                           .Colors = {.TextForeground = 0,
-                                      .TextBackground = 0,
-                                      .FrameForeground = app.Colors.AccentInk,
-                                      .FrameBackground = 7,
-                                      .TitleColor = 15},
-                           .Flags = {.Border = WindowBorder::Double},
-                           .Title = ""});
+  OpenWindow(1, DialogWindow({12, left, 13, right}, 0));
   HidePointer();
   Pc().Text.SetForeground(app.Colors.Ink);
   SetCursor(12, left + 1);

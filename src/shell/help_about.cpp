@@ -110,16 +110,8 @@ bool OnSpan(const PointerReading& pointer, int row, int first, int last) {
 }
 
 void OpenDialogWindow(int top, int left, int bottom, int right) {
-  const ColorScheme& c = App().Colors;
   InitWindows();
-  OpenWindow(1, WindowSpec{.Inside = {top, left, bottom, right},
-                           .Colors = {.TextForeground = 7,
-                                      .TextBackground = 0,
-                                      .FrameForeground = c.AccentInk,
-                                      .FrameBackground = 7,
-                                      .TitleColor = 15},
-                           .Flags = {.Border = WindowBorder::Double},
-                           .Title = ""});
+  OpenWindow(1, DialogWindow({top, left, bottom, right}, 7));
 }
 
 void DrawHelpFrame() {
