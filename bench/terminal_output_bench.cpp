@@ -1,11 +1,13 @@
-// Bytes the terminal renderer writes for the main screen, a 40 x 4 box opened over it and a
-// one-cell change, each beside what ncurses writes for the same change on the same terminal
+// Bytes the terminal renderer writes for the changes a person sees most (the first frame, a
+// box opening and closing, one cell, a walk along the pull-downs, the calendar opening), with
+// REP and without it, each beside what ncurses writes for the same change on the same terminal
 // type (xterm-256color); and how fast the renderer and the input decoder run.
+//
+//   build/bench/terminal_output_bench --benchmark_filter=Bytes
 #include <benchmark/benchmark.h>
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
-
 #include <unistd.h>
 
 #include <clocale>
@@ -13,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
@@ -26,23 +30,46 @@ namespace {
 
 using kx::platform::ScreenMemory;
 
-// The main screen as start-up draws it, and the same with a 40 x 4 box over it.
+// Screens as the program draws them on the scripted machine: the main screen, a 40 x 4 box
+// over it, one changed cell, each pull-down in turn from Alt+F along the bar to Help and back
+// to the main screen, and the calendar of F2.
 struct Screens {
-  ScreenMemory Main, Box, OneCell;
+  ScreenMemory Main, Box, OneCell, Calendar;
+  std::vector<ScreenMemory> PullDowns;
 };
 
 const Screens& TestScreens() {
   static const Screens screens = [] {
+    using kx::platform::ScriptedMachine;
     const auto drive = std::filesystem::temp_directory_path() / "kronalyx-bench-drive";
     std::filesystem::create_directories(drive);
-    kx::platform::ScriptedMachine machine(drive);
+    ScriptedMachine machine(drive);
     kx::UsePc(machine);
+    Screens s;
+    s.PullDowns.reserve(5);  // kept by reference until the script runs
+    const auto keep = [&machine](ScreenMemory& into) {
+      machine.Then([&machine, &into] { into = machine.Screen; });
+    };
+    const auto key = [&machine](int scan) {
+      machine.Key(std::string{'\0', static_cast<char>(scan)});
+    };
+    keep(s.Main);
+    machine.AltDown();
+    key(33);  // Alt+F
+    machine.AltDown();
+    machine.AltUp();
+    for (int title = 0; title < 4; ++title) {
+      keep(s.PullDowns.emplace_back());
+      if (title < 3) key(77);  // Right
+    }
+    machine.Key("\x1b");
+    keep(s.PullDowns.emplace_back());
+    key(60);  // F2
     try {
       kx::StartUp();
     } catch (const kx::platform::ScriptExhausted&) {
     }
-    Screens s;
-    s.Main = machine.FinalScreen;
+    s.Calendar = machine.FinalScreen;
     machine.Screen = s.Main;
     kx::DrawFrame(10, 20, 13, 59, 15, 1, "", true);
     s.Box = machine.Screen;
@@ -53,31 +80,36 @@ const Screens& TestScreens() {
   return screens;
 }
 
-kx::platform::RendererOptions XtermOptions() {
-  return {kx::platform::ColorMode::Ansi16, true, 80};
+kx::platform::RendererOptions XtermOptions(bool repeat = true) {
+  return {kx::platform::ColorMode::Ansi16, repeat, 80};
 }
 
-// Ours: bytes of the frame that turns screen `from` into screen `to` (nullptr: first frame).
-std::size_t OurBytes(const ScreenMemory* from, const ScreenMemory& to) {
+// Ours: bytes of the frames that turn screen `from` into each of `to` in turn (nullptr: the
+// first of them is a first frame). Dumped to `dump` when one is given.
+std::size_t OurBytes(const ScreenMemory* from, const std::vector<ScreenMemory>& to, bool repeat,
+                     std::FILE* dump = nullptr) {
   std::size_t bytes = 0;
-  kx::platform::ScreenRenderer renderer(XtermOptions(),
-                                        [&bytes](std::string_view out) { bytes += out.size(); });
+  kx::platform::ScreenRenderer renderer(XtermOptions(repeat), [&](std::string_view out) {
+    bytes += out.size();
+    if (dump) std::fwrite(out.data(), 1, out.size(), dump);
+  });
   if (from) renderer.Render(*from);
   bytes = 0;
-  renderer.Render(to);
+  if (dump) std::fputs("\n==== ours\n", dump);
+  for (const ScreenMemory& screen : to) renderer.Render(screen);
   return bytes;
 }
 
 // ncurses on the same terminal type, writing into memory.
 class Curses {
  public:
-  Curses() {
+  explicit Curses(const char* term) {
     setlocale(LC_ALL, "C.UTF-8");
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
     Out = std::tmpfile();  // ncurses writes to the descriptor, so a real file
     In = std::fopen("/dev/null", "r");
-    Screen = newterm("xterm-256color", Out, In);
+    Screen = newterm(term, Out, In);
     start_color();
     // Pair attribute + 1 for every attribute: pair 0 is the terminal's default colours.
     for (int attr = 0; attr < 256; ++attr)
@@ -122,27 +154,57 @@ class Curses {
   SCREEN* Screen = nullptr;
 };
 
-void BytesWritten(benchmark::State& state) {
+enum class Change { FirstFrame, BoxOpens, BoxCloses, OneCell, PullDowns, CalendarOpens };
+
+// The screen before the change (none: a first frame) and the screens after it, in turn.
+std::pair<const ScreenMemory*, std::vector<ScreenMemory>> Frames(Change change) {
   const Screens& s = TestScreens();
-  std::size_t ours[3] = {}, theirs[3] = {};
-  for (auto _ : state) {
-    ours[0] = OurBytes(nullptr, s.Main);
-    ours[1] = OurBytes(&s.Main, s.Box);
-    ours[2] = OurBytes(&s.Main, s.OneCell);
-    Curses curses;
-    theirs[0] = curses.Draw(s.Main);
-    theirs[1] = curses.Draw(s.Box);
-    curses.Draw(s.Main);
-    theirs[2] = curses.Draw(s.OneCell);
+  switch (change) {
+    case Change::FirstFrame:
+      return {nullptr, {s.Main}};
+    case Change::BoxOpens:
+      return {&s.Main, {s.Box}};
+    case Change::BoxCloses:
+      return {&s.Box, {s.Main}};
+    case Change::OneCell:
+      return {&s.Main, {s.OneCell}};
+    case Change::PullDowns:
+      return {&s.Main, s.PullDowns};
+    case Change::CalendarOpens:
+      return {&s.Main, {s.Calendar}};
   }
-  state.counters["first_frame"] = static_cast<double>(ours[0]);
-  state.counters["first_frame_ncurses"] = static_cast<double>(theirs[0]);
-  state.counters["box_40x4"] = static_cast<double>(ours[1]);
-  state.counters["box_40x4_ncurses"] = static_cast<double>(theirs[1]);
-  state.counters["one_cell"] = static_cast<double>(ours[2]);
-  state.counters["one_cell_ncurses"] = static_cast<double>(theirs[2]);
+  return {};
 }
-BENCHMARK(BytesWritten)->Iterations(1);
+
+std::size_t CursesBytes(const char* term, const ScreenMemory* from,
+                        const std::vector<ScreenMemory>& to) {
+  Curses curses(term);
+  if (from) curses.Draw(*from);
+  std::size_t bytes = 0;
+  for (const ScreenMemory& screen : to) bytes += curses.Draw(screen);
+  return bytes;
+}
+
+void BytesWritten(benchmark::State& state, Change change) {
+  const auto [from, to] = Frames(change);
+  std::size_t withRep = 0, withoutRep = 0, theirs = 0, theirsPlain = 0;
+  for (auto _ : state) {
+    withRep = OurBytes(from, to, true);
+    withoutRep = OurBytes(from, to, false);
+    theirs = CursesBytes("xterm-256color", from, to);
+    theirsPlain = CursesBytes("screen-256color", from, to);
+  }
+  state.counters["rep"] = static_cast<double>(withRep);
+  state.counters["no_rep"] = static_cast<double>(withoutRep);
+  state.counters["ncurses"] = static_cast<double>(theirs);
+  state.counters["ncurses_plain"] = static_cast<double>(theirsPlain);
+}
+BENCHMARK_CAPTURE(BytesWritten, first_frame, Change::FirstFrame)->Iterations(1);
+BENCHMARK_CAPTURE(BytesWritten, box_40x4_opens, Change::BoxOpens)->Iterations(1);
+BENCHMARK_CAPTURE(BytesWritten, box_40x4_closes, Change::BoxCloses)->Iterations(1);
+BENCHMARK_CAPTURE(BytesWritten, one_cell, Change::OneCell)->Iterations(1);
+BENCHMARK_CAPTURE(BytesWritten, pull_downs_file_to_help_and_back, Change::PullDowns)->Iterations(1);
+BENCHMARK_CAPTURE(BytesWritten, calendar_opens, Change::CalendarOpens)->Iterations(1);
 
 void RenderOneCellChange(benchmark::State& state) {
   const Screens& s = TestScreens();

@@ -1,21 +1,22 @@
 // The reader and the three reports over arbitrary file bytes and periods: whatever a data
 // file holds, no report may crash, hang or end the program.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted/scripted_machine.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
-#include "dialogs/app_state.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/record_reader.h"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 
 const fs::path& Drive() {
   static const fs::path root = [] {
-    const fs::path dir = fs::temp_directory_path() / ("kronalyx-fuzz-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kronalyx-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(dir / "KRONALYX");
     return dir;
   }();
@@ -39,14 +41,19 @@ std::string PeriodDate(const std::uint8_t* bytes) {
   return kx::Julian2Date(2299239 + offset);
 }
 
+// Runs one report on a machine of its own, so keys one report left are not fed to the next.
 template <class Report>
-void RunQuietly(kx::platform::ScriptedMachine& machine, Report report) {
+void RunQuietly(Report report) {
+  kx::platform::ScriptedMachine machine(Drive());
+  kx::UsePc(machine);
   // Keys for whatever comes up: paging, then Escape for a device-error box, Enter to leave.
-  machine.Keys({std::string{'\0', 'Q'}, std::string{'\0', 'P'}, std::string{'\0', 'H'},
-                "\x1b", "\x1b", "\r"});
+  machine.Keys({std::string{'\0', 'Q'}, std::string{'\0', 'P'}, std::string{'\0', 'H'}, "\x1b",
+                "\x1b", "\r"});
   try {
     report();
-  } catch (const kx::platform::ScriptExhausted&) {
+  } catch (const kx::platform::ScriptExhausted& exhausted) {
+    // Keys left that the report never looked for: it stopped taking input, a hang to a user.
+    if (exhausted.Stalled) std::abort();
   } catch (const kx::ProgramEnd&) {
     std::abort();  // a report must never end the program
   }
@@ -56,8 +63,6 @@ void RunQuietly(kx::platform::ScriptedMachine& machine, Report report) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  kx::platform::ScriptedMachine machine(Drive());
-  kx::UsePc(machine);
   kx::App() = kx::AppState{};
   kx::Mouse() = kx::MouseState{};
   kx::ResetWindowState();
@@ -68,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(Drive() / "KRONALYX" / "FUZZ.KXD", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data + 4), static_cast<std::streamsize>(size - 4));
   }
-  RunQuietly(machine, [] { kx::SimpleTotal(kx::ChosenReport(kx::App())); });
-  RunQuietly(machine, [] { kx::ShowDetailedReport(kx::ChosenReport(kx::App())); });
-  RunQuietly(machine, [] { kx::PrintReport(kx::ChosenReport(kx::App())); });
+  RunQuietly([] { kx::ShowSimpleTotal(kx::ChosenReport(kx::App())); });
+  RunQuietly([] { kx::ShowDetailedReport(kx::ChosenReport(kx::App())); });
+  RunQuietly([] { kx::PrintReport(kx::ChosenReport(kx::App())); });
   return 0;
 }

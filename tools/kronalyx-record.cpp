@@ -7,97 +7,42 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iostream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/drive_c.h"
 #include "recorder/command_wrapper.h"
 #include "recorder/data_directory.h"
 #include "recorder/dos_name.h"
+#include "recorder/ending_signals.h"
+#include "recorder/open_use.h"
 #include "recorder/process_watch.h"
-#include "usage/record_append.h"
-#include "recorder/use_record.h"
-#include "usage/data_file_writer.h"
+#include "recorder/recorder_options.h"
+#include "recorder/watch_list.h"
+#include "recorder/watch_lock.h"
+#include "recorder/watcher.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: kronalyx-record [--name NAME] [--] COMMAND [ARGS...]\n"
-    "       kronalyx-record [--interval SECONDS] --watch PROGRAM[,PROGRAM...]\n"
-    "Runs COMMAND and, when it ends, adds one use to NAME.KXD (NAME: the command's name).\n"
-    "With --watch, stays running and adds a use of each PROGRAM, from its first process\n"
-    "appearing to its last one ending, until stopped by Ctrl+C or SIGTERM; the processes\n"
-    "are looked for every SECONDS (default 1).\n"
-    "Files go to the folder KRONALYX of drive C ($KRONALYX_DRIVE_C, default\n"
-    "$XDG_DATA_HOME/kronalyx/C).\n";
-
-constexpr int kOwnFailure = 125;  // like env and timeout: the recorder, not the command, failed
+constexpr int kUsageError = 2;
+constexpr int kAnotherWatcher = 1;
+constexpr int kOwnFailure = 125;  // like env and timeout: the recorder, not a command, failed
 
 void Say(const std::string& message) { std::cerr << "kronalyx-record: " << message << "\n"; }
 
 int Refuse(const std::string& message) {
   Say(message);
-  std::cerr << kUsage;
-  return 2;
+  std::cerr << "Try 'kronalyx-record --help' for more.\n";
+  return kUsageError;
 }
 
-struct Options {
-  std::optional<std::string> Name;
-  std::optional<std::string> Watch;
-  double IntervalSeconds = 1.0;
-  std::vector<std::string> Command;
-};
+// The next whole minute of the clock, when a use's record moves on.
+std::time_t NextMinute(std::time_t now) { return (now / 60 + 1) * 60; }
 
-std::vector<std::string> SplitCommas(const std::string& list) {
-  std::vector<std::string> parts;
-  std::istringstream in(list);
-  for (std::string part; std::getline(in, part, ',');)
-    if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
-// Parses the arguments; the text of a refusal, or "" when they are good.
-std::string Parse(int argc, char** argv, Options& options) {
-  int i = 1;
-  auto value = [&]() -> std::optional<std::string> {
-    if (i + 1 >= argc) return std::nullopt;
-    return argv[++i];
-  };
-  for (; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    }
-    if (!arg.starts_with("-")) break;
-    if (arg == "--name" || arg == "--watch" || arg == "--interval") {
-      const auto given = value();
-      if (!given) return std::string(arg) + " needs a value";
-      if (arg == "--name") options.Name = *given;
-      if (arg == "--watch") options.Watch = *given;
-      if (arg == "--interval") {
-        char* end = nullptr;
-        options.IntervalSeconds = std::strtod(given->c_str(), &end);
-        if (*end != '\0' || !(options.IntervalSeconds >= 0.05 && options.IntervalSeconds <= 3600))
-          return "--interval takes seconds from 0.05 to 3600, not " + *given;
-      }
-    } else {
-      return "unknown option " + std::string(arg);
-    }
-  }
-  for (; i < argc; ++i) options.Command.push_back(argv[i]);
-  if (options.Watch && (options.Name || !options.Command.empty()))
-    return "--watch takes no command and no --name";
-  if (!options.Watch && options.Command.empty()) return "no command given";
-  return "";
-}
-
-int RecordCommand(const Options& options) {
+int RecordCommand(const kx::RecorderOptions& options) {
   const auto name = options.Name ? kx::DosNameAsGiven(*options.Name)
                                  : kx::DosNameForProgram(options.Command.front());
   if (!name) {
@@ -107,127 +52,126 @@ int RecordCommand(const Options& options) {
     return Refuse("no DOS name can be made of \"" + options.Command.front() +
                   "\": give one with --name");
   }
-  const auto root = kx::platform::DriveC::DefaultRoot();
+  // Whatever keeps the use from being recorded, the command runs.
+  std::optional<std::filesystem::path> root;
+  std::string problem;
   try {
-    kx::UsageFilePath(root, *name);  // a drive we cannot write is found before the command runs
+    root = kx::platform::DriveC::DefaultRoot();
   } catch (const std::exception& failed) {
-    Say(failed.what());
-    return kOwnFailure;
+    problem = failed.what();
   }
-  const kx::WrappedRun run = kx::RunCommand(options.Command);
-  if (run.ExecError != 0) {
-    Say("cannot run " + options.Command.front() + ": " + std::strerror(run.ExecError));
-    return run.ExecError == ENOENT ? 127 : 126;
+  kx::CommandRun run(options.Command);
+  if (run.ExecError() != 0) {
+    Say("cannot run " + options.Command.front() + ": " + std::strerror(run.ExecError()));
+    return run.ExecError() == ENOENT ? 127 : 126;
   }
-  try {
-    kx::RecordUse(kx::UsageFilePath(root, *name), run.Start, run.Stop);
-  } catch (const std::exception& failed) {
-    Say("the use of " + *name + " was not recorded: " + failed.what());
-    return kOwnFailure;
+  std::optional<kx::OpenUse> use;
+  if (root) {
+    use.emplace(*root, *name, run.Start());
+    if (!use->Checkpoint(run.Start())) problem = use->Problem();
   }
-  kx::PassOnStatus(run.WaitStatus);
+  if (!problem.empty()) Say("the use of " + *name + " is not recorded yet: " + problem);
+  std::optional<int> status;
+  while (!(status = run.WaitUntil(NextMinute(std::time(nullptr)))))
+    if (use) use->Checkpoint(std::time(nullptr));
+  if (use && use->End(std::time(nullptr))) {
+    if (!problem.empty()) Say("the use of " + *name + " is recorded");
+  } else {
+    Say("the use of " + *name + " was not recorded: " + (use ? use->Problem() : problem));
+  }
+  kx::PassOnStatus(*status);
 }
 
-// Uses that ended, kept until they are written, so a passing failure (a full disk, the data
-// directory removed) loses nothing.
-class PendingUses {
- public:
-  PendingUses(std::filesystem::path root, std::map<std::string, std::string> names)
-      : Root(std::move(root)), DosNames(std::move(names)) {}
-
-  void Add(const std::vector<kx::WatchedUse>& uses) {
-    for (const kx::WatchedUse& use : uses) {
-      const kx::UsageRecord record = kx::UseRecord(use.Start, use.Stop);
-      if (const std::string problem = kx::UsageRecordProblem(record); !problem.empty())
-        Say("a use of " + use.Program + " cannot be recorded: " + problem);
-      else
-        Waiting.push_back({DosNames.at(use.Program), record});
-    }
+std::vector<kx::WatchedProgram> ProgramsToWatch(const kx::RecorderOptions& options) {
+  kx::WatchList list;
+  for (const std::string& given : options.WatchLists) list.AddCommaList(given);
+  for (const std::string& file : options.WatchFiles) {
+    std::ifstream in(file);
+    if (!in) throw kx::WatchListError("cannot read " + file + ": " + std::strerror(errno));
+    list.AddLines(in, file);
   }
+  auto programs = list.Programs();
+  if (programs.empty()) throw kx::WatchListError("no program to watch");
+  return programs;
+}
 
-  // Writes what waits; true when nothing is left.
-  bool Flush() {
-    while (!Waiting.empty()) {
-      try {
-        const auto& [name, record] = Waiting.front();
-        kx::AppendUsageRecords(kx::UsageFilePath(Root, name), std::span(&record, 1));
-      } catch (const std::exception& failed) {
-        if (!Failing) Say(std::string(failed.what()) + "; trying again");
-        Failing = true;
-        return false;
-      }
-      Waiting.erase(Waiting.begin());
-    }
-    if (Failing) Say("the uses that were waiting are recorded");
-    Failing = false;
-    return true;
+int Watch(const kx::RecorderOptions& options) {
+  std::vector<kx::WatchedProgram> programs;
+  try {
+    programs = ProgramsToWatch(options);
+  } catch (const kx::WatchListError& bad) {
+    return Refuse(bad.what());
   }
-
- private:
-  std::filesystem::path Root;
-  std::map<std::string, std::string> DosNames;  // program to NAME of NAME.KXD
-  std::vector<std::pair<std::string, kx::UsageRecord>> Waiting;
-  bool Failing = false;
-};
-
-int Watch(const Options& options) {
-  const std::vector<std::string> programs = SplitCommas(*options.Watch);
-  if (programs.empty()) return Refuse("--watch needs at least one program name");
-  std::map<std::string, std::string> names;
-  for (const std::string& program : programs) {
-    if (program.find('/') != std::string::npos)
-      return Refuse("--watch takes program names, not paths: " + program);
-    const auto name = kx::DosNameForProgram(program);
-    if (!name) return Refuse("no DOS name can be made of \"" + program + "\"");
-    names[program] = *name;
-  }
-  const auto root = kx::platform::DriveC::DefaultRoot();
+  std::filesystem::path root;
+  std::optional<kx::WatchLock> lock;
   std::string watched;
   try {
-    for (const auto& [program, name] : names) {
-      const auto file = kx::UsageFilePath(root, name);
-      watched += (watched.empty() ? "" : ", ") + program + " in " + file.string();
+    root = kx::platform::DriveC::DefaultRoot();
+    std::string holder;
+    lock = kx::WatchLock::Take(kx::DataDirectoryPath(root), holder);
+    if (!lock) {
+      Say(holder);
+      return kAnotherWatcher;
+    }
+    for (const kx::WatchedProgram& program : programs) {
+      std::string commands;
+      for (const std::string& c : program.Commands) commands += (commands.empty() ? "" : ", ") + c;
+      watched += (watched.empty() ? "" : "; ") + commands + " in " +
+                 kx::UsageFilePath(root, program.DosName).string();
     }
   } catch (const std::exception& failed) {
     Say(failed.what());
     return kOwnFailure;
   }
-  Say("watching " + watched);
 
-  // The ending signals are taken synchronously, as the wait between looks.
+  // Every signal that would end the watch is taken synchronously, as the wait between looks,
+  // so the open uses are recorded however it is ended. A closed standard error ends nothing.
   sigset_t ending;
   sigemptyset(&ending);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+  for (int s : kx::EndingSignals()) sigaddset(&ending, s);
   ::sigprocmask(SIG_BLOCK, &ending, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  Say("watching " + watched);
   const double whole = std::floor(options.IntervalSeconds);
   const timespec interval{static_cast<time_t>(whole),
                           static_cast<long>((options.IntervalSeconds - whole) * 1e9)};
 
-  kx::UseTracker tracker(programs);
-  PendingUses pending(root, names);
-  for (;;) {
-    pending.Add(tracker.Observe(kx::RunningProgramNames(), std::time(nullptr)));
-    pending.Flush();
-    const int signal = ::sigtimedwait(&ending, nullptr, &interval);
-    if (signal > 0) break;
+  kx::Watcher watcher(root, programs, Say);
+  int signal = 0;
+  while (signal <= 0) {
+    watcher.Look(kx::RunningProgramNames(), std::time(nullptr));
+    signal = ::sigtimedwait(&ending, nullptr, &interval);
   }
-  pending.Add(tracker.Finish(std::time(nullptr)));
-  if (!pending.Flush()) {
+  if (!watcher.Finish(std::time(nullptr))) {
     Say("some uses could not be recorded");
     return kOwnFailure;
   }
-  return 0;
+  // Stopping the watch is what these are for; any other signal ends it as that signal would.
+  if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) return 0;
+  lock.reset();
+  kx::EndBySignal(signal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::cout << kUsage;
-    return 0;
+  kx::RecorderOptions options;
+  try {
+    options = kx::ParseRecorderOptions(argc, argv);
+  } catch (const kx::RecorderUsageError& bad) {
+    return Refuse(bad.what());
   }
-  Options options;
-  if (const std::string refusal = Parse(argc, argv, options); !refusal.empty())
-    return Refuse(refusal);
-  return options.Watch ? Watch(options) : RecordCommand(options);
+  switch (options.Mode) {
+    case kx::RecorderMode::Help:
+      std::cout << kx::RecorderHelp();
+      return 0;
+    case kx::RecorderMode::Version:
+      std::cout << "kronalyx-record " KRONALYX_VERSION "\n";
+      return 0;
+    case kx::RecorderMode::Watch:
+      return Watch(options);
+    case kx::RecorderMode::Wrap:
+      break;
+  }
+  return RecordCommand(options);
 }

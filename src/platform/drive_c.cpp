@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 
+#include "platform/home_directory.h"
 #include "platform/runtime_error.h"
 
 namespace kx::platform {
@@ -170,8 +172,13 @@ fs::path DriveC::DefaultRoot() {
   if (const char* drive = std::getenv("KRONALYX_DRIVE_C"); drive && *drive) return drive;
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
     return fs::path(data) / "kronalyx" / "C";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : ".") / ".local" / "share" / "kronalyx" / "C";
+  // Never a directory relative to wherever the program happens to be started.
+  const auto home = HomeDirectory();
+  if (!home)
+    throw std::runtime_error(
+        "no home directory (HOME is not set and the password database has none): set "
+        "KRONALYX_DRIVE_C to the directory of drive C");
+  return *home / ".local" / "share" / "kronalyx" / "C";
 }
 
 std::optional<fs::path> DriveC::HostPath(std::string_view dosPath) const {

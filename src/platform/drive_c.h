@@ -20,7 +20,8 @@ class DriveC {
   DriveC& operator=(DriveC&&) noexcept;
   ~DriveC();
 
-  // KRONALYX_DRIVE_C, else $XDG_DATA_HOME/kronalyx/C, else ~/.local/share/kronalyx/C.
+  // KRONALYX_DRIVE_C, else $XDG_DATA_HOME/kronalyx/C, else ~/.local/share/kronalyx/C (the
+  // home from HOME or the password database). Throws std::runtime_error when there is no home.
   static std::filesystem::path DefaultRoot();
 
   const std::filesystem::path& Root() const { return RootDirectory; }

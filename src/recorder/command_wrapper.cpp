@@ -1,53 +1,21 @@
 #include "recorder/command_wrapper.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "recorder/ending_signals.h"
+
 namespace kx {
 
 namespace {
 
-constexpr int kPassedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-volatile sig_atomic_t ChildPid = 0;
-
-void PassSignal(int signal, siginfo_t* info, void*) {
-  // A signal from the terminal goes to its whole foreground group, the child included; only
-  // one sent to this process alone (kill, a service manager) must be passed on.
-  if (info->si_code == SI_KERNEL || ChildPid <= 0) return;
-  const int saved = errno;
-  ::kill(ChildPid, signal);
-  errno = saved;
-}
-
-sigset_t PassedSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kPassedSignals) sigaddset(&set, s);
-  return set;
-}
-
-void InstallPassing() {
-  for (int s : kPassedSignals) {
-    struct sigaction old {};
-    ::sigaction(s, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // what we were told to ignore, the child ignores
-    struct sigaction pass {};
-    pass.sa_sigaction = PassSignal;
-    pass.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&pass.sa_mask);
-    ::sigaction(s, &pass, nullptr);
-  }
-}
-
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, int reportFd,
-                            const sigset_t& mask) {
+                            const sigset_t& mask, bool ignoreSigchld) {
+  if (ignoreSigchld) ::signal(SIGCHLD, SIG_IGN);
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -59,62 +27,99 @@ void InstallPassing() {
   ::_exit(127);
 }
 
+bool IsIgnored(int signal) {
+  struct sigaction now {};
+  ::sigaction(signal, nullptr, &now);
+  return now.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
-WrappedRun RunCommand(const std::vector<std::string>& argv) {
-  WrappedRun run;
-  // Signals wait until the child's pid is known and they can be passed to it.
-  const sigset_t passed = PassedSet();
-  sigset_t mask;
-  ::sigprocmask(SIG_BLOCK, &passed, &mask);
+CommandRun::CommandRun(const std::vector<std::string>& argv) {
+  // The signals are held from before the child exists, so none is lost before it can be
+  // passed on. What we were told to ignore, the command ignores as well.
+  sigemptyset(&Waited);
+  for (int s : EndingSignals())
+    if (!IsIgnored(s)) sigaddset(&Waited, s);
+  sigaddset(&Waited, SIGCHLD);
+  sigset_t held = Waited;
+  // Our own write to a closed standard error must not end us before the use is recorded.
+  sigaddset(&held, SIGPIPE);
+  ::sigprocmask(SIG_BLOCK, &held, &SavedMask);
+  // An ignored SIGCHLD would reap the child before its status could be read.
+  if (IsIgnored(SIGCHLD)) {
+    ChildIgnoredSigchld = true;
+    ::signal(SIGCHLD, SIG_DFL);
+  }
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
-    run.ExecError = errno;
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    return run;
+    Error = errno;
+    return;
   }
-  run.Start = std::time(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) ExecChild(argv, report[1], mask);
+  Started = std::time(nullptr);
+  Pid = ::fork();
+  if (Pid == 0) ExecChild(argv, report[1], SavedMask, ChildIgnoredSigchld);
   ::close(report[1]);
-  if (pid < 0) {
-    run.ExecError = errno;
+  if (Pid < 0) {
+    Error = errno;
     ::close(report[0]);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    return run;
+    return;
   }
-  ChildPid = pid;
-  InstallPassing();
-  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   // The report pipe closes on a successful exec; an errno on it means nothing ran.
   int error = 0;
   ssize_t got;
   while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
   ::close(report[0]);
-  while (::waitpid(pid, &run.WaitStatus, 0) < 0 && errno == EINTR) {
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    Error = error;
+    int status = 0;
+    while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
-  run.Stop = std::time(nullptr);
-  ChildPid = 0;
-  if (got == static_cast<ssize_t>(sizeof error)) run.ExecError = error;
-  return run;
+}
+
+CommandRun::~CommandRun() {
+  if (ChildIgnoredSigchld) ::signal(SIGCHLD, SIG_IGN);
+  ::sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+}
+
+std::optional<int> CommandRun::WaitUntil(std::time_t deadline) {
+  if (Error != 0 || Pid < 0) return std::nullopt;
+  for (;;) {
+    if (Status) return Status;
+    int status = 0;
+    if (::waitpid(Pid, &status, WNOHANG) == Pid) {
+      Status = status;
+      continue;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec >= deadline) return std::nullopt;
+    const long long nanoseconds =
+        (static_cast<long long>(deadline) - now.tv_sec) * 1000000000LL - now.tv_nsec;
+    const timespec left{static_cast<time_t>(nanoseconds / 1000000000LL),
+                        static_cast<long>(nanoseconds % 1000000000LL)};
+    siginfo_t info{};
+    const int signal = ::sigtimedwait(&Waited, &info, &left);
+    if (signal > 0 && signal != SIGCHLD) PassOn(signal, info);
+  }
+}
+
+void CommandRun::PassOn(int signal, const siginfo_t& info) const {
+  // A signal from the terminal goes to its whole foreground group, the command included; one
+  // this process raised itself, or the command sent it, is not meant for the command. Only
+  // those sent to this process by another (kill, a service manager) are passed on.
+  if (info.si_code == SI_KERNEL || info.si_pid == ::getpid() || info.si_pid == Pid) return;
+  if (info.si_code == SI_QUEUE)
+    ::sigqueue(Pid, signal, info.si_value);
+  else
+    ::kill(Pid, signal);
 }
 
 void PassOnStatus(int waitStatus) {
   if (WIFEXITED(waitStatus)) std::exit(WEXITSTATUS(waitStatus));
-  if (WIFSIGNALED(waitStatus)) {
-    const int signal = WTERMSIG(waitStatus);
-    // The child's core dump, if any, is the one that matters.
-    const struct rlimit noCore { 0, 0 };
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    ::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signal);
-    std::exit(128 + signal);
-  }
+  if (WIFSIGNALED(waitStatus)) EndBySignal(WTERMSIG(waitStatus));
   std::exit(1);
 }
 

@@ -2,23 +2,51 @@
 // Runs a command as a child and waits for it, passing on the signals meant for it, so that a
 // use is measured from the moment it starts to the moment it ends.
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kx {
 
-struct WrappedRun {
-  int ExecError = 0;   // errno of a command that could not be started; then nothing ran
-  int WaitStatus = 0;  // as waitpid gives it
-  std::time_t Start = 0, Stop = 0;
+class CommandRun {
+ public:
+  // Starts argv (searched in PATH). From here until the run is destroyed, the signals that
+  // would end this process (EndingSignals) are passed to the command instead, unless they were
+  // ignored when it started; those that come from the terminal reach the command by themselves
+  // and are not sent again.
+  explicit CommandRun(const std::vector<std::string>& argv);
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
+  // Puts the signal mask back, so a signal held meanwhile takes effect then: keep the run
+  // until the use is recorded.
+  ~CommandRun();
+
+  // errno of a command that could not be started; then nothing runs.
+  int ExecError() const { return Error; }
+  // When the command was started.
+  std::time_t Start() const { return Started; }
+  // Waits until the command ends (its wait status, as waitpid gives it) or the clock reaches
+  // deadline (nullopt), passing on signals meanwhile.
+  std::optional<int> WaitUntil(std::time_t deadline);
+
+ private:
+  void PassOn(int signal, const siginfo_t& info) const;
+
+  sigset_t SavedMask;
+  sigset_t Waited;  // the signals passed on, and SIGCHLD
+  bool ChildIgnoredSigchld = false;
+  pid_t Pid = -1;
+  int Error = 0;
+  std::time_t Started = 0;
+  std::optional<int> Status;
 };
 
-// Runs argv (searched in PATH). SIGINT, SIGTERM, SIGHUP and SIGQUIT sent to this process are
-// passed to the child; those that come from the terminal reach the child by themselves.
-WrappedRun RunCommand(const std::vector<std::string>& argv);
-
-// Ends this process as the child ended: with its exit status, or by the same signal.
+// Ends this process as the child ended: with its exit status, or by the same signal (which a
+// shell shows as 128 + the signal's number).
 [[noreturn]] void PassOnStatus(int waitStatus);
 
 }  // namespace kx

@@ -9,22 +9,26 @@ namespace kx {
 
 namespace fs = std::filesystem;
 
-std::filesystem::path UsageFilePath(const fs::path& driveRoot, const std::string& name) {
+fs::path DataDirectoryPath(const fs::path& driveRoot) {
   const platform::DriveC drive(driveRoot);
   std::error_code error;
-  fs::path directory;
   if (const auto found = drive.HostPath("C:\\KRONALYX")) {
     if (!fs::is_directory(*found, error))
       throw std::runtime_error(found->string() + " is not a directory");
-    directory = *found;
-  } else {
-    directory = driveRoot / "KRONALYX";
-    fs::create_directories(directory, error);
-    if (error)
-      throw std::runtime_error("cannot make the data directory " + directory.string() + ": " +
-                               error.message());
+    return *found;
   }
-  if (const auto found = drive.HostPath("C:\\KRONALYX\\" + name + ".KXD")) return *found;
+  const fs::path directory = driveRoot / "KRONALYX";
+  fs::create_directories(directory, error);
+  if (error)
+    throw std::runtime_error("cannot make the data directory " + directory.string() + ": " +
+                             error.message());
+  return directory;
+}
+
+fs::path UsageFilePath(const fs::path& driveRoot, const std::string& name) {
+  const fs::path directory = DataDirectoryPath(driveRoot);
+  if (const auto found = platform::DriveC(driveRoot).HostPath("C:\\KRONALYX\\" + name + ".KXD"))
+    return *found;
   return directory / (name + ".KXD");
 }
 

@@ -7,10 +7,13 @@
 
 namespace kx {
 
-// The host path of NAME.KXD (name as DosNameForProgram or DosNameAsGiven gives it) on the
-// drive whose host directory is driveRoot. Makes the data directory when there is none; the
-// file itself is left to be made by the first append. Throws std::runtime_error with a message
-// for the user.
+// The host path of the data directory on the drive whose host directory is driveRoot, made
+// when there is none. Throws std::runtime_error with a message for the user.
+std::filesystem::path DataDirectoryPath(const std::filesystem::path& driveRoot);
+
+// The host path of NAME.KXD (name as DosNameForProgram or DosNameAsGiven gives it) in that
+// data directory, which is made when missing; the file itself is left to be made by the first
+// append. Throws std::runtime_error with a message for the user.
 std::filesystem::path UsageFilePath(const std::filesystem::path& driveRoot,
                                     const std::string& name);
 

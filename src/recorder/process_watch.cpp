@@ -52,22 +52,4 @@ std::set<std::string> RunningProgramNames(const fs::path& proc) {
   return names;
 }
 
-UseTracker::UseTracker(const std::vector<std::string>& programs) : Programs(programs) {}
-
-std::vector<WatchedUse> UseTracker::Observe(const std::set<std::string>& running, std::time_t now) {
-  std::vector<WatchedUse> ended;
-  for (const std::string& program : Programs) {
-    const bool runs = running.count(program) != 0;
-    const auto open = OpenSince.find(program);
-    if (runs && open == OpenSince.end()) OpenSince.emplace(program, now);
-    if (!runs && open != OpenSince.end()) {
-      ended.push_back({program, open->second, now});
-      OpenSince.erase(open);
-    }
-  }
-  return ended;
-}
-
-std::vector<WatchedUse> UseTracker::Finish(std::time_t now) { return Observe({}, now); }
-
 }  // namespace kx

@@ -1,11 +1,5 @@
 #include "recorder/use_record.h"
 
-#include <stdexcept>
-#include <system_error>
-
-#include "usage/record_append.h"
-#include "usage/data_file_writer.h"
-
 namespace kx {
 
 namespace {
@@ -41,17 +35,6 @@ UsageRecord UseRecord(std::time_t start, std::time_t stop) {
   r.StopMinute = b.Minute;
   r.StopHour = b.Hour;
   return r;
-}
-
-void RecordUse(const std::filesystem::path& file, std::time_t start, std::time_t stop) {
-  const UsageRecord record = UseRecord(start, stop);
-  if (const std::string problem = UsageRecordProblem(record); !problem.empty())
-    throw std::runtime_error("the clock gives a time that cannot be recorded (" + problem + ")");
-  try {
-    AppendUsageRecords(file, std::span(&record, 1));
-  } catch (const std::system_error& failed) {
-    throw std::runtime_error(failed.what());
-  }
 }
 
 }  // namespace kx

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace kx {
 
@@ -32,22 +33,28 @@ std::string EncodeAll(std::span<const UsageRecord> records) {
 // A descriptor that holds the exclusive lock of the file the path names now.
 class LockedFile {
  public:
-  LockedFile(const fs::path& file, int flags) {
+  // create: make the file when it is missing. Without it a missing file leaves Fd at -1.
+  LockedFile(const fs::path& file, int flags, bool create = true) {
     // A file replaced while we waited for its lock is not the file any more: lock the new one.
-    while (!TryLock(file, flags)) {
+    while (!TryLock(file, flags | (create ? O_CREAT : 0))) {
     }
   }
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
-  ~LockedFile() { ::close(Fd); }  // closing releases the lock
+  ~LockedFile() {
+    if (Fd >= 0) ::close(Fd);  // closing releases the lock
+  }
 
   int Fd = -1;
   struct stat Info {};
 
  private:
   bool TryLock(const fs::path& file, int flags) {
-    // Non-blocking open, so that a FIFO put in the file's place cannot hang us.
-    Fd = ::open(file.c_str(), flags | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    // Non-blocking, so that a FIFO put in the file's place cannot hang us; a final symbolic
+    // link is not followed, so that no link can lead a write outside the data directory.
+    Fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (Fd < 0 && errno == ENOENT && !(flags & O_CREAT)) return true;
+    if (Fd < 0 && errno == ELOOP) Fail(errno, "refused the symbolic link", file);
     if (Fd < 0) Fail(errno, "cannot open", file);
     while (::flock(Fd, LOCK_EX) != 0) {
       if (errno != EINTR) Fail(Close(), "cannot lock", file);
@@ -55,10 +62,10 @@ class LockedFile {
     if (::fstat(Fd, &Info) != 0) Fail(Close(), "cannot read", file);
     if (!S_ISREG(Info.st_mode)) {
       Close();
-      Fail(EINVAL, "not a regular file:", file);
+      Fail(EINVAL, "refused what is not a regular file:", file);
     }
     struct stat named {};
-    if (::stat(file.c_str(), &named) == 0 && named.st_dev == Info.st_dev &&
+    if (::lstat(file.c_str(), &named) == 0 && named.st_dev == Info.st_dev &&
         named.st_ino == Info.st_ino)
       return true;
     Close();
@@ -86,20 +93,62 @@ int WriteAll(int fd, const std::string& bytes) {
   return 0;
 }
 
-}  // namespace
-
-void AppendUsageRecords(const fs::path& file, std::span<const UsageRecord> records) {
-  const std::string bytes = EncodeAll(records);
+// Appends under the lock; the file as locked and the offset of the first new record.
+std::pair<struct stat, off_t> Append(const fs::path& file, const std::string& bytes, bool durable) {
   LockedFile locked(file, O_WRONLY | O_APPEND);
   const off_t aligned = locked.Info.st_size - locked.Info.st_size % kUsageRecordBytes;
   if (aligned != locked.Info.st_size && ::ftruncate(locked.Fd, aligned) != 0)
     Fail(errno, "cannot repair", file);
-  if (const int error = WriteAll(locked.Fd, bytes); error != 0) {
+  int error = WriteAll(locked.Fd, bytes);
+  if (error == 0 && durable && ::fdatasync(locked.Fd) != 0) error = errno;
+  if (error != 0) {
     // A part of a record would be a torn tail: take the part back.
     const int ignored = ::ftruncate(locked.Fd, aligned);
     static_cast<void>(ignored);
     Fail(error, "cannot write", file);
   }
+  return {locked.Info, aligned};
+}
+
+}  // namespace
+
+void AppendUsageRecords(const fs::path& file, std::span<const UsageRecord> records) {
+  Append(file, EncodeAll(records), false);
+}
+
+RecordPlace AppendDurableRecord(const fs::path& file, const UsageRecord& record) {
+  const auto [info, offset] = Append(file, EncodeAll(std::span(&record, 1)), true);
+  return {info.st_dev, info.st_ino, offset};
+}
+
+bool RewriteUsageRecord(const fs::path& file, const RecordPlace& place, const UsageRecord& expected,
+                        const UsageRecord& replacement) {
+  // Not O_APPEND: that would make the positioned write an append.
+  LockedFile locked(file, O_RDWR, false);
+  if (locked.Fd < 0 || locked.Info.st_dev != place.Device || locked.Info.st_ino != place.Inode ||
+      locked.Info.st_size < place.Offset + kUsageRecordBytes)
+    return false;
+  UsageRecordBytes there{};
+  const ssize_t got = ::pread(locked.Fd, there.data(), there.size(), place.Offset);
+  if (got < 0) Fail(errno, "cannot read", file);
+  if (got != kUsageRecordBytes || there != EncodeUsageRecord(expected)) return false;
+  const UsageRecordBytes bytes = EncodeUsageRecord(replacement);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(locked.Fd, bytes.data() + done, bytes.size() - done,
+                               place.Offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // Whatever part was written, the record is put back as it was.
+      const int error = n < 0 ? errno : EIO;
+      const ssize_t ignored = ::pwrite(locked.Fd, there.data(), there.size(), place.Offset);
+      static_cast<void>(ignored);
+      Fail(error, "cannot write", file);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fdatasync(locked.Fd) != 0) Fail(errno, "cannot write", file);
+  return true;
 }
 
 void ReplaceUsageFile(const fs::path& file, std::span<const UsageRecord> records) {

@@ -1,7 +1,11 @@
 #pragma once
 // Writing usage data files that a reader, or another recorder, may have open at the same time.
 // Every change is made under an exclusive advisory lock on the file, so records never
-// interleave or tear. Failures throw std::system_error naming the file.
+// interleave or tear. A data file is only ever a regular file named in its directory: a
+// symbolic link or anything else in its place is refused, and nothing is written through it.
+// Failures throw std::system_error naming the file.
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <span>
@@ -18,5 +22,22 @@ void AppendUsageRecords(const std::filesystem::path& file, std::span<const Usage
 // Replaces the file's content with the records, at once: a reader sees the old file or the
 // new one, never a part.
 void ReplaceUsageFile(const std::filesystem::path& file, std::span<const UsageRecord> records);
+
+// Where one record was written: the file (which may since have been replaced under its name)
+// and the record's offset in it.
+struct RecordPlace {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Offset = 0;
+};
+
+// Appends one record as AppendUsageRecords does and waits until it is on the disk.
+RecordPlace AppendDurableRecord(const std::filesystem::path& file, const UsageRecord& record);
+
+// Overwrites the record at place with replacement, in place and on the disk, when the file of
+// that name is still the one written and still holds expected there. False, with nothing
+// written, when it does not (the file was deleted, replaced or cut).
+bool RewriteUsageRecord(const std::filesystem::path& file, const RecordPlace& place,
+                        const UsageRecord& expected, const UsageRecord& replacement);
 
 }  // namespace kx

@@ -9,6 +9,11 @@
 namespace kx::e2e {
 namespace {
 
+// Echo and line editing, as the user's shell needs them.
+bool LineModesOn(const termios& settings) {
+  return (settings.c_lflag & ECHO) != 0 && (settings.c_lflag & ICANON) != 0;
+}
+
 TEST(MainScreenTest, ShowsTheMainScreenAndEndsOnF10WithTheTerminalRestored) {
   PtySession session;
   session.Start();
@@ -25,9 +30,11 @@ TEST(MainScreenTest, ShowsTheMainScreenAndEndsOnF10WithTheTerminalRestored) {
   const ScreenCell bar = session.Cell(1, 5);
   EXPECT_EQ(bar.Foreground, 0);
   EXPECT_EQ(bar.Background, 7);
+  EXPECT_FALSE(LineModesOn(session.LineSettings()));
 
   session.Send(kF10);
   ASSERT_EQ(session.WaitExit(), 0);
+  EXPECT_TRUE(LineModesOn(session.LineSettings()));
   EXPECT_FALSE(session.AlternateScreen());
   EXPECT_TRUE(session.CursorVisible());
   EXPECT_EQ(session.Row(1).substr(0, 26), "Thanks for using Kronalyx.");
@@ -40,10 +47,12 @@ TEST(MainScreenTest, SigtermRestoresTheTerminalAndEndsWithAFailure) {
   PtySession session;
   session.Start();
   ASSERT_TRUE(session.WaitForText("File:", 21));
+  EXPECT_FALSE(LineModesOn(session.LineSettings()));
   session.Signal(SIGTERM);
   const auto status = session.WaitExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 128 + SIGTERM);
+  EXPECT_TRUE(LineModesOn(session.LineSettings()));
   EXPECT_FALSE(session.AlternateScreen());
   EXPECT_TRUE(session.CursorVisible());
   // Mouse reports and the kitty keyboard mode were switched off again.

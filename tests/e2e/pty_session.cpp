@@ -232,6 +232,13 @@ void PtySession::Resize(int rows, int columns) {
 
 void PtySession::Signal(int signal) { ::kill(Child, signal); }
 
+termios PtySession::LineSettings() const {
+  termios settings{};
+  // On the master, the kernel answers with the settings of the program's side.
+  if (::tcgetattr(Master, &settings) != 0) throw std::runtime_error("tcgetattr failed");
+  return settings;
+}
+
 std::optional<int> PtySession::WaitExit(std::chrono::milliseconds deadline) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (!Status) {

@@ -11,6 +11,8 @@
 // Every wait polls the terminal with a generous deadline; none of them is an assertion of
 // speed. Rows and columns count from 1.
 
+#include <termios.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +71,8 @@ class PtySession {
   bool CursorVisible() const { return CursorShown; }
   // Every byte the program wrote so far.
   const std::string& Output() const { return Written; }
+  // The pty's line settings (echo, canonical mode...), as the program left them.
+  termios LineSettings() const;
 
   void Resize(int rows, int columns);
   void Signal(int signal);

@@ -1,6 +1,8 @@
 #include "platform/drive_c.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +171,13 @@ TEST_F(DriveCTest, DefaultRootFromTheEnvironment) {
   EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/data/kronalyx/C"));
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/home/u/.local/share/kronalyx/C"));
+  // Without HOME, the home is the password database's, never the current directory.
+  ::unsetenv("HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  EXPECT_NE(user, nullptr);
+  if (user) {
+    EXPECT_EQ(DriveC::DefaultRoot(), fs::path(user->pw_dir) / ".local/share/kronalyx/C");
+  }
   for (const Saved& s : saved) {
     if (s.Value)
       ::setenv(s.Name, s.Value->c_str(), 1);

@@ -1,5 +1,11 @@
+#include "platform/lpt1_printer.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,9 +17,6 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "platform/lpt1_printer.h"
 #include "platform/runtime_error.h"
 
 namespace kx::platform {
@@ -49,7 +52,8 @@ class Lpt1PrinterTest : public ::testing::Test {
     std::string out;
     char buffer[256];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+      out.append(buffer, static_cast<std::size_t>(n));
     return out;
   }
 
@@ -118,6 +122,46 @@ TEST_F(Lpt1PrinterTest, CommandGetsTheByteStreamOnItsInput) {
   EXPECT_EQ(Contents(out), "\r\nheading\r\n\f");
 }
 
+TEST_F(Lpt1PrinterTest, AReaderThatTakesNothingForTheReadyTimeoutIsNotReady) {
+  const fs::path fifo = Dir / "printer";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // open, and never read
+  ASSERT_GE(reader, 0);
+  Lpt1Printer printer(fifo.string(), Dir);
+  printer.ReadyTimeout = std::chrono::milliseconds(200);
+  // More than the pipe holds, so the write must wait on the reader.
+  EXPECT_EQ(WriteCode(printer, std::string(1 << 20, 'x')), 24);
+  ::close(reader);
+}
+
+TEST_F(Lpt1PrinterTest, ALineThatFailsPartWayIsInTheFileOnceAfterTheRetry) {
+  const fs::path file = Dir / "printout.txt";
+  std::ofstream(file, std::ios::binary) << "kept\n";
+  // In a child, so the file size limit binds no other test: it lets "line\r\n" in only up to
+  // "line", and the retry is made with the limit lifted.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 9;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Lpt1Printer printer(file.string(), Dir);
+    const std::int16_t failed = WriteCode(printer, "line\r\n");
+    limit.rlim_cur = unlimited;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::int16_t retried = WriteCode(printer, "line\r\n");
+    ::_exit(retried == 0 ? failed : 255);  // the code of the failed write, if the retry printed
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 57) << "255: the retry failed";
+  EXPECT_EQ(Contents(file), "kept\nline\r\n");
+}
+
 TEST_F(Lpt1PrinterTest, CommandThatStopsReadingIsAWriteFault) {
   Lpt1Printer printer("|exit 0", Dir);
   std::int16_t code = 0;
@@ -135,7 +179,7 @@ TEST(Lpt1FailureCodes, HostErrorsMapToDosCodes) {
     bool Printer;
     std::int16_t Code;
   } cases[] = {
-      {EPIPE, false, 25}, {EIO, true, 25},     {ENXIO, false, 25}, {ENOSPC, false, 61},
+      {EPIPE, false, 25}, {EIO, true, 25},     {ENXIO, false, 25},  {ENOSPC, false, 61},
       {ENOSPC, true, 27}, {EDQUOT, false, 61}, {EINVAL, false, 57}, {EFBIG, false, 57},
   };
   for (const auto& c : cases)

@@ -2,13 +2,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
+#include <fstream>
 
+#include "recorder/open_use.h"
 #include "recorder/use_record.h"
 #include "support/program_test.h"
+#include "unit/recorder_test_support.h"
+#include "usage/record_append.h"
 
 namespace kx::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Local time is the point here, so it is pinned to a zone with a known offset.
 class RecorderUseTest : public ProgramTest {
@@ -25,9 +30,12 @@ class RecorderUseTest : public ProgramTest {
       ::unsetenv("TZ");
     ::tzset();
   }
+  fs::path File() { return DataDirectory() / "EDITOR.KXD"; }
+
   std::optional<std::string> SavedTz;
   // 01-01-1997 04:50 UTC, 12-31-1996 23:50 five hours west.
   static constexpr std::time_t kNewYearsEve = 852094200;
+  const UsageRecord Other = Use("01-02-1997 09:00", "01-02-1997 10:30");
 };
 
 TEST_F(RecorderUseTest, MomentsAreLocalMinutesAsTheClockGivesThem) {
@@ -41,13 +49,74 @@ TEST_F(RecorderUseTest, MomentsAreLocalMinutesAsTheClockGivesThem) {
             Use("12-31-1996 23:50", "12-31-1996 22:50"));
 }
 
-TEST_F(RecorderUseTest, AClockBefore1583WritesNothing) {
-  const auto file = DataDirectory() / "EDITOR.KXD";
+// The record is on the disk from the start, and moves on in place, once a minute, whatever
+// others append after it.
+TEST_F(RecorderUseTest, AnOpenUseIsOneRecordWhoseStopMovesOnInPlace) {
+  OpenUse use(DriveRoot, "EDITOR", kNewYearsEve);
+  ASSERT_TRUE(use.Checkpoint(kNewYearsEve)) << use.Problem();
+  EXPECT_EQ(RecordsOf(File()), std::vector{Use("12-31-1996 23:50", "12-31-1996 23:50")});
+  AppendUsageRecords(File(), std::span(&Other, 1));
+
+  // Within the minute nothing is written: with the file moved away, none is made again.
+  fs::rename(File(), DriveRoot / "aside");
+  EXPECT_TRUE(use.Checkpoint(kNewYearsEve + 59));
+  EXPECT_FALSE(fs::exists(File()));
+  fs::rename(DriveRoot / "aside", File());
+
+  ASSERT_TRUE(use.Checkpoint(kNewYearsEve + 10 * 60 + 1));
+  EXPECT_EQ(RecordsOf(File()), (std::vector{Use("12-31-1996 23:50", "01-01-1997 00:00"), Other}));
+  ASSERT_TRUE(use.End(kNewYearsEve + 12 * 60));
+  EXPECT_TRUE(use.Checkpoint(kNewYearsEve + 3600));  // an ended use keeps its stop
+  EXPECT_EQ(RecordsOf(File()), (std::vector{Use("12-31-1996 23:50", "01-01-1997 00:02"), Other}));
+  EXPECT_EQ(fs::file_size(File()), 24u);
+}
+
+// Whatever happened to the file meanwhile, the use is never lost and never written over
+// another record.
+TEST_F(RecorderUseTest, ARecordThatVanishedIsAddedAgainAndNeverWrittenOverAnother) {
+  const struct {
+    std::string What;
+    std::function<void()> Change;
+    std::vector<UsageRecord> Before;  // what stays ahead of the use
+  } cases[] = {
+      {"deleted", [&] { fs::remove(File()); }, {}},
+      {"replaced", [&] { ReplaceUsageFile(File(), std::span(&Other, 1)); }, {Other}},
+      {"cut", [&] { fs::resize_file(File(), 0); }, {}},
+      {"overwritten in place",
+       [&] {
+         const UsageRecordBytes bytes = EncodeUsageRecord(Other);
+         std::ofstream(File(), std::ios::binary)
+             .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+       },
+       {Other}},
+  };
+  for (const auto& c : cases) {
+    fs::remove(File());
+    OpenUse use(DriveRoot, "EDITOR", kNewYearsEve);
+    ASSERT_TRUE(use.Checkpoint(kNewYearsEve)) << c.What;
+    c.Change();
+    ASSERT_TRUE(use.Checkpoint(kNewYearsEve + 60)) << c.What << ": " << use.Problem();
+    std::vector<UsageRecord> expected = c.Before;
+    expected.push_back(Use("12-31-1996 23:50", "12-31-1996 23:51"));
+    EXPECT_EQ(RecordsOf(File()), expected) << c.What;
+  }
+}
+
+TEST_F(RecorderUseTest, WhatCannotBeWrittenIsTriedAgainAndNothingUnreadableIsWritten) {
   constexpr std::time_t kYear1500 = -14831769600;
-  EXPECT_THROW(RecordUse(file, kYear1500, kNewYearsEve), std::runtime_error);
-  EXPECT_FALSE(std::filesystem::exists(file));
-  RecordUse(file, kNewYearsEve, kNewYearsEve);
-  EXPECT_EQ(std::filesystem::file_size(file), 12u);
+  OpenUse early(DriveRoot, "EDITOR", kYear1500);
+  EXPECT_FALSE(early.Checkpoint(kNewYearsEve));
+  EXPECT_NE(early.Problem().find("cannot be recorded"), std::string::npos) << early.Problem();
+  EXPECT_FALSE(fs::exists(File()));
+
+  fs::create_directories(File());  // a directory where the file should be
+  OpenUse use(DriveRoot, "EDITOR", kNewYearsEve);
+  EXPECT_FALSE(use.End(kNewYearsEve + 60));
+  EXPECT_NE(use.Problem().find(File().string()), std::string::npos) << use.Problem();
+  fs::remove(File());
+  EXPECT_TRUE(use.Checkpoint(kNewYearsEve + 999)) << use.Problem();
+  EXPECT_EQ(use.Problem(), "");
+  EXPECT_EQ(RecordsOf(File()), std::vector{Use("12-31-1996 23:50", "12-31-1996 23:51")});
 }
 
 }  // namespace

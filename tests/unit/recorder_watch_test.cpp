@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "recorder/process_watch.h"
+#include "recorder/watcher.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
 
@@ -14,25 +17,69 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-TEST(RecorderUseTrackerTest, AUseRunsFromTheFirstLookThatSeesTheProgramToTheFirstThatDoesNot) {
-  UseTracker tracker({"vim", "gcc"});
-  EXPECT_TRUE(tracker.Observe({"bash"}, 100).empty());
-  EXPECT_TRUE(tracker.Observe({"vim", "bash"}, 101).empty());
-  EXPECT_TRUE(tracker.Observe({"vim", "gcc"}, 102).empty());  // overlapping: still one use
-  const auto ended = tracker.Observe({"gcc"}, 103);
-  ASSERT_EQ(ended.size(), 1u);
-  EXPECT_EQ(ended[0].Program, "vim");
-  EXPECT_EQ(ended[0].Start, 101);
-  EXPECT_EQ(ended[0].Stop, 103);
-  EXPECT_TRUE(tracker.Observe({"gcc", "vim"}, 104).empty());  // a new use of vim begins
-  const auto finished = tracker.Finish(110);
-  ASSERT_EQ(finished.size(), 2u);
-  EXPECT_EQ(finished[0].Program, "vim");
-  EXPECT_EQ(finished[0].Start, 104);
-  EXPECT_EQ(finished[1].Program, "gcc");
-  EXPECT_EQ(finished[1].Start, 102);
-  EXPECT_EQ(finished[1].Stop, 110);
-  EXPECT_TRUE(tracker.Finish(111).empty());
+// The looks are told the time, so the uses can be followed minute by minute.
+class RecorderWatcherTest : public ProgramTest {
+ protected:
+  RecorderWatcherTest() {
+    if (const char* tz = std::getenv("TZ")) SavedTz = tz;
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+  }
+  ~RecorderWatcherTest() override {
+    if (SavedTz)
+      ::setenv("TZ", SavedTz->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+  std::vector<UsageRecord> Records(const std::string& name) {
+    return RecordsOf(DataDirectory() / name);
+  }
+  // 06-01-2000 10:00 UTC, and the minutes after it.
+  static std::time_t At(int minute) { return 959853600 + minute * 60; }
+  static std::string Moment(int minute) {
+    return "06-01-2000 10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute);
+  }
+
+  std::optional<std::string> SavedTz;
+  std::vector<std::string> Said;
+};
+
+TEST_F(RecorderWatcherTest, EachUseIsOnTheDiskFromTheLookThatSawItStartToTheOneThatSawItEnd) {
+  Watcher watcher(DriveRoot, {{"VIM", {"vim", "vi"}}, {"GCC", {"gcc"}}},
+                  [&](const std::string& s) { Said.push_back(s); });
+  watcher.Look({"bash"}, At(0));
+  EXPECT_FALSE(fs::exists(DataDirectory() / "VIM.KXD"));
+  watcher.Look({"vi", "bash"}, At(1));
+  EXPECT_EQ(Records("VIM.KXD"), std::vector{Use(Moment(1), Moment(1))});
+  watcher.Look({"vim", "vi", "gcc"}, At(2) + 30);  // overlapping processes: still one use
+  EXPECT_EQ(Records("VIM.KXD"), std::vector{Use(Moment(1), Moment(2))});
+  EXPECT_EQ(watcher.InUse(), (std::set<std::string>{"GCC", "VIM"}));
+  watcher.Look({"gcc"}, At(4));
+  EXPECT_EQ(Records("VIM.KXD"), std::vector{Use(Moment(1), Moment(4))});
+  watcher.Look({"gcc", "vim"}, At(5));  // a new use of vim begins
+  EXPECT_TRUE(watcher.Finish(At(7)));
+  EXPECT_EQ(Records("VIM.KXD"),
+            (std::vector{Use(Moment(1), Moment(4)), Use(Moment(5), Moment(7))}));
+  EXPECT_EQ(Records("GCC.KXD"), std::vector{Use(Moment(2), Moment(7))});
+  EXPECT_TRUE(watcher.InUse().empty());
+  EXPECT_TRUE(Said.empty());
+}
+
+TEST_F(RecorderWatcherTest, UsesThatCannotBeWrittenAreKeptAndWrittenWhenTheyCanBe) {
+  Watcher watcher(DriveRoot, {{"VIM", {"vim"}}}, [&](const std::string& s) { Said.push_back(s); });
+  std::ofstream(DriveRoot / "KRONALYX") << "";  // no data directory can be made
+  watcher.Look({"vim"}, At(1));
+  watcher.Look({}, At(2));
+  watcher.Look({"vim"}, At(3));
+  EXPECT_FALSE(watcher.Finish(At(4)));
+  ASSERT_EQ(Said.size(), 1u);  // said once, not at every look
+  EXPECT_NE(Said[0].find("is not a directory"), std::string::npos) << Said[0];
+  fs::remove(DriveRoot / "KRONALYX");
+  EXPECT_TRUE(watcher.Finish(At(9)));
+  EXPECT_EQ(Records("VIM.KXD"),
+            (std::vector{Use(Moment(1), Moment(2)), Use(Moment(3), Moment(4))}));
+  EXPECT_EQ(Said.back(), "the uses that were waiting are recorded");
 }
 
 // A program with a name nobody else runs: a copy of sleep, and a link to it.
@@ -44,6 +91,10 @@ class RecorderWatchTest : public ProgramTest {
     fs::create_symlink(Bin / Program, Bin / Link);
   }
   ~RecorderWatchTest() override {
+    for (pid_t pid : Watchers) {
+      ::kill(pid, SIGKILL);
+      WaitFor(pid);
+    }
     for (pid_t pid : Started) {
       ::kill(pid, SIGKILL);
       WaitFor(pid);
@@ -67,20 +118,34 @@ class RecorderWatchTest : public ProgramTest {
     return Sees(name);
   }
 
-  pid_t StartWatching(const std::string& names) {
-    const pid_t watcher = Spawn(
-        {ToolPath("kronalyx-record").string(), "--interval", "0.1", "--watch", names},
-        {{"KRONALYX_DRIVE_C", DriveRoot.string()}}, {"", DriveRoot / "out", DriveRoot / "err"});
-    // It says what it watches once it is ready to look.
+  // Starts a watcher with these arguments and waits until it says it watches, or ends.
+  pid_t StartWatching(std::vector<std::string> args, const std::string& log = "err") {
+    args.insert(args.begin(), {ToolPath("kronalyx-record").string(), "--interval", "0.1"});
+    fs::remove(DriveRoot / log);  // what an earlier watcher said is no sign of this one
+    const pid_t watcher = Spawn(args, {{"KRONALYX_DRIVE_C", DriveRoot.string()}},
+                                {"", DriveRoot / "out", DriveRoot / log});
+    Watchers.push_back(watcher);
     const auto until = std::chrono::steady_clock::now() + 30s;
-    while (ReadAll(DriveRoot / "err").find("watching") == std::string::npos &&
+    while (ReadAll(DriveRoot / log).find("watching") == std::string::npos && !HasEnded(watcher) &&
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
     return watcher;
   }
+  pid_t StartWatching(const std::string& names) { return StartWatching({"--watch", names}); }
+  // Without reaping it, so that WaitFor still gives its status.
+  static bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  }
+  // Waits for a watcher to end; its status.
+  int Reap(pid_t watcher) {
+    std::erase(Watchers, watcher);
+    return WaitFor(watcher);
+  }
   int StopWatching(pid_t watcher) {
     ::kill(watcher, SIGTERM);
-    return WaitFor(watcher);
+    return Reap(watcher);
   }
   fs::path FileOf(const std::string& name) const { return DriveRoot / "KRONALYX" / name; }
 
@@ -89,6 +154,7 @@ class RecorderWatchTest : public ProgramTest {
   const std::string DosName = "KXW" + std::to_string(::getpid() % 100000) + ".KXD";
   const fs::path Bin = DriveRoot / "bin";
   std::vector<pid_t> Started;
+  std::vector<pid_t> Watchers;  // killed at the end, should a test fail before it stops one
 };
 
 TEST_F(RecorderWatchTest, ProcessesAreSeenByTheirExecutableAndTheNameTheyWereStartedAs) {
@@ -104,15 +170,86 @@ TEST_F(RecorderWatchTest, RecordsOneUseOfAProcessThatCameAndWent) {
   const pid_t watcher = StartWatching(Program);
   const std::time_t before = std::time(nullptr);
   const pid_t process = Run(Program);
-  ASSERT_TRUE(WaitUntilSeen(Program));
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));  // on the disk while it runs
   std::this_thread::sleep_for(1s);
   End(process);
-  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));  // recorded at its end, not at the watch's
+  std::this_thread::sleep_for(500ms);
   const std::time_t after = std::time(nullptr);
   EXPECT_EQ(ExitCode(StopWatching(watcher)), 0);
   const auto records = RecordsOf(FileOf(DosName));
   ASSERT_EQ(records.size(), 1u);
   ExpectUseWithin(records[0], before, after);
+}
+
+// A crash of the watcher loses no use in progress, and frees the data directory for the next.
+TEST_F(RecorderWatchTest, AUseInProgressSurvivesKillingTheWatcher) {
+  const std::time_t before = std::time(nullptr);
+  Run(Program);
+  const pid_t watcher = StartWatching(Program);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  ::kill(watcher, SIGKILL);
+  EXPECT_TRUE(WIFSIGNALED(Reap(watcher)));
+  const auto records = RecordsOf(FileOf(DosName));
+  ASSERT_EQ(records.size(), 1u);
+  ExpectUseWithin(records[0], before, std::time(nullptr));
+
+  const pid_t next = StartWatching(Program);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 24));  // the use goes on in a new record
+  EXPECT_EQ(ExitCode(StopWatching(next)), 0);
+}
+
+TEST_F(RecorderWatchTest, ASecondWatcherOfTheDataDirectorySaysSoAndRecordsNothing) {
+  const pid_t first = StartWatching(Program);
+  const pid_t second = StartWatching({"--watch", Program + ",other"}, "second");
+  EXPECT_EQ(ExitCode(Reap(second)), 1);
+  const std::string said = ReadAll(DriveRoot / "second");
+  EXPECT_NE(said.find("another watcher (process " + std::to_string(first) + ")"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("watching"), std::string::npos) << said;
+  Run(Program);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  EXPECT_EQ(ExitCode(StopWatching(first)), 0);
+  EXPECT_EQ(RecordsOf(FileOf(DosName)).size(), 1u);
+
+  const pid_t after = StartWatching(Program);  // one watcher after the other is fine
+  EXPECT_NE(ReadAll(DriveRoot / "err").find("watching"), std::string::npos);
+  EXPECT_EQ(ExitCode(StopWatching(after)), 0);
+}
+
+// However the watch is ended, short of SIGKILL, its open uses get the time it ended; the
+// signals that are not the usual ways to stop it end it as they would end any process.
+TEST_F(RecorderWatchTest, EverySignalThatEndsTheWatchRecordsItsOpenUses) {
+  Run(Program);
+  std::size_t uses = 0;
+  for (const int signal : {SIGTERM, SIGHUP, SIGUSR1, SIGQUIT, SIGALRM, SIGRTMIN + 3}) {
+    const pid_t watcher = StartWatching(Program);
+    ++uses;
+    ASSERT_TRUE(WaitForSize(FileOf(DosName), uses * 12)) << signal;
+    ::kill(watcher, signal);
+    const int status = Reap(watcher);
+    if (signal == SIGTERM || signal == SIGHUP)
+      EXPECT_EQ(ExitCode(status), 0) << signal;
+    else
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+    EXPECT_EQ(RecordsOf(FileOf(DosName)).size(), uses) << signal;
+  }
+}
+
+TEST_F(RecorderWatchTest, AWatchListFileNamesTheDataFiles) {
+  std::ofstream(DriveRoot / "watch")
+      << "# what I use\n\n  EDITOR=" << Program << "  \nkronalyx-never-run\n";
+  const pid_t watcher = StartWatching({"--watch-file", (DriveRoot / "watch").string()});
+  Run(Program);
+  ASSERT_TRUE(WaitForSize(FileOf("EDITOR.KXD"), 12));
+  EXPECT_EQ(ExitCode(StopWatching(watcher)), 0);
+  EXPECT_FALSE(fs::exists(FileOf(DosName)));
+
+  // Two programs that would share a file are refused before anything is watched.
+  const ToolRun refused = RunProgram(
+      {ToolPath("kronalyx-record").string(), "--watch", "gnome-calculator,gnome-calendar"}, "",
+      {{"KRONALYX_DRIVE_C", DriveRoot.string()}});
+  EXPECT_EQ(ExitCode(refused.Status), 2);
+  EXPECT_NE(refused.Err.find("would share GNOME-CA.KXD"), std::string::npos) << refused.Err;
 }
 
 TEST_F(RecorderWatchTest, OverlappingProcessesMakeOneUseAndAnEndedWatchClosesOpenUses) {

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
@@ -50,14 +52,16 @@ TEST_F(RecorderWrapperTest, PassesOnTheCommandsExitStatusAndRecordsTheUse) {
 }
 
 TEST_F(RecorderWrapperTest, SignalsSentToTheRecorderReachTheCommand) {
-  for (const int signal : {SIGTERM, SIGINT}) {
+  const std::vector<int> signals = {SIGTERM, SIGINT,  SIGHUP,      SIGUSR1,
+                                    SIGUSR2, SIGALRM, SIGRTMIN + 1};
+  for (const int signal : signals) {
     const pid_t recorder = StartRecording({"--name", "SLEEPER", "--", "sleep", "60"});
     ASSERT_NE(WaitForChild(recorder), 0);
     ::kill(recorder, signal);
     const int status = WaitFor(recorder);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
   }
-  EXPECT_EQ(RecordsOf(FileOf("SLEEPER.KXD")).size(), 2u);
+  EXPECT_EQ(RecordsOf(FileOf("SLEEPER.KXD")).size(), signals.size());
 
   // A command that handles the signal ends as it chooses, and that is what is passed on.
   const pid_t recorder = StartRecording(
@@ -99,12 +103,84 @@ TEST_F(RecorderWrapperTest, RefusesWhatCannotBeRecorded) {
   EXPECT_FALSE(fs::exists(DriveRoot.parent_path() / "X.KXD"));
 }
 
-TEST_F(RecorderWrapperTest, ADataDirectoryThatCannotBeMadeIsFoundBeforeTheCommandRuns) {
-  std::ofstream(DriveRoot / "KRONALYX") << "";
-  const ToolRun run = Record({"--", "sh", "-c", "echo ran"});
-  EXPECT_EQ(ExitCode(run.Status), 125);
-  EXPECT_NE(run.Err.find("is not a directory"), std::string::npos) << run.Err;
-  EXPECT_EQ(run.Out, "");
+// A use that cannot be recorded is a warning: the command runs all the same, and its status
+// is the recorder's.
+TEST_F(RecorderWrapperTest, TheCommandRunsAndItsStatusStandsWhenTheUseCannotBeRecorded) {
+  const fs::path outside = DriveRoot.parent_path() / (DriveRoot.filename().string() + "-outside");
+  const struct {
+    std::string What;
+    std::function<void()> Plant;
+    std::string Message;
+  } cases[] = {
+      {"no data directory", [&] { std::ofstream(DriveRoot / "KRONALYX") << ""; },
+       "is not a directory"},
+      {"a directory for the file", [&] { fs::create_directories(FileOf("SH.KXD")); },
+       "Is a directory"},
+      {"a link to a file outside",
+       [&] {
+         std::ofstream(outside) << "mine";
+         fs::create_directories(FileOf(""));
+         fs::create_symlink(outside, FileOf("sh.kxd"));
+       },
+       "refused the symbolic link"},
+      {"a dangling link",
+       [&] {
+         fs::create_directories(FileOf(""));
+         fs::create_symlink(outside, FileOf("SH.KXD"));
+       },
+       "refused the symbolic link"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(DriveRoot);
+    fs::remove(outside);
+    fs::create_directories(DriveRoot);
+    c.Plant();
+    const ToolRun run = Record({"--", "sh", "-c", "echo ran; exit 3"});
+    EXPECT_EQ(ExitCode(run.Status), 3) << c.What << ": " << run.Err;
+    EXPECT_EQ(run.Out, "ran\n") << c.What;
+    EXPECT_NE(run.Err.find("the use of SH was not recorded"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.What << ": " << run.Err;
+    // Nothing was written through a link: the file outside is as it was, and a dangling link
+    // made nothing.
+    if (fs::exists(outside)) {
+      EXPECT_EQ(ReadAll(outside), "mine") << c.What;
+    }
+  }
+  EXPECT_FALSE(fs::exists(outside));
+}
+
+TEST_F(RecorderWrapperTest, AUseInProgressSurvivesKillingTheRecorder) {
+  const std::time_t before = std::time(nullptr);
+  const pid_t recorder = StartRecording({"--name", "SLEEPER", "--", "sleep", "60"});
+  const pid_t command = WaitForChild(recorder);
+  ASSERT_NE(command, 0);
+  ASSERT_TRUE(WaitForSize(FileOf("SLEEPER.KXD"), 12));
+  ::kill(recorder, SIGKILL);
+  WaitFor(recorder);
+  ::kill(command, SIGKILL);
+  const auto records = RecordsOf(FileOf("SLEEPER.KXD"));
+  ASSERT_EQ(records.size(), 1u);
+  ExpectUseWithin(records[0], before, std::time(nullptr));
+}
+
+// Started outside a login (a service, a cron job), with no home anywhere, the recorder does
+// not make one in the current directory.
+TEST_F(RecorderWrapperTest, WithNoHomeNothingIsWrittenWhereItHappensToRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user the system does not know";
+  const fs::path here = DriveRoot / "here";
+  fs::create_directories(here);
+  fs::permissions(DriveRoot, fs::perms::all);
+  fs::permissions(here, fs::perms::all);
+  const ToolRun run = RunProgram(
+      {"sh", "-c",
+       "cd \"$0\" && exec setpriv --reuid=54321 --regid=54321 --clear-groups env -u HOME -u "
+       "XDG_DATA_HOME -u KRONALYX_DRIVE_C \"$1\" -- sh -c 'echo ran; exit 4'",
+       here.string(), ToolPath("kronalyx-record").string()},
+      "");
+  EXPECT_EQ(ExitCode(run.Status), 4) << run.Err;
+  EXPECT_EQ(run.Out, "ran\n");
+  EXPECT_NE(run.Err.find("no home directory"), std::string::npos) << run.Err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 0);
 }
 
 }  // namespace

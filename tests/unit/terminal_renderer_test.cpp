@@ -54,7 +54,7 @@ TEST_F(TerminalRendererTest, OnlyChangedCellsAreWritten) {
   Put(10, 22, 'Z');
   EXPECT_EQ(Frame(), "YZ") << "the cursor already stands there";
   Put(12, 1, 'A');
-  EXPECT_EQ(Frame(), "\x1b[12HA");
+  EXPECT_EQ(Frame(), "\r\n\nA") << "line feeds keep the column: shorter than a position";
   Put(13, 1, 'B');
   Put(14, 1, 'C');
   EXPECT_EQ(Frame(), "\r\nB\r\nC") << "a new line is shorter than a position";
@@ -86,14 +86,14 @@ struct ColourRow {
 
 TEST_F(TerminalRendererTest, DosColoursMapToTheTerminalsColours) {
   const std::vector<ColourRow> rows = {
-      {ColorMode::Ansi16, 0x01, "34"},        // DOS 1 is blue, ANSI 4; black stays
-      {ColorMode::Ansi16, 0x64, "31;43"},     // red on brown
-      {ColorMode::Ansi16, 0x9E, "93;104"},    // bright backgrounds, no blinking
-      {ColorMode::Ansi16, 0x08, "90"},        // the shadow
+      {ColorMode::Ansi16, 0x01, "34"},                // DOS 1 is blue, ANSI 4; black stays
+      {ColorMode::Ansi16, 0x64, "31;43"},             // red on brown
+      {ColorMode::Ansi16, 0x9E, "93;104"},            // bright backgrounds, no blinking
+      {ColorMode::Ansi16, 0x08, "90"},                // the shadow
       {ColorMode::TrueColor, 0x06, "38;2;170;85;0"},  // VGA brown
       {ColorMode::TrueColor, 0xF9, "38;2;85;85;255;48;2;255;255;255"},
-      {ColorMode::Mono, 0x0F, "1"},            // bright: bold
-      {ColorMode::Mono, 0x70, "7"},            // light background: reverse
+      {ColorMode::Mono, 0x0F, "1"},  // bright: bold
+      {ColorMode::Mono, 0x70, "7"},  // light background: reverse
       {ColorMode::Mono, 0x7F, "1;7"},
   };
   for (const ColourRow& row : rows) {
@@ -115,7 +115,7 @@ TEST_F(TerminalRendererTest, ThePointerCellShowsInReverseAndMovesCleanly) {
   Settle();
   const int cell = (4 - 1) * kScreenColumns + (9 - 1);
   EXPECT_EQ(Frame(cell), "\x1b[4;9H\x1b[30;47m ");  // 07h XOR 77h = 70h
-  EXPECT_EQ(Frame(cell + 1), "\x1b[4;9H\x1b[37;40m \x1b[30;47m ");
+  EXPECT_EQ(Frame(cell + 1), "\b\x1b[37;40m \x1b[30;47m ");
 }
 
 TEST_F(TerminalRendererTest, RowEndWrapsByItselfOnlyOnAnEightyColumnTerminal) {
@@ -127,7 +127,8 @@ TEST_F(TerminalRendererTest, RowEndWrapsByItselfOnlyOnAnEightyColumnTerminal) {
   Settle();
   Put(3, 80, 'f');
   Put(4, 1, 't');
-  EXPECT_EQ(Frame(), "\x1b[3;80Hf\r\nt");
+  EXPECT_EQ(Frame(), "\b\x1b[3df\r\nt")
+      << "column 81 is a column there: one step back, up to row 3";
 }
 
 TEST_F(TerminalRendererTest, RunsOfOneCellUseRepeatWhereTheTerminalHasIt) {
@@ -138,6 +139,38 @@ TEST_F(TerminalRendererTest, RunsOfOneCellUseRepeatWhereTheTerminalHasIt) {
   Put(10, 1, 'a');
   Put(10, 2, 'a');
   EXPECT_EQ(Frame(), "aa") << "too short to be worth it; the row end wrapped there";
+}
+
+struct MoveRow {
+  const char* Name;
+  int FromRow, FromColumn, Row, Column;
+  std::string Move;
+};
+
+TEST_F(TerminalRendererTest, TheCursorTakesTheShortestSafeWay) {
+  const std::vector<MoveRow> rows = {
+      {"down one, same column", 5, 10, 6, 10, "\n"},
+      {"down and left", 10, 60, 11, 20, "\x1b[40D\n"},
+      {"a little to the left", 7, 30, 7, 28, "\b\b"},
+      {"far to the left", 7, 70, 7, 9, "\x1b[9G"},
+      {"up one", 8, 5, 7, 5, "\x1bM"},
+      {"far down", 2, 5, 20, 5, "\x1b[18B"},
+      {"far up: a row", 20, 5, 2, 5, "\x1b[2d"},
+      {"anywhere else: a position", 3, 70, 20, 4, "\x1b[20;4H"},
+      // After column 80 the cursor waits to wrap: the column is set before the rows.
+      {"from a pending wrap, down", 4, 81, 5, 79, "\x1b[79G\n"},
+      {"from a pending wrap, the same row", 4, 81, 4, 2, "\r\x1b[C"},
+  };
+  for (const MoveRow& row : rows) {
+    Screen = ScreenMemory{};
+    Reset(RendererOptions{});
+    Settle();
+    // A cell written just before the start puts the cursor where the row says.
+    Put(row.FromRow, row.FromColumn - 1, 'a');
+    Frame();
+    Put(row.Row, row.Column, 'b');
+    EXPECT_EQ(Frame(), row.Move + "b") << row.Name;
+  }
 }
 
 TEST_F(TerminalRendererTest, InvalidateRepaintsEverything) {

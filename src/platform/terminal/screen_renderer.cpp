@@ -31,6 +31,52 @@ int MonoFlags(std::uint8_t attr) {
   return (fg >= 9 ? 1 : 0) | (bg == 7 || bg >= 9 ? 2 : 0);
 }
 
+// Cursor position, or the row alone when the column is 1.
+std::string AbsoluteMove(int row, int column) {
+  if (column == 1) return row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+std::string Csi(int n, char final) {
+  return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
+}
+
+std::string Shortest(std::initializer_list<std::string> moves) {
+  std::string best = *moves.begin();
+  for (const std::string& move : moves)
+    if (move.size() < best.size()) best = move;
+  return best;
+}
+
+// The shortest way from one cell to another, by relative moves where they are shorter than
+// a position: line feeds (raw output: a line feed keeps the column), a carriage return,
+// backspaces, steps left or right, an absolute column or row. From a pending wrap the column is set
+// first.
+std::string ShortestMove(int fromRow, int fromColumn, int row, int column, bool pendingWrap) {
+  std::string across;  // to the column, from fromColumn
+  if (column == 1) {
+    across = "\r";
+  } else if (pendingWrap) {
+    across = Shortest({"\r" + Csi(column - 1, 'C'), Csi(column, 'G')});
+  } else if (column > fromColumn) {
+    across = Shortest({Csi(column - fromColumn, 'C'), Csi(column, 'G')});
+  } else if (column < fromColumn) {
+    const int left = fromColumn - column;
+    across =
+        Shortest({left <= 3 ? std::string(static_cast<std::size_t>(left), '\b') : Csi(left, 'D'),
+                  Csi(column, 'G'), "\r" + Csi(column - 1, 'C')});
+  }
+  std::string down;  // to the row, in the same column
+  const int rows = row - fromRow;
+  if (rows > 0)
+    down = Shortest(
+        {std::string(static_cast<std::size_t>(rows), '\n'), Csi(rows, 'B'), Csi(row, 'd')});
+  if (rows < 0)
+    down = Shortest(
+        {rows == -1 ? std::string("\x1bM") : Csi(-rows, 'A'), Csi(-rows, 'A'), Csi(row, 'd')});
+  return Shortest({AbsoluteMove(row, column), across + down});
+}
+
 void AddParam(std::string& params, std::string_view param) {
   if (!params.empty()) params += ';';
   params += param;
@@ -133,20 +179,15 @@ void ScreenRenderer::RenderRow(const std::array<Cell, kCells>& cells, int row) {
 void ScreenRenderer::MoveTo(int row, int column) {
   if (CursorRow == row && CursorColumn == column) return;
   const bool wraps = Options.TerminalColumns == kScreenColumns;
-  if (wraps && CursorColumn == kScreenColumns + 1 && CursorRow + 1 == row && column == 1) {
+  // After column 80 of an 80-column terminal the cursor waits to wrap: only a carriage
+  // return or an absolute column means the same on every terminal from there.
+  const bool pendingWrap = wraps && CursorColumn == kScreenColumns + 1;
+  if (pendingWrap && CursorRow + 1 == row && column == 1) {
     return;  // the next character wraps there by itself
   }
-  if (CursorRow == row && CursorColumn > 0 && CursorColumn <= kScreenColumns &&
-      column > CursorColumn) {
-    const int n = column - CursorColumn;
-    Out += n == 1 ? "\x1b[C" : "\x1b[" + std::to_string(n) + "C";
-  } else if (CursorRow > 0 && CursorRow + 1 == row && column == 1) {
-    Out += "\r\n";
-  } else if (column == 1) {
-    Out += row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
-  } else {
-    Out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-  }
+  Out += CursorRow > 0 && CursorColumn > 0
+             ? ShortestMove(CursorRow, CursorColumn, row, column, pendingWrap)
+             : AbsoluteMove(row, column);
   CursorRow = row;
   CursorColumn = column;
 }

@@ -1,0 +1,19 @@
+#pragma once
+// The signals that end a process unless it handles them, and ending like a process that was
+// killed by one.
+
+#include <vector>
+
+namespace kx {
+
+// Every signal that can be handled and whose default action ends the process, except the
+// faults of the process itself (SIGSEGV and the like) and SIGPIPE, which only its own writes
+// raise: SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, ... and the real-time
+// signals.
+std::vector<int> EndingSignals();
+
+// Ends this process by the signal, without a core dump of its own, or with 128 + signal when
+// the signal does not end it.
+[[noreturn]] void EndBySignal(int signal);
+
+}  // namespace kx

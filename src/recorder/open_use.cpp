@@ -1,0 +1,42 @@
+#include "recorder/open_use.h"
+
+#include <exception>
+
+#include "recorder/data_directory.h"
+#include "recorder/use_record.h"
+#include "usage/data_file_writer.h"
+
+namespace kx {
+
+OpenUse::OpenUse(std::filesystem::path driveRoot, std::string dosName, std::time_t start)
+    : DriveRoot(std::move(driveRoot)), Name(std::move(dosName)), Start(start) {}
+
+bool OpenUse::Checkpoint(std::time_t now) {
+  const UsageRecord record = UseRecord(Start, Stop.value_or(now));
+  if (const std::string problem = UsageRecordProblem(record); !problem.empty()) {
+    // A record a reader could not rely on is never written.
+    LastProblem = "the clock gives a time that cannot be recorded (" + problem + ")";
+    return false;
+  }
+  if (Written && Written->Record == record) return true;  // the same minute: nothing to do
+  try {
+    if (Written && RewriteUsageRecord(Written->File, Written->Place, Written->Record, record)) {
+      Written->Record = record;
+    } else {
+      const std::filesystem::path file = UsageFilePath(DriveRoot, Name);
+      Written = OnDisk{file, AppendDurableRecord(file, record), record};
+    }
+  } catch (const std::exception& failed) {
+    LastProblem = failed.what();
+    return false;
+  }
+  LastProblem.clear();
+  return true;
+}
+
+bool OpenUse::End(std::time_t stop) {
+  Stop = stop;
+  return Checkpoint(stop);
+}
+
+}  // namespace kx

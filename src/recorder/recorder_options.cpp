@@ -1,0 +1,121 @@
+#include "recorder/recorder_options.h"
+
+#include <getopt.h>
+
+#include <cstdlib>
+
+namespace kx {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "usage: kronalyx-record [--name NAME] [--] COMMAND [ARGUMENT...]\n"
+    "       kronalyx-record [--interval SECONDS] --watch [NAME=]PROGRAM[,...] [--watch-file FILE]\n"
+    "       kronalyx-record --help | --version\n"
+    "\n"
+    "Records how long programs are used, in the usage data files that Kronalyx reads.\n"
+    "\n"
+    "Run through it, COMMAND is recorded from its start to its end in NAME.KXD (NAME: the\n"
+    "command's name, or the one --name gives). The command always runs and its exit status is\n"
+    "passed on; a use that cannot be recorded is only a warning.\n"
+    "\n"
+    "With --watch or --watch-file it stays running and records each use of each PROGRAM (the\n"
+    "name its processes run or were started as), from the look that first sees one of its\n"
+    "processes to the look that sees none; NAME=PROGRAM files the uses in NAME.KXD. One watcher\n"
+    "runs per data directory.\n"
+    "A program that runs for less than the interval between looks (a compiler run, say) is\n"
+    "missed: record those through the wrapper instead, e.g. alias cc='kronalyx-record -- cc'.\n"
+    "\n"
+    "  -n, --name NAME          the data file NAME.KXD: 1 to 8 letters, digits or "
+    "!#$%&'()-@^_`{}~\n"
+    "  -w, --watch LIST         programs to watch, separated by commas: PROGRAM or NAME=PROGRAM\n"
+    "  -f, --watch-file FILE    programs to watch, one PROGRAM or NAME=PROGRAM a line;\n"
+    "                           blank lines and lines starting with # are skipped\n"
+    "  -i, --interval SECONDS   seconds between two looks, 0.05 to 60 (default 1)\n"
+    "  -h, --help               show this text\n"
+    "  -V, --version            show the version\n"
+    "\n"
+    "A use in progress is on the disk within a minute, so a crash loses at most that minute.\n"
+    "Files go to the folder KRONALYX of drive C ($KRONALYX_DRIVE_C, default\n"
+    "$XDG_DATA_HOME/kronalyx/C, that is ~/.local/share/kronalyx/C). See kronalyx-record(1).\n";
+
+constexpr option kLongOptions[] = {
+    {"name", required_argument, nullptr, 'n'},
+    {"watch", required_argument, nullptr, 'w'},
+    {"watch-file", required_argument, nullptr, 'f'},
+    {"interval", required_argument, nullptr, 'i'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "+": the first argument that is not an option starts the command; ":": a missing value is
+// told apart from an unknown option.
+constexpr const char* kShortOptions = "+:n:w:f:i:hV";
+
+double Seconds(const char* text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(seconds >= 0.05 && seconds <= 60))
+    throw RecorderUsageError("--interval takes seconds from 0.05 to 60, not " + std::string(text));
+  return seconds;
+}
+
+}  // namespace
+
+RecorderOptions ParseRecorderOptions(int argc, char* const* argv) {
+  RecorderOptions options;
+  bool intervalGiven = false;
+  opterr = 0;  // the messages are ours
+  optind = 0;  // a fresh scan each time
+  for (;;) {
+    const int previous = optind == 0 ? 1 : optind;
+    const int option = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case 'n':
+        options.Name = optarg;
+        break;
+      case 'w':
+        options.WatchLists.push_back(optarg);
+        break;
+      case 'f':
+        options.WatchFiles.push_back(optarg);
+        break;
+      case 'i':
+        options.IntervalSeconds = Seconds(optarg);
+        intervalGiven = true;
+        break;
+      case 'h':
+        options.Mode = RecorderMode::Help;
+        return options;
+      case 'V':
+        options.Mode = RecorderMode::Version;
+        return options;
+      case ':':
+        throw RecorderUsageError(std::string(argv[optind - 1]) + " needs a value");
+      default: {
+        // The argument getopt stopped at: a long option, or a cluster of short ones.
+        const std::string arg = argv[std::min(previous, argc - 1)];
+        throw RecorderUsageError("unknown option " + (arg.starts_with("--")
+                                                          ? arg.substr(0, arg.find('='))
+                                                          : "-" + std::string(1, optopt)));
+      }
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.Command.push_back(argv[i]);
+  const bool watch = !options.WatchLists.empty() || !options.WatchFiles.empty();
+  if (watch) {
+    if (options.Name || !options.Command.empty())
+      throw RecorderUsageError("--watch takes no command and no --name");
+    options.Mode = RecorderMode::Watch;
+    return options;
+  }
+  if (intervalGiven) throw RecorderUsageError("--interval is for --watch");
+  if (options.Command.empty()) throw RecorderUsageError("no command given");
+  return options;
+}
+
+std::string_view RecorderHelp() { return kHelp; }
+
+}  // namespace kx

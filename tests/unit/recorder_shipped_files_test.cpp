@@ -1,0 +1,58 @@
+// The files shipped with the recorder: its systemd user unit and its manual page, checked by
+// the tools that will read them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "support/program_test.h"
+#include "unit/tool_process.h"
+
+namespace kx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+
+class RecorderShippedFilesTest : public ProgramTest {};
+
+// systemd checks that the command a unit names can be run, so the copy verified names the
+// built recorder; the rest of the unit is verified as shipped.
+TEST_F(RecorderShippedFilesTest, TheUserUnitVerifiesAndRunsTheWatcherOnTheUsersList) {
+  const std::string unit = ReadAll(kSourceRoot / "data/systemd/kronalyx-record.service");
+  const std::regex execStart("\nExecStart=kronalyx-record (.*)\n");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(unit, found, execStart)) << unit;
+  EXPECT_EQ(found[1].str(), "--watch-file=%E/kronalyx/watch");
+
+  const fs::path dir = DriveRoot / "units", runtime = DriveRoot / "runtime";
+  fs::create_directories(dir / "man" / "man1");
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  fs::copy_file(kSourceRoot / "man/kronalyx-record.1", dir / "man/man1/kronalyx-record.1");
+  std::ofstream(dir / "kronalyx-record.service")
+      << std::regex_replace(unit, std::regex("\nExecStart=kronalyx-record "),
+                            "\nExecStart=" + ToolPath("kronalyx-record").string() + " ");
+  const ToolRun verified = RunProgram(
+      {"systemd-analyze", "--user", "verify", (dir / "kronalyx-record.service").string()}, "",
+      {{"XDG_RUNTIME_DIR", runtime.string()}, {"MANPATH", (dir / "man").string()}});
+  EXPECT_EQ(ExitCode(verified.Status), 0) << verified.Err;
+  EXPECT_EQ(verified.Err, "");
+}
+
+TEST_F(RecorderShippedFilesTest, TheManualPageFormatsWithoutWarnings) {
+  const ToolRun formatted =
+      RunProgram({"man", "--warnings", "-l", (kSourceRoot / "man/kronalyx-record.1").string()}, "",
+                 {{"MANWIDTH", "80"}, {"MAN_KEEP_FORMATTING", ""}});
+  EXPECT_EQ(ExitCode(formatted.Status), 0) << formatted.Err;
+  EXPECT_EQ(formatted.Err, "");
+  for (const char* topic :
+       {"--watch-file", "WATCH LIST", "THE LOCK", "less than the interval", "wrapper mode"})
+    EXPECT_NE(formatted.Out.find(topic), std::string::npos) << topic;
+}
+
+}  // namespace
+}  // namespace kx::testing
