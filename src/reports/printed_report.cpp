@@ -86,7 +86,7 @@ void PrintPageHeading(const ReportRequest& request) {
 
 int ConfirmPrinting() {
   InitWindows();
-  OpenWindow(1, 11, 17, 14, 61, 7, 0, App().Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1, DialogWindow({11, 17, 14, 61}, 7));
   DrawButtonBar(13, 17, 61, 28, "< OK >       < CANCEL >");
   SetNormalColors();
   int row = 11;

@@ -1,10 +1,9 @@
 // The printed report through a real terminal, with LPT1 on a FIFO and on /dev/full: the
 // device-error box for a printer that is not there, the retry once it is, and giving up.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
@@ -40,13 +39,20 @@ std::string ShortDate(const Today& d) {
 // One use today from 09:00 to 09:05, the only data file, so it is selected at start-up.
 void AddTodaysUse(PtySession& session) {
   const Today t = Now();
-  const unsigned char record[12] = {
-      static_cast<unsigned char>(t.Year & 0xFF), static_cast<unsigned char>(t.Year >> 8),
-      static_cast<unsigned char>(t.Day), static_cast<unsigned char>(t.Month), 0, 9,
-      static_cast<unsigned char>(t.Year & 0xFF), static_cast<unsigned char>(t.Year >> 8),
-      static_cast<unsigned char>(t.Day), static_cast<unsigned char>(t.Month), 5, 9};
-  session.AddDataFile("EDITOR.KXD", std::string_view(reinterpret_cast<const char*>(record),
-                                                     sizeof record));
+  const unsigned char record[12] = {static_cast<unsigned char>(t.Year & 0xFF),
+                                    static_cast<unsigned char>(t.Year >> 8),
+                                    static_cast<unsigned char>(t.Day),
+                                    static_cast<unsigned char>(t.Month),
+                                    0,
+                                    9,
+                                    static_cast<unsigned char>(t.Year & 0xFF),
+                                    static_cast<unsigned char>(t.Year >> 8),
+                                    static_cast<unsigned char>(t.Day),
+                                    static_cast<unsigned char>(t.Month),
+                                    5,
+                                    9};
+  session.AddDataFile("EDITOR.KXD",
+                      std::string_view(reinterpret_cast<const char*>(record), sizeof record));
 }
 
 std::string ExpectedPrintout() {
@@ -88,7 +94,8 @@ class PrinterE2eTest : public ::testing::Test {
     Session.Start({{"KRONALYX_LPT1", lpt1}});
     ASSERT_TRUE(Session.WaitForText("EDITOR.KXD")) << Session.Screen();
     Session.Send(kF9);
-    ASSERT_TRUE(Session.WaitForText("Make sure that the printer is ready.", 11)) << Session.Screen();
+    ASSERT_TRUE(Session.WaitForText("Make sure that the printer is ready.", 11))
+        << Session.Screen();
     Session.Send(kEnter);
   }
   void Exit() {
