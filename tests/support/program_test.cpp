@@ -3,9 +3,9 @@
 #include <fstream>
 #include <random>
 
+#include "dialogs/app_state.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
-#include "dialogs/app_state.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -34,6 +34,8 @@ ProgramTest::~ProgramTest() {
   std::error_code ignored;
   std::filesystem::remove_all(DriveRoot, ignored);
 }
+
+void ProgramTest::TearDown() { ExpectScriptUsedUp(Machine); }
 
 bool ProgramTest::Run(const std::function<void()>& body) {
   try {
@@ -68,6 +70,15 @@ void ProgramTest::AddDataFile(const std::string& name, const std::vector<UsageRe
 void ProgramTest::AddRawDataFile(const std::string& name, const std::string& bytes) {
   std::ofstream out(DataDirectory() / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ExpectScriptUsedUp(const platform::ScriptedMachine& machine) {
+  if (machine.UnusedChecks() > 0)
+    ADD_FAILURE() << machine.UnusedChecks()
+                  << " Then(...) checks never ran: the program ended first";
+  else if (machine.UnusedSteps() > 0)
+    ADD_FAILURE() << machine.UnusedSteps()
+                  << " steps left in the script that the program never took";
 }
 
 UsageRecord Use(const std::string& start, const std::string& stop) {

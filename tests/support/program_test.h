@@ -18,6 +18,7 @@ class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest();
   ~ProgramTest() override;
+  void TearDown() override;  // fails a test whose script was not used up
 
   // Runs body until it returns, the program ends (ProgramEnd is kept in Ended) or the script
   // runs out. Returns true when body returned by itself.
@@ -39,6 +40,11 @@ class ProgramTest : public ::testing::Test {
   int EndStatus = 0;
   std::string EndLine;
 };
+
+// Fails the running test when steps are left in the script: a Then(...) check that never ran
+// (the program ended, or stopped polling, before it) proved nothing, and input left over means
+// the test's script and the program parted ways.
+void ExpectScriptUsedUp(const platform::ScriptedMachine& machine);
 
 // A record from texts "MM-DD-YYYY HH:MM".
 UsageRecord Use(const std::string& start, const std::string& stop);
