@@ -24,6 +24,12 @@ class ProgramTest : public ::testing::Test {
   // runs out. Returns true when body returned by itself.
   bool Run(const std::function<void()>& body);
 
+  // Runs body, script included, as a user without root's power over permissions: as root (CI
+  // runs as root) in a child process as the user nobody, with drive C handed to that user, so
+  // a check of what a permission forbids is made for real. Failures are printed by the child
+  // and fail the test here; its script must be used up there.
+  void RunAsUnprivilegedUser(const std::function<void()>& body);
+
   // The data directory C:\KRONALYX\ on the host, made on first use.
   std::filesystem::path DataDirectory();
   // Writes a data file of these records (or of raw bytes) into the data directory.
