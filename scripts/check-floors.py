@@ -3,8 +3,9 @@
 
     platform < toolkit < dialogs < dates < usage < reports < shell < main.cpp
 
-recorder/ and tools/ stand beside that order: they use the recorder, usage, the date arithmetic
-and platform. Only main.cpp and platform/ itself see the machines inside platform/. Prints one
+recorder/, usage_report/ and tools/ stand beside that order: they use usage, the date
+arithmetic and platform, and the tools the recorder and usage_report as well. Only main.cpp
+and platform/ itself see the machines inside platform/. Prints one
 line per upward include, naming the file, the line and the include, and exits 1 when there is
 any; a folder under src/ that is not a floor is reported too, as the build would leave it out.
 
@@ -17,7 +18,8 @@ import sys
 
 FLOORS = ["platform", "toolkit", "dialogs", "dates", "usage", "reports", "shell"]
 BESIDE = {"recorder": {"platform", "dates", "usage", "recorder"},
-          "tools": {"platform", "dates", "usage", "recorder"}}
+          "usage_report": {"platform", "dates", "usage", "usage_report"},
+          "tools": {"platform", "dates", "usage", "recorder", "usage_report"}}
 # The machines themselves: the rest of the program sees only platform/'s interface.
 MACHINES = ("platform/terminal/", "platform/scripted/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

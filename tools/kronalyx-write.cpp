@@ -1,60 +1,104 @@
 // kronalyx-write FILE: writes a usage data file from lines "MM-DD-YYYY HH:MM MM-DD-YYYY HH:MM"
-// read on standard input. Nothing is written unless every line is good.
+// read on standard input. Nothing is written unless every line is good. --dump FILE prints a
+// data file as such lines.
 
-#include <cstring>
+#include <getopt.h>
+
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <system_error>
 
+#include "usage/data_file_dump.h"
 #include "usage/data_file_writer.h"
 
 namespace {
 
+constexpr std::string_view kName = "kronalyx-write";
+
 constexpr std::string_view kUsage =
     "usage: kronalyx-write [--append] FILE < LINES\n"
+    "       kronalyx-write --dump FILE > LINES\n"
     "Writes FILE as a usage data file, one use for each line of standard input:\n"
     "  MM-DD-YYYY HH:MM MM-DD-YYYY HH:MM   (start, then stop, local time)\n"
     "Blank lines and lines starting with # are skipped. FILE is replaced, unless --append\n"
-    "is given, which adds the uses at its end.\n";
+    "is given, which adds the uses at its end.\n"
+    "--dump prints FILE as such lines; writing them back gives the same bytes. A record no\n"
+    "line can give, and bytes after the last whole record, are printed as # comments and\n"
+    "reported, with exit status 1.\n"
+    "--help, --version\n";
 
-int Refuse(std::string_view message) {
-  std::cerr << "kronalyx-write: " << message << "\n" << kUsage;
+enum OptionId { kAppend = 1000, kDump, kVersion };
+
+constexpr option kLongOptions[] = {{"append", no_argument, nullptr, kAppend},
+                                   {"dump", required_argument, nullptr, kDump},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, kVersion},
+                                   {nullptr, 0, nullptr, 0}};
+
+int Refuse(const std::string& message) {
+  std::cerr << kName << ": " << message << "\n" << kUsage;
   return 2;
+}
+
+int Dump(const char* file) {
+  try {
+    const kx::DumpResult result = kx::DumpDataFile(file, std::cout);
+    if (!std::cout.flush()) {
+      std::cerr << kName << ": the lines could not be written\n";
+      return 1;
+    }
+    if (result.NotWritable == 0 && result.TrailingBytes == 0) return 0;
+    std::cerr << kName << ": " << file << ": " << result.NotWritable << " of " << result.Records
+              << " records and " << result.TrailingBytes
+              << " trailing bytes have no line; they are # comments, which writing skips\n";
+  } catch (const std::system_error& failed) {
+    std::cerr << kName << ": " << failed.what() << "\n";
+  }
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool append = false;
-  const char* file = nullptr;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options && (arg == "--help" || arg == "-h")) {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--append") {
-      append = true;
-    } else if (options && arg.starts_with("-")) {
-      return Refuse("unknown option " + std::string(arg));
-    } else if (file) {
-      return Refuse("only one FILE may be given");
-    } else {
-      file = argv[i];
+  const char* dump = nullptr;
+  opterr = 0;
+  for (int id; (id = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
+    switch (id) {
+      case kAppend:
+        append = true;
+        break;
+      case kDump:
+        dump = optarg;
+        break;
+      case 'h':
+        std::cout << kUsage;
+        return 0;
+      case kVersion:
+        std::cout << kName << " " << KRONALYX_VERSION << "\n";
+        return 0;
+      case ':':
+        return Refuse("option " + std::string(argv[optind - 1]) + " needs a FILE");
+      default:
+        return Refuse("unknown option " + std::string(argv[optind - 1]));
     }
   }
-  if (!file) return Refuse("no FILE given");
+  if (dump) {
+    if (append || optind < argc) return Refuse("--dump FILE takes no other FILE nor --append");
+    return Dump(dump);
+  }
+  if (optind == argc) return Refuse("no FILE given");
+  if (argc - optind > 1) return Refuse("only one FILE may be given");
+  const char* file = argv[optind];
   try {
     const auto records = kx::ParseUsageLines(std::cin);
     kx::WriteDataFile(file, records, append);
   } catch (const kx::UsageLineError& bad) {
-    std::cerr << "kronalyx-write: " << bad.what() << "; " << file << " was not changed\n";
+    std::cerr << kName << ": " << bad.what() << "; " << file << " was not changed\n";
     return 1;
   } catch (const std::system_error& failed) {
-    std::cerr << "kronalyx-write: " << failed.what() << "\n";
+    std::cerr << kName << ": " << failed.what() << "\n";
     return 1;
   }
   return 0;

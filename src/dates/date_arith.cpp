@@ -115,6 +115,12 @@ std::string Julian2Date(DayNumber day) {
                   ToInt16(static_cast<double>(year)));
 }
 
+bool IsRealDate(std::int16_t month, std::int16_t day, std::int16_t year) {
+  // The formula folds a day or month out of range onto another date; a real one comes back.
+  return year >= 1583 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+         Julian2Date(DayNumberOf(month, day, year)) == MDY2Date(month, day, year);
+}
+
 std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year) {
   // Zero-padded and cut to the last two (four) digits: the same as the digits modulo 100
   // (10000), written in full.

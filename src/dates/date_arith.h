@@ -22,6 +22,8 @@ std::optional<DayNumber> DayNumberOfDate(std::string_view date);
 // months and days out of range folded over.
 DayNumber DayNumberOf(std::int16_t month, std::int16_t day, std::int16_t year);
 std::string Julian2Date(DayNumber day);
+// True for a date of the calendar from 01-01-1583 to 12-31-9999: a month that has the day.
+bool IsRealDate(std::int16_t month, std::int16_t day, std::int16_t year);
 std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year);
 std::string WeekdayName(std::string_view date);
 // Takes the caller's variable: a text that is not 10 characters long becomes "MM-DD-YYYY".

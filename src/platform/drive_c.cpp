@@ -1,14 +1,17 @@
 #include "platform/drive_c.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/home_directory.h"
 #include "platform/runtime_error.h"
@@ -150,6 +153,33 @@ bool WildcardMatches(const std::string& pattern, const std::string& name) {
   return FieldMatches(p.Base, n.Base, 8) && FieldMatches(p.Extension, n.Extension, 3);
 }
 
+// Recorders rewrite a record in place under an exclusive lock, so a read under a shared one
+// never sees half of a change. A lock held for long is a locked file, which a retry may get
+// past; a file system without locks is read as it is.
+class SharedReadLock {
+ public:
+  explicit SharedReadLock(int fd) : Fd(fd) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (::flock(Fd, LOCK_SH | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        Fd = -1;
+        return;
+      }
+      if (std::chrono::steady_clock::now() > until)
+        throw RuntimeError{error_code::kPermissionDenied};
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  SharedReadLock(const SharedReadLock&) = delete;
+  SharedReadLock& operator=(const SharedReadLock&) = delete;
+  ~SharedReadLock() {
+    if (Fd >= 0) ::flock(Fd, LOCK_UN);
+  }
+
+ private:
+  int Fd;
+};
+
 }  // namespace
 
 bool IsValidDosName(std::string_view name) {
@@ -232,13 +262,16 @@ int DriveC::OpenRecordFile(std::string_view dosPath) {
     if (made < 0 && errno != EEXIST) RaiseFromErrno(errno);
     if (made >= 0) ::close(made);
   }
-  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO put in the file's place would hold the open until a writer
+  // came; anything but a regular file is refused before it is read.
+  const int fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) RaiseFromErrno(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     throw RuntimeError{error_code::kPermissionDenied};
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int handle = 1;
   while (OpenFiles.count(handle)) ++handle;
   OpenFiles[handle] = fd;
@@ -258,6 +291,7 @@ std::string DriveC::ReadRecord(int handle, std::int32_t recordNumber, int record
   if (it == OpenFiles.end()) throw RuntimeError{52};
   std::string bytes(static_cast<std::size_t>(recordLength), '\0');
   const off_t offset = static_cast<off_t>(recordNumber - 1) * recordLength;
+  const SharedReadLock locked(it->second);
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t n = ::pread(it->second, bytes.data() + got, bytes.size() - got,

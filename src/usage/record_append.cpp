@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -93,6 +94,19 @@ int WriteAll(int fd, const std::string& bytes) {
   return 0;
 }
 
+// Writes all the bytes at offset, or gives the errno of the failure.
+int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 // Appends under the lock; the file as locked and the offset of the first new record.
 std::pair<struct stat, off_t> Append(const fs::path& file, const std::string& bytes, bool durable) {
   LockedFile locked(file, O_WRONLY | O_APPEND);
@@ -133,21 +147,16 @@ bool RewriteUsageRecord(const fs::path& file, const RecordPlace& place, const Us
   if (got < 0) Fail(errno, "cannot read", file);
   if (got != kUsageRecordBytes || there != EncodeUsageRecord(expected)) return false;
   const UsageRecordBytes bytes = EncodeUsageRecord(replacement);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(locked.Fd, bytes.data() + done, bytes.size() - done,
-                               place.Offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // Whatever part was written, the record is put back as it was.
-      const int error = n < 0 ? errno : EIO;
-      const ssize_t ignored = ::pwrite(locked.Fd, there.data(), there.size(), place.Offset);
-      static_cast<void>(ignored);
-      Fail(error, "cannot write", file);
-    }
-    done += static_cast<std::size_t>(n);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  int error = WriteAllAt(locked.Fd, text, place.Offset);
+  if (error == 0 && ::fdatasync(locked.Fd) != 0) error = errno;
+  if (error != 0) {
+    // Whatever part was written, the record is put back as it was, so the caller still finds
+    // what it wrote last.
+    const std::string_view old(reinterpret_cast<const char*>(there.data()), there.size());
+    static_cast<void>(WriteAllAt(locked.Fd, old, place.Offset));
+    Fail(error, "cannot write", file);
   }
-  if (::fdatasync(locked.Fd) != 0) Fail(errno, "cannot write", file);
   return true;
 }
 

@@ -1,17 +1,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "usage/record_append.h"
+#include "platform/drive_c.h"
+#include "platform/runtime_error.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
 #include "unit/tool_process.h"
 #include "usage/data_file_writer.h"
+#include "usage/record_append.h"
 
 namespace kx::testing {
 namespace {
@@ -21,6 +24,11 @@ namespace fs = std::filesystem;
 class RecorderAppendTest : public ProgramTest {
  protected:
   fs::path File() { return DataDirectory() / "EDITOR.KXD"; }
+  RecordPlace PlaceOf(int index) {
+    struct stat info {};
+    ::stat(File().c_str(), &info);
+    return {info.st_dev, info.st_ino, static_cast<off_t>(index) * kUsageRecordBytes};
+  }
   const UsageRecord First = Use("01-02-1997 09:00", "01-02-1997 10:30");
   const UsageRecord Second = Use("01-03-1997 10:00", "01-03-1997 10:00");
 };
@@ -109,6 +117,62 @@ TEST_F(RecorderAppendTest, ReplaceKeepsTheFilesModeAndLeavesNoTemporary) {
   EXPECT_EQ(RecordsOf(File()), std::vector<UsageRecord>{Second});
   EXPECT_EQ(fs::status(File()).permissions() & fs::perms::all, fs::perms(0640));
   EXPECT_EQ(std::distance(fs::directory_iterator(DataDirectory()), fs::directory_iterator()), 1);
+}
+
+// A record rewritten in place while Kronalyx reads the file is seen whole, before or after,
+// even where it lies across a page of the file (record 342, bytes 4092 to 4103), where a read
+// without the lock sees half of a change thousands of times a second.
+TEST_F(RecorderAppendTest, ARecordRewrittenInPlaceIsNeverReadHalfChanged) {
+  constexpr int kRecords = 343, kAcrossAPage = 341, kRewrites = 500;
+  std::vector<UsageRecord> records(kRecords, First);
+  AddDataFile("EDITOR.KXD", records);
+  // Every byte of the two differs, so any mix of them is neither.
+  UsageRecord a = Use("01-01-2000 00:00", "01-01-2000 00:00");
+  const UsageRecord b = Use("12-31-2999 23:59", "12-31-2999 23:59");
+  a.StartYear = a.StopYear = 1998;
+  ASSERT_TRUE(RewriteUsageRecord(File(), PlaceOf(kAcrossAPage), First, a));
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    for (int i = 0; i < kRewrites; ++i) {
+      if (!RewriteUsageRecord(File(), PlaceOf(kAcrossAPage), a, b) ||
+          !RewriteUsageRecord(File(), PlaceOf(kAcrossAPage), b, a))
+        ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  platform::DriveC drive(DriveRoot);
+  const int handle = drive.OpenRecordFile("C:\\KRONALYX\\EDITOR.KXD");
+  int torn = 0, reads = 0, status = 0;
+  while (::waitpid(writer, &status, WNOHANG) == 0) {
+    const std::string bytes = drive.ReadRecord(handle, 1, kRecords * kUsageRecordBytes);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kRecords * kUsageRecordBytes));
+    UsageRecordBytes record;
+    std::copy_n(bytes.begin() + kAcrossAPage * kUsageRecordBytes, kUsageRecordBytes,
+                record.begin());
+    const UsageRecord seen = DecodeUsageRecord(record);
+    if (seen != a && seen != b) ++torn;
+    ++reads;
+  }
+  drive.Close(handle);
+  EXPECT_EQ(ExitCode(status), 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+}
+
+TEST_F(RecorderAppendTest, AFileLockedForLongIsALockedFileToTheReaderUntilItIsFree) {
+  AddDataFile("EDITOR.KXD", {First});
+  platform::DriveC drive(DriveRoot);
+  const int handle = drive.OpenRecordFile("C:\\KRONALYX\\EDITOR.KXD");
+  const int held = ::open(File().c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  try {
+    drive.ReadRecord(handle, 1, 12);
+    ADD_FAILURE() << "read a file whose writer holds its lock";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Code, error_code::kPermissionDenied);
+  }
+  ::close(held);
+  EXPECT_EQ(drive.ReadRecord(handle, 1, 12).size(), 12u);  // a retry gets it
+  drive.Close(handle);
 }
 
 }  // namespace

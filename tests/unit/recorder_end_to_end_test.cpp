@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
 #include "platform/pc.h"
 #include "reports/simple_total.h"
-#include "dialogs/app_state.h"
 #include "support/program_test.h"
 #include "unit/recorder_test_support.h"
 #include "usage/catalogue.h"

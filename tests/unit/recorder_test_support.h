@@ -5,9 +5,11 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,28 @@
 #include "usage/usage_record.h"
 
 namespace kx::testing {
+
+// Pins local time to a zone for as long as it lives, then puts back the one before.
+class PinnedTimeZone {
+ public:
+  explicit PinnedTimeZone(const char* zone) {
+    if (const char* tz = std::getenv("TZ")) Saved = tz;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  PinnedTimeZone(const PinnedTimeZone&) = delete;
+  PinnedTimeZone& operator=(const PinnedTimeZone&) = delete;
+  ~PinnedTimeZone() {
+    if (Saved)
+      ::setenv("TZ", Saved->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> Saved;
+};
 
 inline std::vector<UsageRecord> RecordsOf(const std::filesystem::path& file) {
   const std::string bytes = ReadAll(file);

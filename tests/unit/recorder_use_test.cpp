@@ -18,21 +18,9 @@ namespace fs = std::filesystem;
 // Local time is the point here, so it is pinned to a zone with a known offset.
 class RecorderUseTest : public ProgramTest {
  protected:
-  RecorderUseTest() {
-    if (const char* tz = std::getenv("TZ")) SavedTz = tz;
-    ::setenv("TZ", "EST5", 1);
-    ::tzset();
-  }
-  ~RecorderUseTest() override {
-    if (SavedTz)
-      ::setenv("TZ", SavedTz->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
   fs::path File() { return DataDirectory() / "EDITOR.KXD"; }
 
-  std::optional<std::string> SavedTz;
+  PinnedTimeZone Zone{"EST5"};
   // 01-01-1997 04:50 UTC, 12-31-1996 23:50 five hours west.
   static constexpr std::time_t kNewYearsEve = 852094200;
   const UsageRecord Other = Use("01-02-1997 09:00", "01-02-1997 10:30");

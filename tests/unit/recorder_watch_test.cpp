@@ -20,18 +20,6 @@ using namespace std::chrono_literals;
 // The looks are told the time, so the uses can be followed minute by minute.
 class RecorderWatcherTest : public ProgramTest {
  protected:
-  RecorderWatcherTest() {
-    if (const char* tz = std::getenv("TZ")) SavedTz = tz;
-    ::setenv("TZ", "UTC0", 1);
-    ::tzset();
-  }
-  ~RecorderWatcherTest() override {
-    if (SavedTz)
-      ::setenv("TZ", SavedTz->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
   std::vector<UsageRecord> Records(const std::string& name) {
     return RecordsOf(DataDirectory() / name);
   }
@@ -41,7 +29,7 @@ class RecorderWatcherTest : public ProgramTest {
     return "06-01-2000 10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute);
   }
 
-  std::optional<std::string> SavedTz;
+  PinnedTimeZone Zone{"UTC0"};
   std::vector<std::string> Said;
 };
 

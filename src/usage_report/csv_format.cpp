@@ -1,0 +1,57 @@
+#include "usage_report/csv_format.h"
+
+#include <string>
+#include <vector>
+
+#include "usage_report/report_wording.h"
+
+namespace kx::usage_report {
+
+namespace {
+
+std::string Field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+void Record(std::ostream& out, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) out << (i ? "," : "") << Field(fields[i]);
+  out << "\r\n";
+}
+
+std::string MomentOrEmpty(const std::optional<std::int64_t>& moment) {
+  return moment ? IsoMoment(*moment) : "";
+}
+
+}  // namespace
+
+void WriteCsv(const Overview& overview, std::ostream& out) {
+  Record(out, {"program", "minutes", "uses", "first_use", "last_use"});
+  for (const OverviewRow& row : overview.Rows)
+    Record(out, {row.Program, std::to_string(row.Minutes), std::to_string(row.Uses),
+                 MomentOrEmpty(row.FirstStart), MomentOrEmpty(row.LastStop)});
+}
+
+void WriteCsv(const SplitReport& report, std::ostream& out) {
+  std::vector<std::string> header{UnitName(report.Unit)};
+  header.insert(header.end(), report.Programs.begin(), report.Programs.end());
+  header.push_back("total");
+  Record(out, header);
+  for (const SplitRow& row : report.Rows) {
+    std::vector<std::string> fields{IsoRowLabel(report.Unit, row.FirstDay)};
+    for (const std::int64_t minutes : row.Minutes) fields.push_back(std::to_string(minutes));
+    fields.push_back(std::to_string(row.Total));
+    Record(out, fields);
+  }
+}
+
+void WriteCsv(const UseList& list, std::ostream& out) {
+  Record(out, {"program", "start", "stop", "minutes"});
+  for (const UseRow& use : list.Uses)
+    Record(out, {list.Programs[use.Program], IsoMoment(use.Span.Start), IsoMoment(use.Span.Stop),
+                 std::to_string(use.Minutes)});
+}
+
+}  // namespace kx::usage_report

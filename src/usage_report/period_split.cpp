@@ -1,0 +1,115 @@
+#include "usage_report/period_split.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "usage_report/calendar_units.h"
+
+namespace kx::usage_report {
+
+namespace {
+
+using Buckets = std::map<DayNumber, std::int64_t>;  // first day of a row, minutes
+
+struct Bucket {
+  DayNumber First = 0;
+  DayNumber Next = 0;  // the first day of the row after it
+};
+
+Bucket BucketOf(DayNumber day, SplitUnit unit) {
+  switch (unit) {
+    case SplitUnit::Week:
+      return {SundayOfWeek(day), SundayOfWeek(day) + 7};
+    case SplitUnit::Month:
+      return {FirstOfMonth(day), FirstOfNextMonth(day)};
+    case SplitUnit::Day:
+      break;
+  }
+  return {day, day + 1};
+}
+
+class SplitTotals {
+ public:
+  SplitTotals(const RequestedPeriod& period, SplitUnit unit)
+      : Unit(unit),
+        From(period.OpenStart ? std::numeric_limits<std::int64_t>::min()
+                              : std::int64_t{period.First} * kMinutesPerDay),
+        Until(period.OpenEnd ? std::numeric_limits<std::int64_t>::max()
+                             : (std::int64_t{period.Last} + 1) * kMinutesPerDay) {}
+
+  void Take(const UsageRecord& record, const RecordDayNumbers& days) {
+    const UseSpan span = SpanOf(record, days);
+    if (span.Stop <= span.Start) {
+      if (span.Start >= From && span.Start < Until)
+        Parts[Row(DayOf(span.Start)).First] += span.Stop - span.Start;
+      return;
+    }
+    const std::int64_t stop = std::min(span.Stop, Until);
+    for (std::int64_t at = std::max(span.Start, From); at < stop;) {
+      const Bucket row = Row(DayOf(at));
+      const std::int64_t end = std::min(stop, std::int64_t{row.Next} * kMinutesPerDay);
+      Parts[row.First] += end - at;
+      at = end;
+    }
+  }
+
+  Buckets Parts;
+
+ private:
+  // Uses in a row mostly fall on the same rows: the last one is kept.
+  Bucket Row(DayNumber day) {
+    if (!(day >= Last.First && day < Last.Next)) Last = BucketOf(day, Unit);
+    return Last;
+  }
+
+  SplitUnit Unit;
+  std::int64_t From, Until;
+  Bucket Last;
+};
+
+}  // namespace
+
+SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
+                             const RequestedPeriod& period, SplitUnit unit,
+                             std::vector<FileReport>& reports) {
+  SplitReport report;
+  report.Period = period;
+  report.Unit = unit;
+  std::vector<Buckets> perProgram;
+  std::set<DayNumber> rows;
+  for (const ProgramData& program : programs) {
+    report.Programs.push_back(program.Name);
+    Buckets& buckets = perProgram.emplace_back();
+    for (const ProgramFile& file : program.Files) {
+      SplitTotals totals(period, unit);
+      const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
+        ScanReadableRecords(
+            drive, name,
+            [&](const UsageRecord& r, const RecordDayNumbers& days) { totals.Take(r, days); }, p);
+      };
+      if (!ScanReported(file, scan, reports)) continue;
+      for (const auto& [first, minutes] : totals.Parts) {
+        buckets[first] += minutes;
+        rows.insert(first);
+      }
+    }
+  }
+  report.ProgramTotals.assign(programs.size(), 0);
+  for (const DayNumber first : rows) {
+    SplitRow& row = report.Rows.emplace_back();
+    row.FirstDay = first;
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const auto it = perProgram[p].find(first);
+      const std::int64_t minutes = it == perProgram[p].end() ? 0 : it->second;
+      row.Minutes.push_back(minutes);
+      row.Total += minutes;
+      report.ProgramTotals[p] += minutes;
+    }
+    report.Total += row.Total;
+  }
+  return report;
+}
+
+}  // namespace kx::usage_report

@@ -1,0 +1,126 @@
+#include "usage_report/report_options.h"
+
+#include <getopt.h>
+
+#include <string_view>
+
+#include "usage_report/usage_error.h"
+
+namespace kx::usage_report {
+
+namespace {
+
+enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kVersion };
+
+constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
+                                   {"from", required_argument, nullptr, kFrom},
+                                   {"to", required_argument, nullptr, kTo},
+                                   {"period", required_argument, nullptr, kPeriod},
+                                   {"by", required_argument, nullptr, kBy},
+                                   {"uses", no_argument, nullptr, kUses},
+                                   {"format", required_argument, nullptr, kFormat},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, kVersion},
+                                   {nullptr, 0, nullptr, 0}};
+
+SplitUnit UnitOf(std::string_view value) {
+  if (value == "day") return SplitUnit::Day;
+  if (value == "week") return SplitUnit::Week;
+  if (value == "month") return SplitUnit::Month;
+  throw UsageError("--by takes day, week or month, not \"" + std::string(value) + "\"");
+}
+
+OutputFormat FormatOf(std::string_view value) {
+  if (value == "text") return OutputFormat::Text;
+  if (value == "csv") return OutputFormat::Csv;
+  if (value == "json") return OutputFormat::Json;
+  throw UsageError("--format takes text, csv or json, not \"" + std::string(value) + "\"");
+}
+
+}  // namespace
+
+ReportOptions ParseReportOptions(int argc, char** argv) {
+  ReportOptions options;
+  bool by = false;
+  opterr = 0;  // the messages are ours
+  optind = 0;  // and every call starts afresh
+  for (int id; (id = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
+    const std::string value = optarg ? optarg : "";
+    switch (id) {
+      case kDrive:
+        options.Drives.push_back(value);
+        break;
+      case kFrom:
+        options.From = value;
+        break;
+      case kTo:
+        options.To = value;
+        break;
+      case kPeriod:
+        options.Period = value;
+        break;
+      case kBy:
+        options.Unit = UnitOf(value);
+        by = true;
+        break;
+      case kUses:
+        options.View = ReportView::Uses;
+        break;
+      case kFormat:
+        options.Format = FormatOf(value);
+        break;
+      case 'h':
+        options.Help = true;
+        break;
+      case kVersion:
+        options.Version = true;
+        break;
+      case ':':
+        throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
+      default:
+        throw UsageError(std::string("unknown option ") + argv[optind - 1]);
+    }
+  }
+  if (by && options.View == ReportView::Uses)
+    throw UsageError("--by and --uses are two different reports: give one of them");
+  if (by) options.View = ReportView::Split;
+  for (int i = optind; i < argc; ++i) options.Names.emplace_back(argv[i]);
+  return options;
+}
+
+const std::string& ReportHelpText() {
+  static const std::string text =
+      "usage: kronalyx-report [OPTIONS] [NAME...]\n"
+      "Reports the time recorded in Kronalyx's usage data files, without a terminal.\n"
+      "NAME (EDITOR or editor.kxd) limits the report to those data files.\n"
+      "\n"
+      "What to show (default: one row per data file, largest total first):\n"
+      "  --by day|week|month   one row per day, week (from Sunday) or month\n"
+      "  --uses                every counted use, in time order\n"
+      "Period (default: 30 days before today, to today):\n"
+      "  --from DATE, --to DATE    MM-DD-YYYY or YYYY-MM-DD, both days included\n"
+      "  --period P                today, yesterday, week, last-week, month, last-month,\n"
+      "                            year or all; --from and --to then replace its ends\n"
+      "Data:\n"
+      "  --drive DIR           the directory that is drive C (data in DIR/KRONALYX);\n"
+      "                        give it again to merge drives: one row per file name\n"
+      "                        (default: $KRONALYX_DRIVE_C, else ~/.local/share/kronalyx/C)\n"
+      "Output:\n"
+      "  --format text|csv|json   aligned columns (default), RFC 4180 CSV or one JSON\n"
+      "                        document; CSV and JSON give whole minutes and ISO 8601 times\n"
+      "  --help, --version\n"
+      "\n"
+      "Counting: the overview and --uses count what Kronalyx's Simple Total (F7) and\n"
+      "Detailed Report (F8) count: a use counts, whole, only when it starts and stops\n"
+      "within the period, and records with a year before 1583 are left out. --by instead\n"
+      "splits a use at midnight between the days it touches and counts its time within\n"
+      "the period, so that the rows add up to the time used in it.\n"
+      "\n"
+      "Records left out, records with no real date or time, a file that is not a whole\n"
+      "number of records and a file that cannot be read are reported on standard error,\n"
+      "one line per file. Exit status: 0 when everything was counted, 1 when the report\n"
+      "was printed but something was left out, 2 for a bad command line.\n";
+  return text;
+}
+
+}  // namespace kx::usage_report

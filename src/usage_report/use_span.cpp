@@ -1,0 +1,46 @@
+#include "usage_report/use_span.h"
+
+#include <cstdlib>
+
+namespace kx::usage_report {
+
+namespace {
+
+std::int64_t FloorDiv(std::int64_t value, std::int64_t by) {
+  return value / by - (value % by < 0 ? 1 : 0);
+}
+
+std::string TwoDigits(std::int64_t value) {
+  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+std::string ClockOf(std::int64_t moment) {
+  const std::int64_t minute = moment - FloorDiv(moment, kMinutesPerDay) * kMinutesPerDay;
+  return TwoDigits(minute / 60) + ":" + TwoDigits(minute % 60);
+}
+
+}  // namespace
+
+DayNumber DayOf(std::int64_t moment) {
+  return static_cast<DayNumber>(FloorDiv(moment, kMinutesPerDay));
+}
+
+std::string IsoDate(DayNumber day) {
+  const std::string date = Julian2Date(day);  // MM-DD-YYYY
+  return date.substr(6) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2);
+}
+
+std::string IsoMoment(std::int64_t moment) {
+  return IsoDate(DayOf(moment)) + "T" + ClockOf(moment);
+}
+
+std::string DisplayMoment(std::int64_t moment) {
+  return Julian2Date(DayOf(moment)) + " " + ClockOf(moment);
+}
+
+std::string HoursMinutes(std::int64_t minutes) {
+  const std::int64_t size = std::llabs(minutes);
+  return (minutes < 0 ? "-" : "") + std::to_string(size / 60) + ":" + TwoDigits(size % 60);
+}
+
+}  // namespace kx::usage_report

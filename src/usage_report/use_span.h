@@ -1,0 +1,38 @@
+#pragma once
+// A use as two moments on one time line: minutes since 00:00 of day number 0, so that a use
+// that crosses midnight, or a clock past 23:59 that the reports fold onto the next day, is
+// one span. Its length is the reports' IntervalMinutes.
+
+#include <cstdint>
+#include <string>
+
+#include "dates/date_arith.h"
+#include "usage/period_arithmetic.h"
+#include "usage/usage_record.h"
+
+namespace kx::usage_report {
+
+inline constexpr std::int64_t kMinutesPerDay = 1440;
+
+struct UseSpan {
+  std::int64_t Start = 0;
+  std::int64_t Stop = 0;
+};
+
+inline UseSpan SpanOf(const UsageRecord& r, const RecordDayNumbers& days) {
+  using usage_detail::MinuteOfDay, usage_detail::Word;
+  return {days.StartDay * kMinutesPerDay + MinuteOfDay(Word(r.StartMinute, r.StartHour)),
+          days.StopDay * kMinutesPerDay + MinuteOfDay(Word(r.StopMinute, r.StopHour))};
+}
+
+// The day a moment falls on.
+DayNumber DayOf(std::int64_t moment);
+// 1996-12-31 and 1996-12-31T23:50, local time as recorded.
+std::string IsoDate(DayNumber day);
+std::string IsoMoment(std::int64_t moment);
+// 12-31-1996 23:50, as the program writes dates.
+std::string DisplayMoment(std::int64_t moment);
+// Hours and minutes of an amount of minutes: 12:05, -0:05.
+std::string HoursMinutes(std::int64_t minutes);
+
+}  // namespace kx::usage_report

@@ -1,0 +1,91 @@
+// What kronalyx-report says of data it cannot count as it is: one line per file on standard
+// error, the report of everything else, and the exit status.
+#include <gtest/gtest.h>
+
+#include "platform/drive_c.h"
+#include "support/program_test.h"
+#include "unit/report_command_run.h"
+#include "usage_report/file_reports.h"
+
+namespace kx::testing {
+namespace {
+
+std::string Bytes(const std::vector<UsageRecord>& records) {
+  std::string bytes;
+  for (const UsageRecord& r : records) {
+    const UsageRecordBytes b = EncodeUsageRecord(r);
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return bytes;
+}
+
+class ReportBadDataTest : public ProgramTest {};
+
+TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
+  const UsageRecord good = Use("12-02-1996 09:00", "12-02-1996 10:00");
+  UsageRecord folded = Use("02-30-1996 09:00", "02-30-1996 10:00");  // read as 03-01-1996
+  UsageRecord lateClock = Use("12-02-1996 09:00", "12-02-1996 09:00");
+  lateClock.StopHour = 25;  // read as 01:00 the next day
+  const UsageRecord longest = Use("01-01-1583 00:00", "12-31-9999 00:00");
+  const struct {
+    std::string Name, Bytes, Line;
+    int Status;
+  } cases[] = {
+      {"OLD.KXD", Bytes({good, UsageRecord{}, UsageRecord{}}),
+       "OLD.KXD: 2 records of 3 left out (a year before 1583)", 1},
+      {"FOLDED.KXD", Bytes({good, folded, lateClock}),
+       "FOLDED.KXD: 2 records of 3 with no real date or time, read as the reports read them", 0},
+      {"SHORT.KXD", Bytes({good}) + std::string(13, '\0'),
+       "SHORT.KXD: 1 record of 2 left out (a year before 1583); 1 byte after the last whole "
+       "record left out (not a whole record)",
+       1},
+      {"HUGE.KXD", std::string(32767 * 12, '\0'),
+       "HUGE.KXD: has 32767 records, more than the 32,766 a report reads; the file is left out", 1},
+      {"LONGEST.KXD", Bytes({good, longest}),
+       "LONGEST.KXD: its time does not fit the reports' 32-bit sum (error 6); the file is left "
+       "out",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(DataDirectory());
+    AddDataFile("GOOD.KXD", {good});
+    AddRawDataFile(c.Name, c.Bytes);
+    const ReportRun run =
+        RunReport({"--drive", DriveRoot.string(), "--period", "all", "--format", "csv"});
+    EXPECT_EQ(run.Err, "kronalyx-report: " + (DataDirectory() / c.Line).string() + "\n");
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_NE(run.Out.find("GOOD.KXD,60,1,"), std::string::npos) << run.Out;
+  }
+}
+
+TEST_F(ReportBadDataTest, FoldedRecordsCountAsTheReportsCountThem) {
+  UsageRecord folded = Use("02-30-1997 09:00", "02-30-1997 10:00");  // 03-02-1997
+  folded.StopHour = 24;                                              // 00:00 on 03-03-1997
+  AddDataFile("FOLDED.KXD", {folded});
+  const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--from", "03-02-1997", "--to",
+                                   "03-02-1997", "--uses", "--format", "csv"});
+  EXPECT_EQ(run.Out,
+            "program,start,stop,minutes\r\n"
+            "FOLDED.KXD,1997-03-02T09:00,1997-03-03T00:00,900\r\n");
+  EXPECT_EQ(run.Status, 0);
+}
+
+TEST_F(ReportBadDataTest, AFileThatCannotBeOpenedIsLeftOutWithItsReason) {
+  std::filesystem::create_directories(DataDirectory() / "LOCKED.KXD");
+  platform::DriveC drive(DriveRoot);
+  const auto scan = [](platform::DriveC& d, std::string_view name,
+                       usage_report::FileProblems& problems) {
+    usage_report::ScanCountedRecords(d, name, {0, 1 << 30}, [](const CountedRecord&) {}, problems);
+  };
+  std::vector<usage_report::FileReport> reports;
+  EXPECT_FALSE(usage_report::ScanReported({&drive, "LOCKED.KXD"}, scan, reports));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(usage_report::ProblemLine(reports[0]),
+            (DataDirectory() / "LOCKED.KXD").string() +
+                ": cannot be read: permission denied (error 70); the file is left out");
+  EXPECT_TRUE(usage_report::LeftSomethingOut(reports));
+}
+
+}  // namespace
+}  // namespace kx::testing

@@ -1,0 +1,175 @@
+// kronalyx-report's reports of a small fixed drive, as a person and a script read them.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/program_test.h"
+#include "unit/report_command_run.h"
+#include "unit/shell_screen.h"
+#include "usage/data_file_writer.h"
+
+namespace kx::testing {
+namespace {
+
+class ReportGoldenTest : public ProgramTest {
+ protected:
+  ReportGoldenTest() {
+    AddDataFile("EDITOR.KXD", {Use("12-02-1996 09:00", "12-02-1996 12:05"),
+                               Use("12-02-1996 23:50", "12-03-1996 00:20"),
+                               Use("12-10-1996 14:00", "12-10-1996 15:30"),
+                               // starts before the period: only the split rows count part of it
+                               Use("11-30-1996 23:00", "12-01-1996 01:00")});
+    AddDataFile("MAIL.KXD", {Use("12-03-1996 08:00", "12-03-1996 08:45"),
+                             // stops after the period, in the next year
+                             Use("12-31-1996 23:30", "01-01-1997 00:30")});
+  }
+  ReportRun Report(std::vector<std::string> args) {
+    args.insert(args.end(),
+                {"--drive", DriveRoot.string(), "--from", "12-01-1996", "--to", "1996-12-31"});
+    ReportRun run = RunReport(args);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Status, 0);
+    return run;
+  }
+};
+
+TEST_F(ReportGoldenTest, OverviewCountsWholeUsesLargestFirst) {
+  EXPECT_EQ(Report({}).Out, Golden(R"(
+Usage from 12-01-1996 to 12-31-1996
+Counting: uses that start and stop within the period, whole, as in Kronalyx.
+
+Program          Total    Uses  First use         Last use
+EDITOR.KXD        5:05       3  12-02-1996 09:00  12-10-1996 15:30
+MAIL.KXD          0:45       1  12-03-1996 08:00  12-03-1996 08:45
+Total             5:50       4  12-02-1996 09:00  12-10-1996 15:30
+)"));
+}
+
+TEST_F(ReportGoldenTest, PerDaySplitsAtMidnightAndAtThePeriodsEdges) {
+  EXPECT_EQ(Report({"--by", "day"}).Out, Golden(R"(
+Usage per day from 12-01-1996 to 12-31-1996
+Counting: uses split at midnight; each day gets its time within the period.
+
+Day         EDITOR.KXD  MAIL.KXD     Total
+12-01-1996        1:00      0:00      1:00
+12-02-1996        3:15      0:00      3:15
+12-03-1996        0:20      0:45      1:05
+12-10-1996        1:30      0:00      1:30
+12-31-1996        0:00      0:30      0:30
+Total             6:05      1:15      7:20
+)"));
+}
+
+TEST_F(ReportGoldenTest, UsesInTimeOrderWithTheYear) {
+  EXPECT_EQ(Report({"--uses"}).Out, Golden(R"(
+Uses from 12-01-1996 to 12-31-1996
+Counting: uses that start and stop within the period, whole, as in Kronalyx.
+
+Program       Start             Stop                  Time
+EDITOR.KXD    12-02-1996 09:00  12-02-1996 12:05      3:05
+EDITOR.KXD    12-02-1996 23:50  12-03-1996 00:20      0:30
+MAIL.KXD      12-03-1996 08:00  12-03-1996 08:45      0:45
+EDITOR.KXD    12-10-1996 14:00  12-10-1996 15:30      1:30
+Total: 4 uses                                         5:50
+)"));
+}
+
+TEST_F(ReportGoldenTest, CsvHasAHeaderRowAndCrLfLineEnds) {
+  EXPECT_EQ(Report({"--format", "csv"}).Out,
+            "program,minutes,uses,first_use,last_use\r\n"
+            "EDITOR.KXD,305,3,1996-12-02T09:00,1996-12-10T15:30\r\n"
+            "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45\r\n");
+  EXPECT_EQ(Report({"--format=csv", "--by=week"}).Out,
+            "week,EDITOR.KXD,MAIL.KXD,total\r\n"
+            "1996-12-01,275,45,320\r\n"
+            "1996-12-08,90,0,90\r\n"
+            "1996-12-29,0,30,30\r\n");
+}
+
+TEST_F(ReportGoldenTest, JsonOverviewIsOneDocument) {
+  EXPECT_EQ(Report({"--format", "json"}).Out, Golden(R"(
+{
+  "report": "overview",
+  "period": {
+    "from": "1996-12-01",
+    "to": "1996-12-31"
+  },
+  "counting": "whole-uses",
+  "programs": [
+    {
+      "program": "EDITOR.KXD",
+      "minutes": 305,
+      "uses": 3,
+      "first_use": "1996-12-02T09:00",
+      "last_use": "1996-12-10T15:30"
+    },
+    {
+      "program": "MAIL.KXD",
+      "minutes": 45,
+      "uses": 1,
+      "first_use": "1996-12-03T08:00",
+      "last_use": "1996-12-03T08:45"
+    }
+  ],
+  "total": {
+    "minutes": 350,
+    "uses": 4,
+    "first_use": "1996-12-02T09:00",
+    "last_use": "1996-12-10T15:30"
+  }
+}
+)"));
+}
+
+// The split rows and the uses, read back by a JSON parser: the figures a script takes.
+TEST_F(ReportGoldenTest, JsonRowsAndUsesReadBackByAParser) {
+  const auto days = nlohmann::json::parse(Report({"--by", "day", "--format", "json"}).Out);
+  EXPECT_EQ(days["report"], "day");
+  EXPECT_EQ(days["counting"], "split-at-midnight");
+  ASSERT_EQ(days["rows"].size(), 5u);
+  EXPECT_EQ(days["rows"][0]["day"], "1996-12-01");
+  EXPECT_EQ(days["rows"][2]["minutes"]["MAIL.KXD"], 45);
+  long long sum = 0;
+  for (const auto& row : days["rows"]) sum += row["total"].get<long long>();
+  EXPECT_EQ(sum, 440);
+  EXPECT_EQ(days["total"]["total"], 440);
+  EXPECT_EQ(days["total"]["minutes"]["EDITOR.KXD"], 365);
+
+  const auto months = nlohmann::json::parse(Report({"--by", "month", "--format", "json"}).Out);
+  ASSERT_EQ(months["rows"].size(), 1u);
+  EXPECT_EQ(months["rows"][0]["month"], "1996-12");
+
+  const auto uses = nlohmann::json::parse(Report({"--uses", "--format", "json"}).Out);
+  EXPECT_EQ(uses["counting"], "whole-uses");
+  ASSERT_EQ(uses["uses"].size(), 4u);
+  EXPECT_EQ(uses["uses"][1], (nlohmann::json{{"program", "EDITOR.KXD"},
+                                             {"start", "1996-12-02T23:50"},
+                                             {"stop", "1996-12-03T00:20"},
+                                             {"minutes", 30}}));
+  EXPECT_EQ(uses["total"]["minutes"], 350);
+}
+
+TEST_F(ReportGoldenTest, NamesLimitTheReportInAnyCase) {
+  const ReportRun run = Report({"mail", "--format", "csv"});
+  EXPECT_EQ(run.Out,
+            "program,minutes,uses,first_use,last_use\r\n"
+            "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45\r\n");
+  EXPECT_EQ(Report({"Mail.Kxd", "--format", "csv"}).Out, run.Out);
+}
+
+TEST_F(ReportGoldenTest, DrivesMergeIntoOneRowPerFileName) {
+  const std::filesystem::path other = DriveRoot / "other";  // a second machine's drive C
+  std::filesystem::create_directories(other / "KRONALYX");
+  const std::vector<UsageRecord> editor{Use("12-05-1996 10:00", "12-05-1996 10:15")};
+  const std::vector<UsageRecord> game{Use("12-06-1996 20:00", "12-06-1996 22:00")};
+  WriteDataFile(other / "KRONALYX" / "editor.kxd", editor, false);
+  WriteDataFile(other / "KRONALYX" / "GAME.KXD", game, false);
+  EXPECT_EQ(Report({"--drive", other.string(), "--format", "csv"}).Out,
+            "program,minutes,uses,first_use,last_use\r\n"
+            "EDITOR.KXD,320,4,1996-12-02T09:00,1996-12-10T15:30\r\n"
+            "GAME.KXD,120,1,1996-12-06T20:00,1996-12-06T22:00\r\n"
+            "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45\r\n");
+}
+
+}  // namespace
+}  // namespace kx::testing
