@@ -4,8 +4,9 @@
 # Usage: ensure-packages.sh [build] [test] [package]   (no job named: build and test)
 set -euo pipefail
 
-# Building and running the programs (kronalyx-report writes its JSON with nlohmann-json).
-build_packages=(cmake ninja-build g++ nlohmann-json3-dev)
+# Building and running the programs (kronalyx-report writes its JSON with nlohmann-json; the
+# recorder reads logind through sd-bus and takes the X screen saver's types from its headers).
+build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-dev libxss-dev)
 # The tests, benchmarks and their tools, on top of the build.
 # man-db and groff check the manual pages, systemd-analyze (systemd) the user unit; xterm
 # runs on Xvfb, driven by xdotool; perl reports how a program ended.

@@ -56,7 +56,6 @@ CommandRun::CommandRun(const std::vector<std::string>& argv) {
     Error = errno;
     return;
   }
-  Started = std::time(nullptr);
   Pid = ::fork();
   if (Pid == 0) ExecChild(argv, report[1], SavedMask, ChildIgnoredSigchld);
   ::close(report[1]);
@@ -84,8 +83,9 @@ CommandRun::~CommandRun() {
   ::sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
 }
 
-std::optional<int> CommandRun::WaitUntil(std::time_t deadline) {
+std::optional<int> CommandRun::WaitFor(std::chrono::milliseconds timeout) {
   if (Error != 0 || Pid < 0) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (Status) return Status;
     int status = 0;
@@ -93,15 +93,13 @@ std::optional<int> CommandRun::WaitUntil(std::time_t deadline) {
       Status = status;
       continue;
     }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec >= deadline) return std::nullopt;
-    const long long nanoseconds =
-        (static_cast<long long>(deadline) - now.tv_sec) * 1000000000LL - now.tv_nsec;
-    const timespec left{static_cast<time_t>(nanoseconds / 1000000000LL),
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::nanoseconds::zero()) return std::nullopt;
+    const long long nanoseconds = std::chrono::nanoseconds(left).count();
+    const timespec wait{static_cast<time_t>(nanoseconds / 1000000000LL),
                         static_cast<long>(nanoseconds % 1000000000LL)};
     siginfo_t info{};
-    const int signal = ::sigtimedwait(&Waited, &info, &left);
+    const int signal = ::sigtimedwait(&Waited, &info, &wait);
     if (signal > 0 && signal != SIGCHLD) PassOn(signal, info);
   }
 }

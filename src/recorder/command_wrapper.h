@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -27,11 +28,9 @@ class CommandRun {
 
   // errno of a command that could not be started; then nothing runs.
   int ExecError() const { return Error; }
-  // When the command was started.
-  std::time_t Start() const { return Started; }
-  // Waits until the command ends (its wait status, as waitpid gives it) or the clock reaches
-  // deadline (nullopt), passing on signals meanwhile.
-  std::optional<int> WaitUntil(std::time_t deadline);
+  // Waits until the command ends (its wait status, as waitpid gives it) or for at most
+  // timeout (nullopt), passing on signals meanwhile.
+  std::optional<int> WaitFor(std::chrono::milliseconds timeout);
 
  private:
   void PassOn(int signal, const siginfo_t& info) const;
@@ -41,7 +40,6 @@ class CommandRun {
   bool ChildIgnoredSigchld = false;
   pid_t Pid = -1;
   int Error = 0;
-  std::time_t Started = 0;
   std::optional<int> Status;
 };
 

@@ -21,7 +21,9 @@ bool IsProcessEntry(const std::string& name) {
          std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(c & 0xFF); });
 }
 
-void AddNames(const fs::path& process, std::set<std::string>& names) {
+void AddNames(const fs::path& process, const std::set<std::string>& terminalsOf,
+              ProcessLook& look) {
+  std::set<std::string>& names = look.Names;
   std::error_code error;
   // A zombie has neither, so a program whose processes all ended is gone even before reaping.
   std::string exe = fs::read_symlink(process / "exe", error).string();
@@ -35,21 +37,34 @@ void AddNames(const fs::path& process, std::set<std::string>& names) {
   std::ifstream cmdline(process / "cmdline", std::ios::binary);
   std::string first;
   if (std::getline(cmdline, first, '\0') && !first.empty()) names.insert(BaseName(first));
+  if (terminalsOf.empty()) return;
+  const std::string as = BaseName(first), runs = BaseName(exe);
+  const bool asked = terminalsOf.count(runs) != 0, askedAs = !as.empty() && terminalsOf.count(as);
+  if (!asked && !askedAs) return;
+  const auto terminal =
+      ControllingTerminal(std::stoi(process.filename().string()), process.parent_path());
+  if (!terminal) return;
+  if (asked) look.Terminals[runs].push_back(*terminal);
+  if (askedAs && as != runs) look.Terminals[as].push_back(*terminal);
 }
 
 }  // namespace
 
 std::set<std::string> RunningProgramNames(const fs::path& proc) {
-  std::set<std::string> names;
+  return LookAtProcesses({}, proc).Names;
+}
+
+ProcessLook LookAtProcesses(const std::set<std::string>& terminalsOf, const fs::path& proc) {
+  ProcessLook look;
   const uid_t self = ::geteuid();
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(proc, error)) {
     if (!IsProcessEntry(entry.path().filename().string())) continue;
     struct stat info {};
     if (::stat(entry.path().c_str(), &info) != 0 || info.st_uid != self) continue;
-    AddNames(entry.path(), names);
+    AddNames(entry.path(), terminalsOf, look);
   }
-  return names;
+  return look;
 }
 
 }  // namespace kx

@@ -3,13 +3,28 @@
 // now.
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "recorder/activity/terminal_activity.h"
 
 namespace kx {
 
 // The base names the calling user's processes go by: each one's executable (what it runs,
 // even after the file was replaced) and its argv[0] (what it was started as, e.g. vi for vim).
 std::set<std::string> RunningProgramNames(const std::filesystem::path& proc = "/proc");
+
+struct ProcessLook {
+  std::set<std::string> Names;  // as RunningProgramNames gives them
+  // The controlling terminals of the processes that go by the names asked for, by name.
+  std::map<std::string, std::vector<Terminal>> Terminals;
+};
+
+// One walk through /proc: the names, and the terminals of the processes going by any of
+// terminalsOf (only theirs are read, so a look costs little more than the names alone).
+ProcessLook LookAtProcesses(const std::set<std::string>& terminalsOf,
+                            const std::filesystem::path& proc = "/proc");
 
 }  // namespace kx

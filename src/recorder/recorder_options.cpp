@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace kx {
@@ -9,8 +10,9 @@ namespace kx {
 namespace {
 
 constexpr std::string_view kHelp =
-    "usage: kronalyx-record [--name NAME] [--] COMMAND [ARGUMENT...]\n"
-    "       kronalyx-record [--interval SECONDS] --watch [NAME=]PROGRAM[,...] [--watch-file FILE]\n"
+    "usage: kronalyx-record [--idle-after MINUTES] [--name NAME] [--] COMMAND [ARGUMENT...]\n"
+    "       kronalyx-record [--idle-after MINUTES] [--interval SECONDS]\n"
+    "                       --watch [NAME=]PROGRAM[,...] [--watch-file FILE]\n"
     "       kronalyx-record --help | --version\n"
     "\n"
     "Records how long programs are used, in the usage data files that Kronalyx reads.\n"
@@ -32,26 +34,35 @@ constexpr std::string_view kHelp =
     "  -f, --watch-file FILE    programs to watch, one PROGRAM or NAME=PROGRAM a line;\n"
     "                           blank lines and lines starting with # are skipped\n"
     "  -i, --interval SECONDS   seconds between two looks, 0.05 to 60 (default 1)\n"
+    "  -a, --idle-after MINUTES end a use once its user has been inactive that long, 1 to\n"
+    "                           1440, at the last activity; a new use begins with activity\n"
     "  -h, --help               show this text\n"
     "  -V, --version            show the version\n"
+    "\n"
+    "Activity, with --idle-after, comes from the first of these that can be read:\n"
+    "  - the program's terminal: its last input, as the terminal's access time shows it\n"
+    "    (what w shows as IDLE); the kernel keeps that to 8 seconds\n"
+    "  - logind's idle hint of the session: idle from the moment the session says so, which\n"
+    "    it does after its own delay (GNOME: the screen blank delay, 5 minutes as shipped)\n"
+    "  - the X server's idle time (DISPLAY): any key or pointer input, to the millisecond\n"
+    "The uses of a program for which none can be read are recorded whole, as without it,\n"
+    "and the recorder says so once. A use never counts the machine's sleep, and a wall\n"
+    "clock that is set ends the use and starts a new one.\n"
     "\n"
     "A use in progress is on the disk within a minute, so a crash loses at most that minute.\n"
     "Files go to the folder KRONALYX of drive C ($KRONALYX_DRIVE_C, default\n"
     "$XDG_DATA_HOME/kronalyx/C, that is ~/.local/share/kronalyx/C). See kronalyx-record(1).\n";
 
 constexpr option kLongOptions[] = {
-    {"name", required_argument, nullptr, 'n'},
-    {"watch", required_argument, nullptr, 'w'},
-    {"watch-file", required_argument, nullptr, 'f'},
-    {"interval", required_argument, nullptr, 'i'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"name", required_argument, nullptr, 'n'},       {"watch", required_argument, nullptr, 'w'},
+    {"watch-file", required_argument, nullptr, 'f'}, {"interval", required_argument, nullptr, 'i'},
+    {"idle-after", required_argument, nullptr, 'a'}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
 };
 
 // "+": the first argument that is not an option starts the command; ":": a missing value is
 // told apart from an unknown option.
-constexpr const char* kShortOptions = "+:n:w:f:i:hV";
+constexpr const char* kShortOptions = "+:n:w:f:i:a:hV";
 
 double Seconds(const char* text) {
   char* end = nullptr;
@@ -59,6 +70,16 @@ double Seconds(const char* text) {
   if (end == text || *end != '\0' || !(seconds >= 0.05 && seconds <= 60))
     throw RecorderUsageError("--interval takes seconds from 0.05 to 60, not " + std::string(text));
   return seconds;
+}
+
+int Minutes(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long minutes = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || minutes < 1 || minutes > 1440)
+    throw RecorderUsageError("--idle-after takes whole minutes from 1 to 1440, not " +
+                             std::string(text));
+  return static_cast<int>(minutes);
 }
 
 }  // namespace
@@ -85,6 +106,9 @@ RecorderOptions ParseRecorderOptions(int argc, char* const* argv) {
       case 'i':
         options.IntervalSeconds = Seconds(optarg);
         intervalGiven = true;
+        break;
+      case 'a':
+        options.IdleAfterMinutes = Minutes(optarg);
         break;
       case 'h':
         options.Mode = RecorderMode::Help;

@@ -18,6 +18,7 @@ struct RecorderOptions {
   std::vector<std::string> WatchLists;  // each --watch, a comma-separated list
   std::vector<std::string> WatchFiles;  // each --watch-file
   double IntervalSeconds = 1.0;         // watch mode: between two looks
+  std::optional<int> IdleAfterMinutes;  // both modes: inactivity that ends a use
   std::vector<std::string> Command;     // wrapper mode: the command and its arguments
 };
 

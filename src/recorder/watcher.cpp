@@ -5,61 +5,48 @@
 namespace kx {
 
 Watcher::Watcher(std::filesystem::path driveRoot, std::vector<WatchedProgram> programs,
-                 std::function<void(const std::string&)> say)
-    : DriveRoot(std::move(driveRoot)), Programs(std::move(programs)), Say(std::move(say)) {}
+                 std::function<void(const std::string&)> say, std::optional<std::time_t> idleAfter)
+    : Programs(std::move(programs)), Say(std::move(say)), IdleAfter(idleAfter) {
+  for (const WatchedProgram& program : Programs)
+    Uses.emplace(program.DosName, ProgramUses(driveRoot, program.DosName, idleAfter));
+}
 
-void Watcher::Look(const std::set<std::string>& running, std::time_t now) {
+void Watcher::Look(const ClockStep& clock, const std::set<std::string>& running,
+                   const ActivityOf& activity) {
   bool written = true;
   for (const WatchedProgram& program : Programs) {
     const bool runs = std::any_of(program.Commands.begin(), program.Commands.end(),
                                   [&](const std::string& c) { return running.count(c) != 0; });
-    auto open = Open.find(program.DosName);
-    if (runs && open == Open.end())
-      open = Open.emplace(program.DosName, OpenUse(DriveRoot, program.DosName, now)).first;
-    if (open == Open.end()) continue;
-    if (runs) {
-      if (!open->second.Checkpoint(now)) {
-        written = false;
-        Report(open->second);
-      }
-    } else if (!open->second.End(now)) {
+    ProgramUses& uses = Uses.at(program.DosName);
+    const std::optional<std::time_t> active =
+        runs && IdleAfter && activity ? activity(program) : std::nullopt;
+    if (!uses.Look(clock, runs, active)) {
       written = false;
-      Report(open->second);
-      Unwritten.push_back(std::move(open->second));
-      Open.erase(open);
-    } else {
-      Open.erase(open);
+      Report(uses);
     }
   }
-  // Uses that ended while writing failed are tried again at every look, so a passing failure
-  // (a full disk, the data directory removed) loses nothing.
-  std::erase_if(Unwritten, [&](OpenUse& use) {
-    if (use.Checkpoint(now)) return true;
-    written = false;
-    Report(use);
-    return false;
-  });
   if (written && Failing) {
     Failing = false;
     Say("the uses that were waiting are recorded");
   }
 }
 
-bool Watcher::Finish(std::time_t now) {
-  Look({}, now);
-  return Unwritten.empty();
+bool Watcher::Finish(const ClockStep& clock) {
+  Look(clock, {}, {});
+  return !Failing;
 }
 
 std::set<std::string> Watcher::InUse() const {
   std::set<std::string> names;
-  for (const auto& [name, use] : Open) names.insert(name);
+  for (const auto& [name, uses] : Uses)
+    if (uses.InUse()) names.insert(name);
   return names;
 }
 
-void Watcher::Report(const OpenUse& use) {
+void Watcher::Report(const ProgramUses& uses) {
   if (Failing) return;
   Failing = true;
-  Say("a use of " + use.DosName() + " is not recorded yet: " + use.Problem() + "; trying again");
+  Say("a use of " + uses.DosName() + " is not recorded yet: " + uses.Problem() + "; trying again");
 }
 
 }  // namespace kx

@@ -1,43 +1,56 @@
 #pragma once
 // The uses that a series of looks at the running processes makes, kept on the disk as they
 // go. A use runs from the first look that sees any process of its program to the first look
-// that sees none, so processes that overlap make one use. Each look is told the time.
+// that sees none, so processes that overlap make one use; with an idle rule, the user's
+// inactivity ends it too (ProgramUses). Each look is told the time.
 
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "recorder/open_use.h"
+#include "recorder/clock_watch.h"
+#include "recorder/program_uses.h"
 #include "recorder/watch_list.h"
 
 namespace kx {
 
+// The last moment the user of a running program was active; nullopt when nothing can tell.
+using ActivityOf = std::function<std::optional<std::time_t>(const WatchedProgram&)>;
+
 class Watcher {
  public:
   // say: where the watcher tells the user that writing fails, and when it works again.
+  // idleAfter: seconds of inactivity that end a use; nullopt: no idle rule.
   Watcher(std::filesystem::path driveRoot, std::vector<WatchedProgram> programs,
-          std::function<void(const std::string&)> say);
+          std::function<void(const std::string&)> say,
+          std::optional<std::time_t> idleAfter = std::nullopt);
 
-  // One look: the base names the processes running now go by (RunningProgramNames).
-  void Look(const std::set<std::string>& running, std::time_t now);
-  // Ends every open use at now. True when every use is on the disk.
-  bool Finish(std::time_t now);
+  // One look: the base names the processes running now go by (RunningProgramNames), and,
+  // with an idle rule, the activity of each program that runs.
+  void Look(const ClockStep& clock, const std::set<std::string>& running,
+            const ActivityOf& activity);
+  void Look(const std::set<std::string>& running, std::time_t now) {
+    Look(StepAt(now), running, {});
+  }
+  // Ends every open use at the look's time. True when every use is on the disk.
+  bool Finish(const ClockStep& clock);
+  bool Finish(std::time_t now) { return Finish(StepAt(now)); }
 
   // The programs in use now, by data file name.
   std::set<std::string> InUse() const;
 
  private:
-  void Report(const OpenUse& use);
+  void Report(const ProgramUses& uses);
 
-  std::filesystem::path DriveRoot;
   std::vector<WatchedProgram> Programs;
   std::function<void(const std::string&)> Say;
-  std::map<std::string, OpenUse> Open;  // by data file name
-  std::vector<OpenUse> Unwritten;       // ended, but not yet on the disk
+  std::optional<std::time_t> IdleAfter;
+  std::map<std::string, ProgramUses> Uses;  // by data file name
   bool Failing = false;
 };
 

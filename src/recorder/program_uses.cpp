@@ -1,0 +1,72 @@
+#include "recorder/program_uses.h"
+
+#include <algorithm>
+
+namespace kx {
+
+ProgramUses::ProgramUses(std::filesystem::path driveRoot, std::string dosName,
+                         std::optional<std::time_t> idleAfter)
+    : DriveRoot(std::move(driveRoot)), Name(std::move(dosName)), IdleAfter(idleAfter) {}
+
+bool ProgramUses::Look(const ClockStep& clock, bool runs, std::optional<std::time_t> lastActivity) {
+  const std::time_t now = clock.Now;
+  if (clock.Break != ClockBreak::None) {
+    if (Open) Close(clock.LastBefore);
+    // After a sleep the use goes on only with activity after it; after the clock was set,
+    // the moments on the old clock mean nothing, so a running program starts a use afresh.
+    if (clock.Break == ClockBreak::Slept && runs)
+      PausedAt = std::max(PausedAt.value_or(clock.LastBefore), clock.LastBefore);
+    else
+      PausedAt.reset();
+  }
+  if (!runs) {
+    if (Open) Close(now);
+    PausedAt.reset();
+  } else {
+    const bool ruled = IdleAfter && lastActivity;
+    const std::time_t active = ruled ? std::min(*lastActivity, now) : now;
+    if (!Open) {
+      std::optional<std::time_t> start;
+      if (!ruled || !PausedAt)
+        start = now;  // first seen: starting a program is activity
+      else if (active > *PausedAt && now - active < *IdleAfter)
+        start = active;  // activity came back
+      if (start) {
+        Open.emplace(DriveRoot, Name, *start);
+        OpenStart = *start;
+        PausedAt.reset();
+      }
+    }
+    if (Open && ruled) {
+      const std::time_t last = std::max(OpenStart, active);
+      if (now - last >= *IdleAfter) {
+        Close(last);
+        PausedAt = last;
+      }
+    }
+  }
+  bool written = !Open || Keep(*Open, now);
+  // Uses that ended while writing failed are tried again at every look, so a passing failure
+  // (a full disk, the data directory removed) loses nothing.
+  std::erase_if(Unwritten, [&](OpenUse& use) {
+    if (Keep(use, now)) return true;
+    written = false;
+    return false;
+  });
+  return written;
+}
+
+void ProgramUses::Close(std::time_t stop) {
+  // A clock set back by less than a jump still never stops a use before its start.
+  Open->End(std::max(stop, OpenStart));
+  Unwritten.push_back(std::move(*Open));
+  Open.reset();
+}
+
+bool ProgramUses::Keep(OpenUse& use, std::time_t now) {
+  if (use.Checkpoint(std::max(now, OpenStart))) return true;
+  LastProblem = use.Problem();
+  return false;
+}
+
+}  // namespace kx

@@ -1,0 +1,124 @@
+// Watch mode: looks at the running processes at every interval and files each use of each
+// watched program, until a signal ends the watch.
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "platform/drive_c.h"
+#include "recorder/activity/session_sources.h"
+#include "recorder/activity/user_activity.h"
+#include "recorder/clock_watch.h"
+#include "recorder/data_directory.h"
+#include "recorder/ending_signals.h"
+#include "recorder/process_watch.h"
+#include "recorder/recorder_main.h"
+#include "recorder/watch_list.h"
+#include "recorder/watch_lock.h"
+#include "recorder/watcher.h"
+
+namespace kx {
+
+namespace {
+
+std::vector<WatchedProgram> ProgramsToWatch(const RecorderOptions& options) {
+  WatchList list;
+  for (const std::string& given : options.WatchLists) list.AddCommaList(given);
+  for (const std::string& file : options.WatchFiles) {
+    std::ifstream in(file);
+    if (!in) throw WatchListError("cannot read " + file + ": " + std::strerror(errno));
+    list.AddLines(in, file);
+  }
+  auto programs = list.Programs();
+  if (programs.empty()) throw WatchListError("no program to watch");
+  return programs;
+}
+
+}  // namespace
+
+int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
+  std::vector<WatchedProgram> programs;
+  try {
+    programs = ProgramsToWatch(options);
+  } catch (const WatchListError& bad) {
+    return RefuseArguments(bad.what());
+  }
+  std::filesystem::path root;
+  std::optional<WatchLock> lock;
+  std::string watched;
+  try {
+    root = platform::DriveC::DefaultRoot();
+    std::string holder;
+    lock = WatchLock::Take(DataDirectoryPath(root), holder);
+    if (!lock) {
+      SayToUser(holder);
+      return kAnotherWatcher;
+    }
+    for (const WatchedProgram& program : programs) {
+      std::string commands;
+      for (const std::string& c : program.Commands) commands += (commands.empty() ? "" : ", ") + c;
+      watched += (watched.empty() ? "" : "; ") + commands + " in " +
+                 UsageFilePath(root, program.DosName).string();
+    }
+  } catch (const std::exception& failed) {
+    SayToUser(failed.what());
+    return kOwnFailure;
+  }
+
+  // Every signal that would end the watch is taken synchronously, as the wait between looks,
+  // so the open uses are recorded however it is ended. A closed standard error ends nothing.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int s : EndingSignals()) sigaddset(&ending, s);
+  ::sigprocmask(SIG_BLOCK, &ending, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  std::optional<std::time_t> idleAfter;
+  if (options.IdleAfterMinutes) idleAfter = *options.IdleAfterMinutes * 60;
+  SayToUser("watching " + watched +
+            (idleAfter ? "; a use ends after " + std::to_string(*options.IdleAfterMinutes) +
+                             " minutes without activity"
+                       : ""));
+  const double whole = std::floor(options.IntervalSeconds);
+  const timespec interval{static_cast<time_t>(whole),
+                          static_cast<long>((options.IntervalSeconds - whole) * 1e9)};
+
+  Watcher watcher(root, programs, SayToUser, idleAfter);
+  UserActivity activity(
+      idleAfter ? SessionActivitySources() : std::vector<std::unique_ptr<ActivitySource>>{},
+      SayToUser);
+  std::set<std::string> commands;  // whose terminals tell their activity
+  for (const WatchedProgram& program : programs)
+    commands.insert(program.Commands.begin(), program.Commands.end());
+  ClockWatch clocks;
+  int signal = 0;
+  while (signal <= 0) {
+    const ClockStep step = clocks.Step(clock.Read());
+    if (idleAfter) {
+      const ProcessLook look = LookAtProcesses(commands);
+      activity.NewLook();
+      watcher.Look(step, look.Names, [&](const WatchedProgram& program) {
+        std::vector<Terminal> terminals;
+        for (const std::string& c : program.Commands)
+          if (const auto found = look.Terminals.find(c); found != look.Terminals.end())
+            terminals.insert(terminals.end(), found->second.begin(), found->second.end());
+        return activity.Of(program.DosName, terminals, step.Now);
+      });
+    } else {
+      watcher.Look(step, RunningProgramNames(), {});
+    }
+    signal = ::sigtimedwait(&ending, nullptr, &interval);
+  }
+  if (!watcher.Finish(clocks.Step(clock.Read()))) {
+    SayToUser("some uses could not be recorded");
+    return kOwnFailure;
+  }
+  // Stopping the watch is what these are for; any other signal ends it as that signal would.
+  if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) return 0;
+  lock.reset();
+  EndBySignal(signal);
+}
+
+}  // namespace kx

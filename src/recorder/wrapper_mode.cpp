@@ -1,0 +1,90 @@
+// Wrapper mode: runs the command and files its use, or its uses when the idle rule or a sleep
+// of the machine splits it.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/drive_c.h"
+#include "recorder/activity/session_sources.h"
+#include "recorder/activity/user_activity.h"
+#include "recorder/clock_watch.h"
+#include "recorder/command_wrapper.h"
+#include "recorder/dos_name.h"
+#include "recorder/program_uses.h"
+#include "recorder/recorder_main.h"
+
+namespace kx {
+
+namespace {
+
+// Often enough to end a use close to a sleep, and to see activity come back.
+constexpr std::chrono::seconds kBetweenLooks{1};
+
+}  // namespace
+
+int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
+  const auto name =
+      options.Name ? DosNameAsGiven(*options.Name) : DosNameForProgram(options.Command.front());
+  if (!name) {
+    if (options.Name)
+      return RefuseArguments("\"" + *options.Name +
+                             "\" is not a DOS name: 1 to 8 letters, digits or !#$%&'()-@^_`{}~");
+    return RefuseArguments("no DOS name can be made of \"" + options.Command.front() +
+                           "\": give one with --name");
+  }
+  // Whatever keeps the use from being recorded, the command runs.
+  std::optional<std::filesystem::path> root;
+  std::string problem;
+  try {
+    root = platform::DriveC::DefaultRoot();
+  } catch (const std::exception& failed) {
+    problem = failed.what();
+  }
+  CommandRun run(options.Command);
+  if (run.ExecError() != 0) {
+    SayToUser("cannot run " + options.Command.front() + ": " + std::strerror(run.ExecError()));
+    return run.ExecError() == ENOENT ? 127 : 126;
+  }
+  std::optional<std::time_t> idleAfter;
+  if (options.IdleAfterMinutes) idleAfter = *options.IdleAfterMinutes * 60;
+  std::optional<ProgramUses> uses;
+  if (root) uses.emplace(*root, *name, idleAfter);
+  // The command runs in the recorder's own terminal, so that is where its input shows.
+  std::vector<Terminal> terminals;
+  if (const auto terminal = ControllingTerminal(::getpid())) terminals.push_back(*terminal);
+  UserActivity activity(
+      idleAfter ? SessionActivitySources() : std::vector<std::unique_ptr<ActivitySource>>{},
+      SayToUser);
+  ClockWatch clocks;
+  auto look = [&](bool runs) {
+    const ClockStep step = clocks.Step(clock.Read());
+    std::optional<std::time_t> active;
+    if (idleAfter && runs) {
+      activity.NewLook();
+      active = activity.Of(*name, terminals, step.Now);
+    }
+    if (!uses->Look(step, runs, active)) problem = uses->Problem();
+  };
+
+  if (uses) look(true);
+  if (!problem.empty()) SayToUser("the use of " + *name + " is not recorded yet: " + problem);
+  std::optional<int> status;
+  while (!(status = run.WaitFor(kBetweenLooks)))
+    if (uses) look(true);
+  const bool hadProblem = !problem.empty();
+  if (uses) {
+    problem.clear();
+    look(false);
+  }
+  if (uses && problem.empty()) {
+    if (hadProblem) SayToUser("the use of " + *name + " is recorded");
+  } else {
+    SayToUser("the use of " + *name + " was not recorded: " + problem);
+  }
+  PassOnStatus(*status);
+}
+
+}  // namespace kx
