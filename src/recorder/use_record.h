@@ -1,6 +1,6 @@
 #pragma once
 // One finished use as a record: start and stop in local time, to the minute, as the clock gave
-// them (a clock set back in between gives a stop before the start).
+// them (the uses never give a stop before the start: ProgramUses sees to that).
 
 #include <ctime>
 

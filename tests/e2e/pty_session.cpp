@@ -102,6 +102,8 @@ PtySession::~PtySession() {
   fs::remove_all(Drive, ignored);
 }
 
+std::filesystem::path PtySession::TerminalPath() const { return ::ptsname(Master); }
+
 void PtySession::Start(const Environment& environment, int rows, int columns, std::string program,
                        std::vector<std::string> arguments) {
   Vt->Vt = vterm_new(rows, columns);

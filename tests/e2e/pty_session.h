@@ -37,7 +37,7 @@ struct ScreenCell {
 
 class PtySession {
  public:
-  PtySession();  // makes the temporary drive C
+  PtySession();   // makes the temporary drive C
   ~PtySession();  // kills the program if it still runs; removes the drive
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -79,6 +79,8 @@ class PtySession {
   // The exit status (128 + n when killed by signal n), or nothing at the deadline.
   std::optional<int> WaitExit(std::chrono::milliseconds deadline = 15s);
   int Pid() const { return Child; }
+  // The pty's terminal side, the program's controlling terminal.
+  std::filesystem::path TerminalPath() const;
 
  private:
   struct Terminal;

@@ -48,6 +48,9 @@ TEST(RecorderOptionsTest, OptionsTakeTheirValueEitherWayAndTheCommandKeepsItsOwn
   EXPECT_EQ(watch.IntervalSeconds, 0.5);
   EXPECT_EQ(watch.WatchLists, (std::vector<std::string>{"vim,gcc", "ED=code"}));
   EXPECT_EQ(watch.WatchFiles, std::vector<std::string>{"/w"});
+  EXPECT_EQ(watch.IdleAfterMinutes, std::nullopt);  // off unless asked
+  EXPECT_EQ(Parse({"--idle-after=5", "--watch", "vim"}).IdleAfterMinutes, 5);
+  EXPECT_EQ(Parse({"-a", "1440", "--", "vim"}).IdleAfterMinutes, 1440);
 }
 
 TEST(RecorderOptionsTest, ArgumentsThatMakeNoSenseAreRefusedWithTheReason) {
@@ -68,6 +71,9 @@ TEST(RecorderOptionsTest, ArgumentsThatMakeNoSenseAreRefusedWithTheReason) {
       {{"--interval", "0", "--watch", "vim"}, "from 0.05 to 60, not 0"},
       {{"--interval", "61", "--watch", "vim"}, "from 0.05 to 60, not 61"},
       {{"--interval", "1s", "--watch", "vim"}, "not 1s"},
+      {{"--idle-after", "0", "vim"}, "whole minutes from 1 to 1440, not 0"},
+      {{"--idle-after", "1.5", "vim"}, "not 1.5"},
+      {{"--idle-after", "1441", "--watch", "vim"}, "not 1441"},
   };
   for (const auto& c : cases) {
     try {

@@ -26,7 +26,9 @@ TEST_F(RecorderShippedFilesTest, TheUserUnitVerifiesAndRunsTheWatcherOnTheUsersL
   const std::regex execStart("\nExecStart=kronalyx-record (.*)\n");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(unit, found, execStart)) << unit;
-  EXPECT_EQ(found[1].str(), "--watch-file=%E/kronalyx/watch");
+  // The user's options from the unit's environment file (--idle-after), then the list.
+  EXPECT_EQ(found[1].str(), "$KRONALYX_RECORD_OPTIONS --watch-file=%E/kronalyx/watch");
+  EXPECT_NE(unit.find("\nEnvironmentFile=-%E/kronalyx/record.env\n"), std::string::npos);
 
   const fs::path dir = DriveRoot / "units", runtime = DriveRoot / "runtime";
   fs::create_directories(dir / "man" / "man1");
@@ -50,7 +52,8 @@ TEST_F(RecorderShippedFilesTest, TheManualPageFormatsWithoutWarnings) {
   EXPECT_EQ(ExitCode(formatted.Status), 0) << formatted.Err;
   EXPECT_EQ(formatted.Err, "");
   for (const char* topic :
-       {"--watch-file", "WATCH LIST", "THE LOCK", "less than the interval", "wrapper mode"})
+       {"--watch-file", "WATCH LIST", "THE LOCK", "less than the interval", "wrapper mode",
+        "--idle-after", "ACTIVITY", "8 seconds", "IdleSinceHint", "sleep"})
     EXPECT_NE(formatted.Out.find(topic), std::string::npos) << topic;
 }
 

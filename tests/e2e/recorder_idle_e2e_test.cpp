@@ -1,0 +1,111 @@
+// The recorder in wrapper mode on a pseudo-terminal, with --idle-after: what is typed reaches
+// the command, the terminal's access time moves, and a silence ends the use at the last input.
+// The recorder's clock is moved by the test, so a silence of minutes takes a moment.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "pty_session.h"
+#include "unit/recorder_test_support.h"
+
+namespace kx::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using kx::testing::MinuteKey;
+using kx::testing::RecordsOf;
+using kx::testing::StartKey;
+using kx::testing::StopKey;
+
+// The kernel keeps a terminal's access time to 8 seconds.
+constexpr std::time_t kTerminalGranularity = 8;
+
+class RecorderIdleE2eTest : public ::testing::Test {
+ protected:
+  RecorderIdleE2eTest() { MoveClock(0); }
+
+  // Moves the recorder's clocks ahead of the machine's by seconds (the wall clock, and with
+  // it boottime and monotonic, so no sleep shows), and waits until it has looked with them.
+  void MoveClock(long long seconds) {
+    std::ofstream(Clock) << seconds << " " << seconds << " " << seconds << "\n";
+    Offset = seconds;
+    WaitForLooks(2);
+  }
+  // Waits (generously) until the recorder has read its clock n more times: then a whole look
+  // has seen what was set before.
+  void WaitForLooks(long long n) {
+    if (!Started) return;
+    const long long from = Reads();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Reads() < from + n && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  long long Reads() const {
+    long long reads = 0;
+    std::ifstream(Clock.string() + ".reads") >> reads;
+    return reads;
+  }
+  // Types a line and waits until the command has read it.
+  void Type(const std::string& line) {
+    Session.Send(line + "\n");
+    ASSERT_TRUE(Session.WaitForText("read " + line, 0, std::chrono::seconds(30)));
+  }
+  std::time_t InputTime() const {
+    struct stat info {};
+    ::stat(Session.TerminalPath().c_str(), &info);
+    return info.st_atim.tv_sec;
+  }
+
+  PtySession Session;
+  const fs::path Clock = Session.DriveC() / "clock";
+  long long Offset = 0;
+  bool Started = false;
+};
+
+TEST_F(RecorderIdleE2eTest, ASilenceEndsTheUseAtTheLastInputAndInputBeginsANewOne) {
+  testing::PinnedTimeZone zone("UTC0");
+  const std::time_t before = std::time(nullptr);
+  Session.Start({{"KRONALYX_TEST_CLOCK", Clock.string()}, {"TZ", "UTC0"}, {"DISPLAY", ""}}, 25, 80,
+                KRONALYX_RECORD_TEST_CLOCK,
+                {"--idle-after", "1", "--name", "TYPIST", "--", "sh", "-c",
+                 "while read line; do echo read $line; done"});
+  Started = true;
+  const fs::path file = Session.DriveC() / "KRONALYX" / "TYPIST.KXD";
+  ASSERT_TRUE(testing::WaitForSize(file, 12));
+
+  Type("one");
+  Type("two");
+  const std::time_t lastInput = std::time(nullptr);
+  EXPECT_LE(lastInput - InputTime(), kTerminalGranularity);
+
+  MoveClock(150);  // two and a half minutes of silence
+  // Input again, at the recorder's time: the line is read, and the access time follows the
+  // moved clock.
+  Type("three");
+  const std::time_t returned = std::time(nullptr) + Offset;
+  const timespec times[2] = {{returned, 0}, {UTIME_OMIT, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Session.TerminalPath().c_str(), times, 0), 0);
+  WaitForLooks(2);
+
+  Session.Send("\x04");  // end of input: the command ends
+  ASSERT_EQ(Session.WaitExit(std::chrono::seconds(30)), 0);
+  const std::time_t after = std::time(nullptr) + Offset;
+
+  const auto records = RecordsOf(file);
+  ASSERT_EQ(records.size(), 2u) << Session.Screen();
+  EXPECT_LE(MinuteKey(before), StartKey(records[0]));
+  EXPECT_GE(StopKey(records[0]), MinuteKey(lastInput - kTerminalGranularity));
+  EXPECT_LE(StopKey(records[0]), MinuteKey(lastInput));
+  EXPECT_EQ(StartKey(records[1]), MinuteKey(returned));
+  EXPECT_LE(StopKey(records[1]), MinuteKey(after));
+  // The terminal could be read: nothing was said about a missing source.
+  EXPECT_EQ(Session.Screen().find("no activity"), std::string::npos) << Session.Screen();
+}
+
+}  // namespace
+}  // namespace kx::e2e
