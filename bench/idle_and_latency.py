@@ -1,93 +1,264 @@
 #!/usr/bin/env python3
-"""Idle CPU and keystroke-to-screen latency of the running program on a pseudo-terminal.
+"""Wake-ups at rest, keystroke-to-screen latency, floods and signals of the running program.
 
-Usage: bench/idle_and_latency.py [path/to/kronalyx] [idle seconds]
-Prints the CPU the program used while idle on the main screen (goal: under 0.5 % of one
-core) and the median time from a key written to the pty to the first screen bytes read
-back (goal: under 5 ms).
+Usage: bench/idle_and_latency.py [path/to/kronalyx] [seconds at rest per screen]
+
+Runs the program on a pseudo-terminal and prints:
+  - voluntary context switches (wake-ups) per second at rest on the main screen and in each
+    dialog (goal: at most 1 a second), with the CPU used meanwhile;
+  - the time from a key written to the pty to the first screen bytes read back (goal: no worse
+    than median 0.27 ms, max 2 ms);
+  - the CPU seconds and the peak memory of a 1 MiB paste of text and of escape sequences
+    (goal: drained within 1 s of CPU, memory within a few MB of rest);
+  - the CPU of 20 Alt+letters in a dialog against 20 plain keys;
+  - how long Ctrl+C takes to end the program while a printer write blocks (goal: 100 ms).
 """
+import fcntl
 import os
 import pty
 import select
+import signal
 import statistics
 import struct
 import sys
 import tempfile
-import time
-import fcntl
 import termios
+import time
 
 BINARY = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "build", "kronalyx")
-IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+REST_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
 ALT_TAP = b"\x1b[57443u\x1b[57443;3:3u"  # kitty: Alt down and up, no Esc wait involved
+F = {n: k for n, k in [(1, b"\x1bOP"), (2, b"\x1bOQ"), (3, b"\x1bOR"), (4, b"\x1bOS"),
+                       (5, b"\x1b[15~"), (6, b"\x1b[17~"), (7, b"\x1b[18~"), (8, b"\x1b[19~"),
+                       (9, b"\x1b[20~"), (10, b"\x1b[21~")]}
+ESC = b"\x1b"
 
 
-def drain(fd, seconds):
-    """Reads whatever arrives for the given time; returns the bytes."""
-    end = time.monotonic() + seconds
-    out = b""
-    while True:
-        left = end - time.monotonic()
-        if left <= 0:
-            return out
-        ready, _, _ = select.select([fd], [], [], left)
-        if ready:
-            try:
-                out += os.read(fd, 65536)
-            except OSError:
+def today_record():
+    t = time.localtime()
+    day = struct.pack("<HBB", t.tm_year, t.tm_mday, t.tm_mon)
+    return day + bytes([0, 9]) + day + bytes([5, 9])
+
+
+class Program:
+    """The program on a fresh 80 x 25 pty, with one data file of today's uses."""
+
+    def __init__(self, records=1, lpt1=None):
+        self.drive = tempfile.mkdtemp(prefix="kronalyx-bench-")
+        os.makedirs(os.path.join(self.drive, "KRONALYX"))
+        with open(os.path.join(self.drive, "KRONALYX", "EDITOR.KXD"), "wb") as data:
+            data.write(today_record() * records)
+        env = dict(os.environ, TERM="xterm-256color", KRONALYX_DRIVE_C=self.drive,
+                   KRONALYX_LPT1=lpt1 or os.path.join(self.drive, "LPT1.PRN"))
+        env.pop("NO_COLOR", None)
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execve(BINARY, [BINARY], env)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.set_blocking(self.fd, False)
+        screen = b""
+        deadline = time.monotonic() + 15
+        while b"File:" not in screen and time.monotonic() < deadline:
+            screen += self.drain(0.1)
+        self.drain(0.5)
+
+    def drain(self, seconds):
+        """Reads whatever arrives for the given time; returns the bytes."""
+        end = time.monotonic() + seconds
+        out = b""
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
                 return out
+            ready, _, _ = select.select([self.fd], [], [], left)
+            if ready:
+                try:
+                    out += os.read(self.fd, 65536)
+                except OSError:
+                    return out
+
+    def send(self, data):
+        """Writes it all, reading the screen meanwhile so that neither side blocks."""
+        self.seen = b""
+        while data:
+            _, writable, _ = select.select([self.fd], [self.fd], [], 1.0)
+            if writable:
+                try:
+                    data = data[os.write(self.fd, data[:4096]):]
+                except BlockingIOError:
+                    pass
+            try:
+                self.seen = (self.seen + os.read(self.fd, 65536))[-65536:]
+            except OSError:
+                pass
+
+    def settle(self, quiet=0.5, limit=120):
+        """Waits until the program has used no CPU and written nothing for `quiet` s."""
+        end = time.monotonic() + limit
+        last = self.cpu()
+        while time.monotonic() < end:
+            out = self.drain(quiet)
+            now = self.cpu()
+            if not out and now - last < 0.002:
+                return
+            last = now
+
+    def status(self, field):
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+        return 0
+
+    def cpu(self):
+        """CPU time of the process, to the nanosecond (the scheduler's own count)."""
+        with open(f"/proc/{self.pid}/schedstat") as stat:
+            return int(stat.read().split()[0]) / 1e9
+
+    def end(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        os.close(self.fd)
 
 
-def cpu_seconds(pid):
-    """CPU time of the process, to the nanosecond (the scheduler's own count)."""
-    with open(f"/proc/{pid}/schedstat") as stat:
-        return int(stat.read().split()[0]) / 1e9
+def rest(program, name):
+    program.settle()
+    switches = program.status("voluntary_ctxt_switches")
+    cpu = program.cpu()
+    start = time.monotonic()
+    program.drain(REST_SECONDS)
+    elapsed = time.monotonic() - start
+    woke = program.status("voluntary_ctxt_switches") - switches
+    print(f"  {name:<28} {woke / elapsed:6.2f} wake-ups/s   "
+          f"CPU {(program.cpu() - cpu) / elapsed * 100:.4f} %")
+
+
+def idle():
+    print(f"At rest, {REST_SECONDS:.0f} s on each screen (voluntary context switches):")
+    # Each screen with a text it shows, to be sure it opened.
+    screens = [("main screen", b"", ESC, b""),
+               ("File pull-down (Alt+F)", ESC + b"f", ESC, b"elect Data File"),
+               ("help (F1)", F[1], ESC, b"Help"), ("calendar (F2)", F[2], b"\r", b"Su Mo Tu"),
+               ("delete box (F5)", F[5], b"n", b"Any other key"),
+               ("about (F6)", F[6], ESC, b"If you find"),
+               ("simple total (F7)", F[7], b"\r", b"Total time"),
+               ("detailed viewer (F8)", F[8], ESC, b"Hrs:Min"),
+               ("print box (F9)", F[9], ESC, b"Hit enter to print"),
+               ("file chooser (F4)", F[4], b"\r", b"Data  File")]  # Esc would unselect
+    program = Program()
+    for name, opening, closing, shows in screens:
+        program.send(opening)
+        if shows not in program.seen + program.drain(0.5):
+            print(f"  {name}: did not open")
+            continue
+        rest(program, name)
+        program.send(closing)
+        program.settle()
+    program.end()
+
+
+def latency():
+    program = Program()
+    samples = []
+    for _ in range(60):
+        program.drain(0.05)
+        os.write(program.fd, ALT_TAP)
+        sent = time.monotonic()
+        ready, _, _ = select.select([program.fd], [], [], 2.0)
+        if ready:
+            samples.append((time.monotonic() - sent) * 1000)
+        program.drain(0.05)
+    program.end()
+    print(f"Keystroke-to-screen latency over {len(samples)} keys: "
+          f"median {statistics.median(samples):.2f} ms, max {max(samples):.2f} ms")
+
+
+def flood(name, opening, paste):
+    program = Program()
+    program.send(opening)
+    program.settle()
+    rss = program.status("VmRSS")
+    cpu = program.cpu()
+    program.send(paste)
+    program.settle()
+    print(f"  {name:<44} CPU {program.cpu() - cpu:.3f} s   "
+          f"memory at rest {rss / 1024:.1f} MB, peak {program.status('VmHWM') / 1024:.1f} MB")
+    program.end()
+
+
+def floods():
+    mib = 1 << 20
+    text = (b"the quick brown fox jumps over the lazy dog 0123456789\r" * (mib // 55 + 1))[:mib]
+    arrows = (b"\x1b[A\x1b[B\x1b[C\x1b[D\x1b[5~\x1b[6~" * (mib // 22 + 1))[:mib]
+    mouse = (b"\x1b[<0;30;10M\x1b[<32;31;11M\x1b[<0;31;11m" * (mib // 38 + 1))[:mib]
+    print("A 1 MiB paste:")
+    flood("text on the main screen", b"", text)
+    flood("text in the calendar (F2)", F[2], text)
+    flood("arrow and page keys in the calendar (F2)", F[2], arrows)
+    flood("arrow and page keys in the viewer (F8)", F[8], arrows)
+    flood("mouse clicks and drags on the main screen", b"", mouse)
+
+
+def alt_letters():
+    print("20 keys in the detailed viewer (F8):")
+    for name, key in [("plain x", b"x"), ("Alt+X (ESC x)", ESC + b"x")]:
+        program = Program()
+        program.send(F[8])
+        program.settle()
+        cpu = program.cpu()
+        start = time.monotonic()
+        for _ in range(20):
+            program.send(key)
+            program.drain(0.05)
+        program.send(ESC)
+        program.settle(quiet=0.3)
+        print(f"  {name:<16} CPU {program.cpu() - cpu:.3f} s over {time.monotonic() - start:.2f} s")
+        program.end()
+
+
+def ctrl_c_while_printing():
+    folder = tempfile.mkdtemp(prefix="kronalyx-bench-lpt1-")
+    fifo = os.path.join(folder, "printer.fifo")
+    os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)  # and never reads
+    size = fcntl.fcntl(reader, 1031, 4096)  # F_SETPIPE_SZ
+    program = Program(records=400, lpt1=fifo)
+    program.send(F[9])
+    program.drain(0.3)
+    program.send(b"\r")
+    held = bytearray(4)
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        fcntl.ioctl(reader, termios.FIONREAD, held)
+        if struct.unpack("i", held)[0] >= size - 128:
+            break
+        program.drain(0.02)
+    program.drain(0.3)  # well inside the blocked write
+    os.write(program.fd, b"\x03")
+    sent = time.monotonic()
+    while time.monotonic() - sent < 40:
+        pid, status = os.waitpid(program.pid, os.WNOHANG)
+        if pid:
+            break
+        program.drain(0.001)
+    took = (time.monotonic() - sent) * 1000
+    how = (f"signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status)
+           else f"exit {os.WEXITSTATUS(status)}")
+    print(f"Ctrl+C while a printer write blocks: ended after {took:.1f} ms ({how})")
+    os.close(reader)
+    os.close(program.fd)
 
 
 def main():
-    drive = tempfile.mkdtemp(prefix="kronalyx-bench-")
-    env = dict(os.environ, TERM="xterm-256color", KRONALYX_DRIVE_C=drive,
-               KRONALYX_LPT1=os.path.join(drive, "LPT1.PRN"))
-    env.pop("NO_COLOR", None)
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.execve(BINARY, [BINARY], env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    screen = b""
-    deadline = time.monotonic() + 15
-    while b"File:" not in screen and time.monotonic() < deadline:
-        screen += drain(fd, 0.1)
-    drain(fd, 0.5)
-
-    before = cpu_seconds(pid)
-    start = time.monotonic()
-    drain(fd, IDLE_SECONDS)
-    elapsed = time.monotonic() - start
-    idle = (cpu_seconds(pid) - before) / elapsed * 100
-
-    samples = []
-    for _ in range(60):
-        os.write(fd, ALT_TAP)
-        sent = time.monotonic()
-        ready, _, _ = select.select([fd], [], [], 2.0)
-        if ready:
-            samples.append((time.monotonic() - sent) * 1000)
-        drain(fd, 0.05)
-    os.write(fd, b"\x1b[27u")  # Esc, in case a tap left the bar active
-    drain(fd, 0.1)
-    os.write(fd, b"\x1b[21~")  # F10 ends the program
-    drain(fd, 0.3)
-    try:
-        os.waitpid(pid, 0)
-    except ChildProcessError:
-        pass
-
-    print(f"idle CPU over {elapsed:.1f} s on the main screen: {idle:.3f} % of one core")
-    if samples:
-        print(f"keystroke-to-screen latency over {len(samples)} keys: "
-              f"median {statistics.median(samples):.2f} ms, "
-              f"max {max(samples):.2f} ms")
+    latency()
+    alt_letters()
+    ctrl_c_while_printing()
+    floods()
+    idle()
 
 
 if __name__ == "__main__":

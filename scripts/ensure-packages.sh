@@ -7,9 +7,11 @@ set -euo pipefail
 # Building and running the programs (kronalyx-report writes its JSON with nlohmann-json).
 build_packages=(cmake ninja-build g++ nlohmann-json3-dev)
 # The tests, benchmarks and their tools, on top of the build.
-# man-db and groff check the manual pages, systemd-analyze (systemd) the user unit.
+# man-db and groff check the manual pages, systemd-analyze (systemd) the user unit; xterm
+# runs on Xvfb, driven by xdotool; perl reports how a program ended.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
-               tmux screen man-db groff systemd)
+               tmux screen man-db groff systemd xterm xvfb xdotool perl
+               cups printer-driver-cups-pdf poppler-utils)
 # Making the Debian package: dpkg-shlibdeps finds its dependencies, file finds the binaries.
 package_packages=(dpkg-dev file)
 

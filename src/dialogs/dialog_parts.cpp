@@ -20,6 +20,17 @@ constexpr int kOkRow = 14;
 
 }  // namespace
 
+WindowSpec DialogWindow(const Rect& inside, int textForeground) {
+  return WindowSpec{.Inside = inside,
+                    .Colors = {.TextForeground = textForeground,
+                               .TextBackground = 0,
+                               .FrameForeground = App().Colors.AccentInk,
+                               .FrameBackground = 7,
+                               .TitleColor = 15},
+                    .Flags = {.Border = WindowBorder::Double},
+                    .Title = ""};
+}
+
 void ClearPageArea() {
   SetNormalColors();
   for (int row = 6; row <= 22; ++row) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "toolkit/key.h"
+#include "toolkit/window.h"
 
 namespace kx {
 
@@ -19,6 +20,10 @@ Key NextKeyOrClick(PollMouse&& pollMouse) {
     if (!key.IsNone()) return key;
   }
 }
+
+// The window of a dialog box: a double frame in the scheme's accent colour on light grey, its
+// text of the given colour on black, no title.
+WindowSpec DialogWindow(const Rect& inside, int textForeground);
 
 void ClearPageArea();
 void DrawButtonBar(int row, int left, int right, int column, std::string_view text);

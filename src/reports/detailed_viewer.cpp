@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
+#include "reports/viewer_layout.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/report_texts.h"
@@ -17,13 +18,11 @@ namespace kx {
 
 namespace {
 
-constexpr int kFirstEntryRow = 11;
-constexpr int kEntriesPerPage = 10;
+constexpr const ViewerLayout& kLayout = kViewerLayout;
+constexpr int kFirstEntryRow = kLayout.Entries.Top;
 constexpr std::string_view kUpArrows = "↑↑"_dos;
 constexpr std::string_view kDownArrows = "↓↓"_dos;
-
-// The cells the viewer's frame and its window's shadow cover.
-constexpr int kCoverTop = 5, kCoverBottom = 24, kCoverLeft = 20, kCoverRight = 60;
+constexpr std::string_view kOk = "< OK >";
 
 // Hides the pointer for the viewer's drawing and shows it again exactly once, however the
 // viewer ends.
@@ -57,8 +56,9 @@ class ViewerWindow {
     IsOpen = false;
     CloseWindow(1);
     HidePointer();
-    for (int row = kCoverTop; row <= kCoverBottom; ++row)
-      for (int column = kCoverLeft; column <= kCoverRight; ++column)
+    const Rect& covered = kLayout.Covered;
+    for (int row = covered.Top; row <= covered.Bottom; ++row)
+      for (int column = covered.Left; column <= covered.Right; ++column)
         Pc().Screen.At(row, column) = Under.At(row, column);
     ShowPointer();
   }
@@ -118,9 +118,9 @@ int PageCount(const ViewerList& list) {
 
 void EmptyViewerRow(int row) {
   SetNormalColors();
-  WriteAt(row, 22, std::string(11, ' '));
-  WriteAt(row, 36, std::string(11, ' '));
-  WriteAt(row, 49, std::string(8, ' '));
+  WriteAt(row, kLayout.StartDateColumn, std::string(kLayout.StartWidth, ' '));
+  WriteAt(row, kLayout.StopDateColumn, std::string(kLayout.StopWidth, ' '));
+  WriteAt(row, kLayout.LengthColumn, std::string(kLayout.LengthWidth, ' '));
 }
 
 void ShowPage(const ViewerList& list, int page) {
@@ -135,7 +135,8 @@ void ShowPage(const ViewerList& list, int page) {
 
 void WritePageIndicator(int page, int pageCount) {
   SetNormalColors();
-  WriteAt(22, 21, " " + NumberText(page) + " of " + NumberText(pageCount) + " ");
+  WriteAt(kLayout.PageIndicator.Top, kLayout.PageIndicator.Left,
+          " " + NumberText(page) + " of " + NumberText(pageCount) + " ");
 }
 
 void BrowsePages(const ViewerList& list) {
@@ -156,12 +157,13 @@ void BrowsePages(const ViewerList& list) {
   }
 }
 
-// True when the pointer, read again, is still on row, columns first to last, with the left
-// button down.
-bool PressedOn(int row, int first, int last) {
+// True when the pointer, read again, is still on the button with the left button down.
+bool PressedOn(const Rect& button) {
   const PointerReading again = ReadPointer();
-  return again.Left && again.Row == row && again.Column >= first && again.Column <= last;
+  return again.Left && button.Contains(again.Row, again.Column);
 }
+
+void WriteAt(const Rect& place, std::string_view text) { WriteAt(place.Top, place.Left, text); }
 
 }  // namespace
 
@@ -194,64 +196,75 @@ void DrawViewerFrame(const ReportRequest& request) {
   const AppState& app = App();
   SetAccentColors();
   InitWindows();
-  OpenWindow(1, 6, 21, 22, 57, 7, app.Colors.AccentInk, app.Colors.AccentInk, app.Colors.Paper, 15,
-             0, 0, 0, 0, 0, "");
+  OpenWindow(1, WindowSpec{.Inside = kLayout.Inside,
+                           .Colors = {.TextForeground = 7,
+                                      .TextBackground = app.Colors.AccentInk,
+                                      .FrameForeground = app.Colors.AccentInk,
+                                      .FrameBackground = app.Colors.Paper,
+                                      .TitleColor = 15},
+                           .Flags = {},
+                           .Title = ""});
   SetAccentColors();
+  // The frame around the inside; two heading rows and a line above the entries, a line and the
+  // page row below them.
+  const Rect& inside = kLayout.Inside;
+  const int top = inside.Top - 1, left = inside.Left - 1, right = inside.Right + 1;
+  const int headings = kLayout.Entries.Top - 3;
   std::string across;
-  for (int i = 0; i < 37; ++i) across += "═"_dos;
-  WriteAt(5, 20, std::string("╔"_dos) + across + std::string("╗"_dos));
-  WriteAt(6, 20, "║"_dos);
-  WriteAt(6, 58, "║"_dos);
-  WriteAt(7, 20, "╠═════════════╦═════════════╦═════════╣"_dos);
-  WriteAt(8, 20, "║    Start    ║     End     ║         ║"_dos);
-  WriteAt(9, 20, "║             ║             ║ Hrs:Min ║"_dos);
-  WriteAt(10, 20, "╠═════════════╬═════════════╬═════════╣"_dos);
-  for (int row = kFirstEntryRow; row < kFirstEntryRow + kEntriesPerPage; ++row)
-    WriteAt(row, 20, "║             ║             ║         ║"_dos);
-  WriteAt(21, 20, "╠═════════════╩═════════════╩═════════╣"_dos);
-  WriteAt(22, 20, "║                                     ║"_dos);
-  WriteAt(23, 20, std::string("╚"_dos) + across + std::string("╝"_dos));
+  for (int column = inside.Left; column <= inside.Right; ++column) across += "═"_dos;
+  WriteAt(top, left, std::string("╔"_dos) + across + std::string("╗"_dos));
+  WriteAt(inside.Top, left, "║"_dos);
+  WriteAt(inside.Top, right, "║"_dos);
+  WriteAt(headings - 1, left, "╠═════════════╦═════════════╦═════════╣"_dos);
+  WriteAt(headings, left, "║    Start    ║     End     ║         ║"_dos);
+  WriteAt(headings + 1, left, "║             ║             ║ Hrs:Min ║"_dos);
+  WriteAt(headings + 2, left, "╠═════════════╬═════════════╬═════════╣"_dos);
+  for (int row = kLayout.Entries.Top; row <= kLayout.Entries.Bottom; ++row)
+    WriteAt(row, left, "║             ║             ║         ║"_dos);
+  WriteAt(kLayout.Entries.Bottom + 1, left, "╠═════════════╩═════════════╩═════════╣"_dos);
+  WriteAt(kLayout.PageIndicator.Top, left, "║                                     ║"_dos);
+  WriteAt(inside.Bottom + 1, left, std::string("╚"_dos) + across + std::string("╝"_dos));
   SetSelectedColors();
-  WriteAt(6, 21, kUpArrows);
-  WriteAt(6, 56, kDownArrows);
+  WriteAt(kLayout.UpArrows, kUpArrows);
+  WriteAt(kLayout.DownArrows, kDownArrows);
   SetNormalColors();
-  WriteAt(8, 25, "Start");
-  WriteAt(8, 40, "End");
-  WriteAt(9, 24, ShortDate(request.StartDate));
-  WriteAt(9, 38, ShortDate(request.EndDate));
-  WriteAt(9, 50, "Hrs:Min");
-  WriteAt(22, 36, "< OK >");
+  WriteAt(headings, kLayout.StartDateColumn + 3, "Start");
+  WriteAt(headings, kLayout.StopDateColumn + 4, "End");
+  WriteAt(headings + 1, kLayout.StartDateColumn + 2, ShortDate(request.StartDate));
+  WriteAt(headings + 1, kLayout.StopDateColumn + 2, ShortDate(request.EndDate));
+  WriteAt(headings + 1, kLayout.LengthColumn + 1, "Hrs:Min");
+  WriteAt(kLayout.OkButton, kOk);
 }
 
 void ShowViewerEntry(const ViewerList& list, int entryNumber, int row) {
   const ViewerEntry& entry = list.Entries[static_cast<std::size_t>(entryNumber - 1)];
   const std::string_view text(entry.Text.data(), entry.Text.size());
   SetNormalColors();
-  WriteAt(row, 22, text.substr(0, 5));
-  WriteAt(row, 28, text.substr(5, 5));
-  WriteAt(row, 36, text.substr(10, 5));
-  WriteAt(row, 42, text.substr(15, 5));
-  WriteAt(row, 49, ViewerLength(entry.Hours, entry.Minutes));
+  WriteAt(row, kLayout.StartDateColumn, text.substr(0, 5));
+  WriteAt(row, kLayout.StartTimeColumn, text.substr(5, 5));
+  WriteAt(row, kLayout.StopDateColumn, text.substr(10, 5));
+  WriteAt(row, kLayout.StopTimeColumn, text.substr(15, 5));
+  WriteAt(row, kLayout.LengthColumn, ViewerLength(entry.Hours, entry.Minutes));
 }
 
 Key PollViewerMouse() {
   const ColorScheme& colors = App().Colors;
   PointerReading at = ReadPointer();
   Key code;
-  if (at.Row == 22 && at.Column >= 36 && at.Column <= 41) {
-    if (PressedOn(22, 36, 41)) {
-      PressButton(22, 36, colors.Ink, colors.Paper, colors.Paper, colors.Ink, "< OK >");
+  const Rect& ok = kLayout.OkButton;
+  if (ok.Contains(at.Row, at.Column)) {
+    if (PressedOn(ok)) {
+      PressButton(ok.Top, ok.Left, colors.Ink, colors.Paper, colors.Paper, colors.Ink, kOk);
       return keys::kEnter;
     }
   }
-  if (at.Row != 6) return code;
-  const bool onUp = at.Column >= 21 && at.Column <= 22;
-  const bool onDown = at.Column >= 56 && at.Column <= 57;
+  const bool onUp = kLayout.UpArrows.Contains(at.Row, at.Column);
+  const bool onDown = kLayout.DownArrows.Contains(at.Row, at.Column);
   if (!onUp && !onDown) return code;
-  const int first = onUp ? 21 : 56;
-  if (!PressedOn(6, first, first + 1)) return code;
-  PressButton(6, first, colors.BrightInk, colors.SelectPaper, colors.Ink, colors.Paper,
-              onUp ? kUpArrows : kDownArrows);
+  const Rect& arrows = onUp ? kLayout.UpArrows : kLayout.DownArrows;
+  if (!PressedOn(arrows)) return code;
+  PressButton(arrows.Top, arrows.Left, colors.BrightInk, colors.SelectPaper, colors.Ink,
+              colors.Paper, onUp ? kUpArrows : kDownArrows);
   SetNormalColors();
   return onUp ? keys::kUp : keys::kDown;
 }
@@ -263,7 +276,9 @@ void ShowDetailedReport(const ReportRequest& request) {
     const ViewerList list = ReadViewerList(request);
     const std::string heading = ViewerHeading(request.SelectedFile, list.Sum);
     SetValueColors();
-    WriteAt(6, (36 - static_cast<int>(heading.size())) / 2 + 21, heading);
+    const Rect& place = kLayout.Heading;
+    const int width = place.Right - place.Left + 1;
+    WriteAt(place.Top, (width - static_cast<int>(heading.size())) / 2 + place.Left, heading);
     SetNormalColors();
     for (int i = 1; i <= std::min(EntryCount(list), kEntriesPerPage); ++i)
       ShowViewerEntry(list, i, kFirstEntryRow + i - 1);

@@ -33,7 +33,7 @@ bool Pressed(int column, std::string_view text) {
 
 void DrawErrorBox(std::int16_t code) {
   const ColorScheme& c = App().Colors;
-  OpenWindow(kErrorBoxHandle, 11, 17, 14, 61, 7, 0, c.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(kErrorBoxHandle, DialogWindow({11, 17, 14, 61}, 7));
   SetColors(c.AccentInk, 7);
   DrawButtonBar(13, 17, 61, kOkColumn, "< OK >       < CANCEL >");
   int row = 11;

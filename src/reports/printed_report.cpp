@@ -63,6 +63,8 @@ void PrintAll(const ReportRequest& request) {
               " Minutes");
   });
   RunStep(PrintFormFeed);
+  // Each printout is one job: a spooler gets it now, not when the program ends.
+  RunStep([] { Pc().EndLpt1Job(platform::PrintoutEnd::Completed); });
 }
 
 }  // namespace
@@ -86,7 +88,7 @@ void PrintPageHeading(const ReportRequest& request) {
 
 int ConfirmPrinting() {
   InitWindows();
-  OpenWindow(1, 11, 17, 14, 61, 7, 0, App().Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1, DialogWindow({11, 17, 14, 61}, 7));
   DrawButtonBar(13, 17, 61, 28, "< OK >       < CANCEL >");
   SetNormalColors();
   int row = 11;
@@ -100,7 +102,7 @@ int ConfirmPrinting() {
 }
 
 void PrintReport(const ReportRequest& request) {
-  RunReport([&] { PrintAll(request); });
+  if (!RunReport([&] { PrintAll(request); })) Pc().EndLpt1Job(platform::PrintoutEnd::GivenUp);
 }
 
 void PrintDetailedReport(const ReportRequest& request) {

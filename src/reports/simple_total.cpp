@@ -42,13 +42,12 @@ void ShowSimpleTotal(const ReportRequest& request) {
   FlushKeyboard();
   const SimpleTotalResult result = SimpleTotal(request);
   if (result.Completed != -1) return;
-  const AppState& app = App();
   const std::string firstLine = "Report on " + request.SelectedFile + " for " +
                                 ShortDate(request.StartDate) + " to " + ShortDate(request.EndDate);
   constexpr int kLeft = 15;
   const int right = kLeft + 3 + static_cast<int>(firstLine.size());
   InitWindows();
-  OpenWindow(1, 11, kLeft, 14, right, 0, 0, app.Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1, DialogWindow({11, kLeft, 14, right}, 0));
   const int buttonColumn = (right - kLeft - 6) / 2 + kLeft;
   DrawButtonBar(13, kLeft, right, buttonColumn, "< OK >");
   SetNormalColors();

@@ -5,6 +5,7 @@
 #include "dates/calendar.h"
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "dialogs/keyboard_flush.h"
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
@@ -154,7 +155,7 @@ void DeleteSelectedFile() {
 void SetUpMenuBar() {
   InitMenuBar();
   for (const MenuEntry& e : kMenuEntries)
-    RunStep([&e] { SetMenuItem(e.Menu, e.Item, 1, e.Text, e.AccessKey); });
+    RunStep([&e] { SetMenuItem(e.Menu, e.Item, ItemState::Enabled, e.Text, e.AccessKey); });
   for (const Shortcut& s : kShortcuts) SetMenuShortcut(s.Menu, s.Item, s.Binding);
   LayoutMenuBar();
   if (App().IsColor != 0)
@@ -170,11 +171,9 @@ void CommandLoop() {
   for (;;) {
     do {
       PollMenuKey();
-    } while (QueryMenuChoice(2) == 0);
-    // Asking for the menu takes the choice; the item then belongs to that same choice.
-    const int menu = QueryMenuChoice(0);
-    const int item = QueryMenuChoice(1);
-    RunCommand(menu, item);
+    } while (!MenuChoicePending());
+    const MenuChoice choice = TakeMenuChoice();
+    RunCommand(choice.Menu, choice.Item);
   }
 }
 
@@ -201,7 +200,7 @@ void DeleteDataFile() {
   const int left = 17;
   const int right = left + 36 + static_cast<int>(app.SelectedFile.size());
   InitWindows();
-  OpenWindow(1, 12, left, 13, right, 0, 0, app.Colors.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1, DialogWindow({12, left, 13, right}, 0));
   HidePointer();
   Pc().Text.SetForeground(app.Colors.Ink);
   SetCursor(12, left + 1);

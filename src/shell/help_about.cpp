@@ -110,9 +110,8 @@ bool OnSpan(const PointerReading& pointer, int row, int first, int last) {
 }
 
 void OpenDialogWindow(int top, int left, int bottom, int right) {
-  const ColorScheme& c = App().Colors;
   InitWindows();
-  OpenWindow(1, top, left, bottom, right, 7, 0, c.AccentInk, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1, DialogWindow({top, left, bottom, right}, 7));
 }
 
 void DrawHelpFrame() {

@@ -48,7 +48,7 @@ void InsertFirstEntry(int menu, int item, const std::string& key) {
 
 void ClearTitle(MenuTitle& title) {
   title.BoxRight = title.BoxLeft = title.BarRight = title.BarColumn = title.ItemWidth = 0;
-  title.State = -1;
+  title.State = ItemState::Absent;
 }
 
 // Places the shown items on rows 3 onward and gives the box its width.
@@ -60,7 +60,7 @@ void LayoutItems(int menu) {
   for (int item = 1; item <= kMenuItemCount; ++item) {
     MenuItem& entry = table.Items[menu][item];
     table.Lines[menu][row - 2] = 0;
-    if (entry.State < 0) continue;
+    if (entry.State == ItemState::Absent) continue;
     table.Lines[menu][row - 2] = item;
     entry.Row = row++;
     title.ItemWidth = std::max(title.ItemWidth, static_cast<int>(MenuText(entry.Text).size()));
@@ -71,7 +71,7 @@ void LayoutItems(int menu) {
     const int excess = title.BoxRight - 78;
     if (excess > 0) title.BoxLeft -= excess, title.BoxRight -= excess;
   } else {
-    title.State = 0;
+    title.State = ItemState::Disabled;
   }
   title.LowRow = row + 1;
 }
@@ -126,19 +126,25 @@ void ResetMenuBarState() {
 }
 
 void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey) {
+  if (item < 0 || item > kMenuItemCount || !ValidMenu(menu)) return;
+  if (state < -1 || state > 2)
+    throw RuntimeError{item == 0 ? error_code::kMenuTitleState : error_code::kMenuItemState};
+  SetMenuItem(menu, item, static_cast<ItemState>(state), text, accessKey);
+}
+
+void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int accessKey) {
   const std::size_t length = item == 0 ? kTitleTextLength : kItemTextLength;
   const std::string padded = Padded(text, length);
   accessKey = std::min(accessKey, static_cast<int>(std::min(text.size(), length)));
   if (item < 0 || item > kMenuItemCount || !ValidMenu(menu)) return;
   MenuTable& table = Menus();
   if (item == 0) {
-    if (state < -1 || state > 1) throw RuntimeError{error_code::kMenuTitleState};
+    if (state == ItemState::Marked) throw RuntimeError{error_code::kMenuTitleState};
     table.Titles[menu].Text = padded;
     table.Titles[menu].State = state;
     table.Titles[menu].AccessKey = accessKey;
     return;
   }
-  if (state < -1 || state > 2) throw RuntimeError{error_code::kMenuItemState};
   MenuItem& entry = table.Items[menu][item];
   entry.Text = padded;
   entry.State = state;
@@ -177,7 +183,7 @@ void CheckMenuShortcut(Key pressed) {
         entry[3] != static_cast<std::uint8_t>(key[1]))
       continue;
     const int menu = entry[1], item = entry[0];
-    if (ValidMenu(menu) && ValidItem(item) && table.Items[menu][item].State > 0) {
+    if (ValidMenu(menu) && ValidItem(item) && IsEnabled(table.Items[menu][item].State)) {
       table.PendingMenu = menu;
       table.PendingItem = item;
     }
@@ -200,7 +206,7 @@ void LayoutMenuBar() {
   for (int menu = 1; menu <= kMenuCount; ++menu) {
     MenuTitle& title = table.Titles[menu];
     const int length = static_cast<int>(MenuText(title.Text).size());
-    if (title.State < 0 || length == 0) {
+    if (title.State == ItemState::Absent || length == 0) {
       ClearTitle(title);
       continue;
     }
@@ -222,9 +228,9 @@ void DrawMenuBar() {
   WriteText(std::string(80, ' '));
   for (int menu = 1; menu <= kMenuCount; ++menu) {
     const MenuTitle& title = table.Titles[menu];
-    if (title.State < 0 || title.BarColumn < 1) continue;
+    if (title.State == ItemState::Absent || title.BarColumn < 1) continue;
     SetCursor(1, title.BarColumn + 1);
-    SetColors(title.State > 0 ? colors.NormalForeground : colors.DisabledForeground,
+    SetColors(IsEnabled(title.State) ? colors.NormalForeground : colors.DisabledForeground,
               colors.NormalBackground);
     WriteText(MenuText(title.Text));
   }
@@ -233,24 +239,33 @@ void DrawMenuBar() {
 std::string PollMenuKey() {
   const Key key = ReadKey();
   CheckMenuShortcut(key);
-  if (QueryMenuChoice(2)) return "menu";
+  if (MenuChoicePending()) return "menu";
   CheckMenuActivation();
-  if (QueryMenuChoice(2)) return "menu";
+  if (MenuChoicePending()) return "menu";
   return key.Keystroke();
 }
 
-int QueryMenuChoice(int action) {
+bool MenuChoicePending() {
+  const MenuTable& table = Menus();
+  return table.PendingMenu != 0 && table.PendingItem != 0;
+}
+
+MenuChoice TakeMenuChoice() {
   MenuTable& table = Menus();
+  table.TakenMenu = table.PendingMenu;
+  table.TakenItem = table.PendingItem;
+  table.PendingMenu = table.PendingItem = 0;
+  return {table.TakenMenu, table.TakenItem};
+}
+
+int QueryMenuChoice(int action) {
   switch (action) {
     case 0:
-      table.TakenMenu = table.PendingMenu;
-      table.TakenItem = table.PendingItem;
-      table.PendingMenu = table.PendingItem = 0;
-      return table.TakenMenu;
+      return TakeMenuChoice().Menu;
     case 1:
-      return table.TakenItem;
+      return Menus().TakenItem;
     case 2:
-      return table.PendingMenu != 0 && table.PendingItem != 0 ? -1 : 0;
+      return MenuChoicePending() ? -1 : 0;
     default:
       return 0;
   }

@@ -12,7 +12,10 @@
 namespace kx {
 
 void InitMenuBar();
-// Raises run-time error 3000 (title) or 4000 (item) for a state out of range.
+// Item 0 is the menu's title. A title cannot be marked: that raises run-time error 3000.
+void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int accessKey);
+// The program's own call, with the state as its number (-1 to 2): a number out of range
+// raises run-time error 3000 (title) or 4000 (item).
 void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey);
 // keystroke as the PC gives it: one character, or 0 and a scan code.
 void SetMenuShortcut(int menu, int item, std::string_view keystroke);
@@ -27,8 +30,18 @@ void DrawMenuBar();
 // One poll: the keystroke read (as the PC gave it), or "menu" when a choice is pending
 // afterwards.
 std::string PollMenuKey();
-// 0: takes the pending choice and gives its menu; 1: the item of the choice taken;
-// 2: -1 while a choice is pending.
+// A (menu, item) chosen on the bar, by shortcut or in an activation; {0, 0} for none.
+struct MenuChoice {
+  int Menu = 0;
+  int Item = 0;
+  friend bool operator==(const MenuChoice&, const MenuChoice&) = default;
+};
+// True while a choice waits to be taken.
+bool MenuChoicePending();
+// Takes the pending choice; none is pending afterwards.
+MenuChoice TakeMenuChoice();
+// The program's own call on the same: 0 takes the pending choice and gives its menu; 1 gives
+// the item of the choice taken; 2 gives -1 while a choice is pending, else 0.
 int QueryMenuChoice(int action);
 void CheckMenuShortcut(Key key);
 // Starts an activation on an Alt press or a left-button press on row 1.

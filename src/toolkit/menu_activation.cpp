@@ -55,7 +55,7 @@ std::string BoxLine(std::string_view ends, std::size_t inner) {
 void DrawTitle(int menu, bool highlighted, bool withLetter) {
   const MenuTitle& title = Title(menu);
   const MenuColors& c = Colors();
-  if (title.State < 0) return;
+  if (title.State == ItemState::Absent) return;
   PointerHidden hidden;
   const std::string text = " " + MenuText(title.Text) + " ";
   if (highlighted) {
@@ -65,9 +65,10 @@ void DrawTitle(int menu, bool highlighted, bool withLetter) {
                       c.HighlightBackground);
     return;
   }
-  Put(1, title.BarColumn, title.State == 0 ? c.DisabledForeground : c.NormalForeground,
+  Put(1, title.BarColumn,
+      title.State == ItemState::Disabled ? c.DisabledForeground : c.NormalForeground,
       c.NormalBackground, text);
-  if (title.State > 0)
+  if (IsEnabled(title.State))
     PutAccessLetter(1, title.BarColumn, title.Text, title.AccessKey, c.AccessForeground,
                     c.NormalBackground);
 }
@@ -76,16 +77,16 @@ void DrawItem(int menu, int item, bool highlighted) {
   const MenuTitle& title = Title(menu);
   const MenuItem& entry = Item(menu, item);
   const MenuColors& c = Colors();
-  if (entry.State < 0 || IsSeparator(entry)) return;
+  if (entry.State == ItemState::Absent || IsSeparator(entry)) return;
   PointerHidden hidden;
-  std::string text(1, entry.State == 2 ? kMark : ' ');
+  std::string text(1, entry.State == ItemState::Marked ? kMark : ' ');
   text += entry.Text.substr(0, static_cast<std::size_t>(title.ItemWidth)) + " ";
-  const int foreground = highlighted        ? c.HighlightForeground
-                         : entry.State == 0 ? c.DisabledForeground
-                                            : c.NormalForeground;
+  const int foreground = highlighted                          ? c.HighlightForeground
+                         : entry.State == ItemState::Disabled ? c.DisabledForeground
+                                                              : c.NormalForeground;
   const int background = highlighted ? c.HighlightBackground : c.NormalBackground;
   Put(entry.Row, title.BoxLeft + 1, foreground, background, text);
-  if (entry.State > 0)
+  if (IsEnabled(entry.State))
     PutAccessLetter(entry.Row, title.BoxLeft + 1, entry.Text, entry.AccessKey,
                     highlighted ? c.HighlightAccessForeground : c.AccessForeground, background);
 }
@@ -105,7 +106,7 @@ void DrawAccessLetters(bool shown) {
   PointerHidden hidden;
   for (int menu = 1; menu <= kMenuCount; ++menu) {
     const MenuTitle& title = Title(menu);
-    if (title.State != 1) continue;
+    if (title.State != ItemState::Enabled) continue;
     PutAccessLetter(1, title.BarColumn, title.Text, title.AccessKey,
                     shown ? c.AccessForeground : c.NormalForeground, c.NormalBackground);
   }
@@ -138,12 +139,13 @@ void DrawPullDownItem(int menu, int item, int width) {
   std::string text = MenuText(entry.Text).substr(0, static_cast<std::size_t>(width));
   text.resize(static_cast<std::size_t>(width), ' ');
   Put(entry.Row, title.BoxLeft, c.NormalForeground, c.NormalBackground,
-      std::string("│"_dos) + (entry.State == 2 ? kMark : ' '));
-  SetColors(entry.State == 0 ? c.DisabledForeground : c.NormalForeground, c.NormalBackground);
+      std::string("│"_dos) + (entry.State == ItemState::Marked ? kMark : ' '));
+  SetColors(entry.State == ItemState::Disabled ? c.DisabledForeground : c.NormalForeground,
+            c.NormalBackground);
   WriteText(text);
   SetColors(c.NormalForeground, c.NormalBackground);
   WriteText(" " + std::string("│"_dos));
-  if (entry.State > 0)
+  if (IsEnabled(entry.State))
     PutAccessLetter(entry.Row, title.BoxLeft + 1, entry.Text, entry.AccessKey, c.AccessForeground,
                     c.NormalBackground);
 }
@@ -151,7 +153,7 @@ void DrawPullDownItem(int menu, int item, int width) {
 void OpenPullDown() {
   MenuActivation& a = Activation();
   const int menu = a.CurrentMenu;
-  if (menu == 0 || Title(menu).State != 1) return;
+  if (menu == 0 || Title(menu).State != ItemState::Enabled) return;
   PointerHidden hidden;
   SaveUnderPullDown(menu);
   a.PullDownShown = true;
@@ -163,7 +165,7 @@ void OpenPullDown() {
   Put(2, title.BoxLeft, c.NormalForeground, c.NormalBackground, BoxLine("┌─┐"_dos, inner));
   int bottom = 3;
   for (int item = 1; item <= kMenuItemCount; ++item) {
-    if (Item(menu, item).State < 0) continue;
+    if (Item(menu, item).State == ItemState::Absent) continue;
     DrawPullDownItem(menu, item, width);
     bottom = Item(menu, item).Row + 1;
   }
@@ -187,13 +189,13 @@ void ClosePullDown() {
 int RingMenu(int from, int step) {
   for (int i = 1; i <= kMenuCount; ++i) {
     const int menu = ((from - 1 + step * i) % kMenuCount + kMenuCount) % kMenuCount + 1;
-    if (Title(menu).State == 1) return menu;
+    if (Title(menu).State == ItemState::Enabled) return menu;
   }
   return from;
 }
 
 bool Selectable(int menu, int item) {
-  return Item(menu, item).State >= 0 && !IsSeparator(Item(menu, item));
+  return Item(menu, item).State != ItemState::Absent && !IsSeparator(Item(menu, item));
 }
 
 int RingItem(int menu, int from, int step) {
@@ -221,7 +223,7 @@ void Leave() {
 
 void Down() {
   MenuActivation& a = Activation();
-  if (a.CurrentMenu == 0 || Title(a.CurrentMenu).State != 1) return;
+  if (a.CurrentMenu == 0 || Title(a.CurrentMenu).State != ItemState::Enabled) return;
   if (a.CurrentItem == 0) {
     DrawAccessLetters(false);
     OpenPullDown();
@@ -247,7 +249,8 @@ void SearchMenus(char letter) {
   for (int i = 0; i < kMenuCount; ++i) {
     const int menu = (start - 1 + i) % kMenuCount + 1;
     const MenuTitle& title = Title(menu);
-    if (title.State == 1 && Upper(AccessLetter(title.Text, title.AccessKey)) == letter) {
+    if (title.State == ItemState::Enabled &&
+        Upper(AccessLetter(title.Text, title.AccessKey)) == letter) {
       a.CurrentMenu = menu;
       Down();
       return;
@@ -262,7 +265,7 @@ int FindItemByLetter(char letter, bool enabled) {
   for (int i = 0; i < kMenuItemCount; ++i) {
     const int item = (a.CurrentItem - 1 + i) % kMenuItemCount + 1;
     const MenuItem& entry = Item(a.CurrentMenu, item);
-    const bool state = enabled ? entry.State > 0 : entry.State == 0;
+    const bool state = enabled ? IsEnabled(entry.State) : entry.State == ItemState::Disabled;
     if (state && !IsSeparator(entry) && Upper(AccessLetter(entry.Text, entry.AccessKey)) == letter)
       return item;
   }
@@ -351,7 +354,7 @@ void ActOnTitle(const ActivationEvent& event) {
   MenuActivation& a = Activation();
   switch (event.What) {
     case EventKind::Enter:
-      if (a.CurrentMenu != 0 && Title(a.CurrentMenu).State == 0)
+      if (a.CurrentMenu != 0 && Title(a.CurrentMenu).State == ItemState::Disabled)
         Beep();
       else
         Down();
@@ -387,7 +390,7 @@ void ActInPullDown(const ActivationEvent& event) {
   MenuActivation& a = Activation();
   switch (event.What) {
     case EventKind::Enter:
-      if (Item(a.CurrentMenu, a.CurrentItem).State <= 0)
+      if (!IsEnabled(Item(a.CurrentMenu, a.CurrentItem).State))
         Beep();
       else
         Choose();
@@ -429,7 +432,7 @@ void ActInPullDown(const ActivationEvent& event) {
 void PointerOnBar(const PointerReading& p) {
   MenuActivation& a = Activation();
   int menu = p.Column >= 1 && p.Column <= 80 ? Menus().ColumnMap[p.Column] : 0;
-  if (menu != 0 && Title(menu).State != 1) menu = 0;
+  if (menu != 0 && Title(menu).State != ItemState::Enabled) menu = 0;
   if (menu == a.CurrentMenu) {
     // Back on its own title the item lets go, so a release there chooses nothing.
     if (a.CurrentItem != 0 && a.PullDownShown) {
@@ -478,7 +481,7 @@ void ButtonReleased(const PointerReading& p) {
       Down();
     else
       Leave();
-  } else if (Item(a.CurrentMenu, a.CurrentItem).State == 0) {
+  } else if (Item(a.CurrentMenu, a.CurrentItem).State == ItemState::Disabled) {
     Beep();
   } else if (IsSeparator(Item(a.CurrentMenu, a.CurrentItem))) {
     Leave();
@@ -523,9 +526,9 @@ void KeyboardStep() {
 
 // A keyboard activation begins on menu 1, or on the first enabled menu when 1 is not.
 int FirstMenu() {
-  if (Title(1).State == 1) return 1;
+  if (Title(1).State == ItemState::Enabled) return 1;
   const int menu = RingMenu(1, 1);
-  return Title(menu).State == 1 ? menu : 0;
+  return Title(menu).State == ItemState::Enabled ? menu : 0;
 }
 
 }  // namespace

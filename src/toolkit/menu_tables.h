@@ -14,9 +14,17 @@ inline constexpr int kShortcutCount = 25;
 inline constexpr std::size_t kTitleTextLength = 15;
 inline constexpr std::size_t kItemTextLength = 30;
 
+// What a title or an item is: a title is never marked. The values are the program's state
+// numbers.
+enum class ItemState : std::int8_t { Absent = -1, Disabled = 0, Enabled = 1, Marked = 2 };
+// Enabled, with or without the mark: it can be chosen.
+constexpr bool IsEnabled(ItemState state) {
+  return state == ItemState::Enabled || state == ItemState::Marked;
+}
+
 struct MenuTitle {
   std::string Text;  // 15 characters, padded with blanks
-  int State = -1;    // -1 absent, 0 disabled, 1 enabled
+  ItemState State = ItemState::Absent;
   int AccessKey = 1;  // position of the access letter in the text, from 1
   int BarColumn = 0;  // where the highlight begins; the text starts one to the right
   int BarRight = 0;
@@ -28,7 +36,7 @@ struct MenuTitle {
 
 struct MenuItem {
   std::string Text;  // 30 characters, padded; "-" alone is a separator line
-  int State = -1;    // -1 absent, 0 disabled, 1 enabled, 2 enabled and marked
+  ItemState State = ItemState::Absent;
   int AccessKey = 1;
   int Row = 0;  // screen row in the open pull-down
 };

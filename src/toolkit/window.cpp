@@ -19,7 +19,7 @@ constexpr std::size_t kTitleLength = 15;
 bool ValidHandle(int handle) { return handle >= 1 && handle <= kWindowCount; }
 
 bool HasShadow(const TextWindow& window) {
-  return WindowFrameString(window.Type).find('S') != std::string::npos;
+  return WindowFrameString(WindowType(window.Flags)).find('S') != std::string::npos;
 }
 
 std::string TrimRight(std::string_view text) {
@@ -147,14 +147,21 @@ void CloseOne(int handle) {
   ShowPointer();
 }
 
-int WindowType(int movable, int closable, int sizable, int modal, int border) {
-  int type = (movable ? 1 : 0) + (closable ? 2 : 0) + (sizable ? 4 : 0) +
-             (border == 1 ? 8 : 0) + (border == 2 ? 16 : 0);
-  if (type == 0) type = 99;
-  return modal ? -type : type;
+WindowBorder BorderOf(int border) {
+  if (border == 1) return WindowBorder::Single;
+  if (border == 2) return WindowBorder::Double;
+  return WindowBorder::None;
 }
 
 }  // namespace
+
+int WindowType(const WindowFlags& flags) {
+  int type = (flags.Movable ? 1 : 0) + (flags.Closable ? 2 : 0) + (flags.Sizable ? 4 : 0) +
+             (flags.Border == WindowBorder::Single ? 8 : 0) +
+             (flags.Border == WindowBorder::Double ? 16 : 0);
+  if (type == 0) type = 99;
+  return flags.Modal ? -type : type;
+}
 
 WindowTable& Windows() {
   static WindowTable table;
@@ -192,14 +199,24 @@ void OpenWindow(int handle, int top, int left, int bottom, int right, int textFo
                 int textBackground, int frameForeground, int frameBackground, int titleColor,
                 int movable, int closable, int sizable, int modal, int border,
                 std::string_view title) {
+  OpenWindow(
+      handle,
+      WindowSpec{{top, left, bottom, right},
+                 {textForeground, textBackground, frameForeground, frameBackground, titleColor},
+                 {movable != 0, closable != 0, sizable != 0, modal != 0, BorderOf(border)},
+                 title});
+}
+
+void OpenWindow(int handle, const WindowSpec& spec) {
   if (!ValidHandle(handle)) return;
+  auto [top, left, bottom, right] = spec.Inside;
   if (top > bottom) std::swap(top, bottom);
   if (left > right) std::swap(left, right);
   if (left < 2 || top < 3 || right > 79 || bottom > 24) return;
   CloseWindow(handle);
   WindowTable& table = Windows();
-  const int type = WindowType(movable, closable, sizable, modal, border);
-  const std::string frame = WindowFrameString(type);
+  const WindowColors& colors = spec.Colors;
+  const std::string frame = WindowFrameString(WindowType(spec.Flags));
 
   HidePointer();
   RemoveCurrentShadow();
@@ -207,15 +224,15 @@ void OpenWindow(int handle, int top, int left, int bottom, int right, int textFo
   w.Handle = handle;
   w.Top = top, w.Left = left, w.Bottom = bottom, w.Right = right;
   w.TextRow = 1, w.TextColumn = 1;
-  w.TextForeground = textForeground, w.TextBackground = textBackground;
-  w.FrameForeground = frameForeground, w.FrameBackground = frameBackground;
-  w.TitleColor = titleColor;
-  w.Type = type;
-  w.Title = std::string(title.substr(0, kTitleLength));
+  w.TextForeground = colors.TextForeground, w.TextBackground = colors.TextBackground;
+  w.FrameForeground = colors.FrameForeground, w.FrameBackground = colors.FrameBackground;
+  w.TitleColor = colors.TitleColor;
+  w.Flags = spec.Flags;
+  w.Title = std::string(spec.Title.substr(0, kTitleLength));
   w.Title.resize(kTitleLength, ' ');
   SaveFrameRect(w, w.Covered);
-  DrawFrame(top - 1, left - 1, bottom + 1, right + 1, frameForeground, frameBackground, frame,
-            true);
+  DrawFrame(top - 1, left - 1, bottom + 1, right + 1, colors.FrameForeground,
+            colors.FrameBackground, frame, true);
   ShowPointer();
   table.Current = handle;
   table.Stack[static_cast<std::size_t>(table.Count++)] = handle;

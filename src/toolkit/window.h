@@ -9,6 +9,41 @@ namespace kx {
 
 inline constexpr int kWindowCount = 10;
 
+// Cells from (Top, Left) to (Bottom, Right), both corners included; rows 1 to 25, columns 1
+// to 80.
+struct Rect {
+  int Top = 0, Left = 0, Bottom = 0, Right = 0;
+  constexpr bool Contains(int row, int column) const {
+    return row >= Top && row <= Bottom && column >= Left && column <= Right;
+  }
+};
+
+enum class WindowBorder { None, Single, Double };
+
+struct WindowFlags {
+  bool Movable = false;
+  bool Closable = false;
+  bool Sizable = false;
+  bool Modal = false;
+  WindowBorder Border = WindowBorder::None;
+};
+// The flags as the program's window type: the sum of 1 movable, 2 closable, 4 sizable, 8 a
+// single and 16 a double border; 99 for none; negative for a modal window.
+int WindowType(const WindowFlags& flags);
+
+struct WindowColors {
+  int TextForeground = 0, TextBackground = 0;
+  int FrameForeground = 0, FrameBackground = 0;
+  int TitleColor = 0;
+};
+
+struct WindowSpec {
+  Rect Inside;  // the frame lies one cell outside
+  WindowColors Colors;
+  WindowFlags Flags;
+  std::string_view Title;  // up to 15 characters are kept
+};
+
 struct TextWindow {
   int Handle = -1;  // its own handle while open, -1 while closed
   // The inside of the window; the frame lies one cell outside.
@@ -16,7 +51,7 @@ struct TextWindow {
   int TextForeground = 0, TextBackground = 0;
   int FrameForeground = 0, FrameBackground = 0;
   int TitleColor = 0;
-  int Type = 0;  // sum of the flags, 99 for none; negative for a modal window
+  WindowFlags Flags;
   std::string Title;
   int TextRow = 0, TextColumn = 0;
   std::string Covered;  // the cells under the frame rectangle
@@ -37,7 +72,10 @@ WindowTable& Windows();
 std::string WindowFrameString(int type);
 
 void InitWindows();
-// Corners are the inside of the window; the frame lies one cell outside them.
+// Opens window handle (1 to 10) as the spec says, on top of the others.
+void OpenWindow(int handle, const WindowSpec& spec);
+// The program's own call on the same, with the spec's fields in a row; border is 0 for none,
+// 1 single, 2 double.
 void OpenWindow(int handle, int top, int left, int bottom, int right, int textForeground,
                 int textBackground, int frameForeground, int frameBackground, int titleColor,
                 int movable, int closable, int sizable, int modal, int border,

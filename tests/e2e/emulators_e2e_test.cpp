@@ -25,6 +25,7 @@ struct Step {
 struct Scenario {
   const char* Name;
   std::vector<Step> Steps;
+  bool Monochrome = false;  // NO_COLOR: bold and reverse, and blanks that can be erased
 };
 
 const std::vector<Scenario>& Scenarios() {
@@ -34,13 +35,15 @@ const std::vector<Scenario>& Scenarios() {
       {"F2OpensTheCalendar", {{kF2, "Su Mo Tu We Th Fr Sa", 9}}},
       {"HelpSecondPage", {{kF1, "Page 1 of 3", 4}, {kPgDn, "Page 2 of 3", 4}}},
       {"AClickOnHelpOpensItsMenu", {{Press(1, 24), "", 0}, {Release(1, 24), "About", 0}}},
+      {"MonochromeCalendar", {{kF2, "Su Mo Tu We Th Fr Sa", 9}}, true},
   };
   return scenarios;
 }
 
 std::string Describe(const ScreenCell& cell) {
   return "'" + cell.Text + "' " + std::to_string(cell.Foreground) + "/" +
-         std::to_string(cell.Background) + (cell.Blink ? " blink" : "");
+         std::to_string(cell.Background) + (cell.Blink ? " blink" : "") +
+         (cell.Bold ? " bold" : "") + (cell.Reverse ? " reverse" : "");
 }
 
 class EmulatorE2eTest : public ::testing::TestWithParam<std::tuple<Emulator, std::size_t>> {};
@@ -50,8 +53,11 @@ TEST_P(EmulatorE2eTest, ShowsWhatLibvtermShowsCellForCell) {
   const Scenario& scenario = Scenarios()[index];
   PtySession reference;
   TmuxSession session(emulator);
-  reference.Start();
-  session.Start();
+  if (scenario.Monochrome)
+    reference.Start({{"NO_COLOR", "1"}});
+  else
+    reference.Start();
+  session.Start(scenario.Monochrome);
   ASSERT_TRUE(reference.WaitForText("File:", 21)) << reference.Screen();
   ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
   ASSERT_TRUE(reference.WaitStable());
@@ -75,7 +81,8 @@ TEST_P(EmulatorE2eTest, ShowsWhatLibvtermShowsCellForCell) {
     const ScreenCell& want = expected[i];
     const ScreenCell& got = shown[i];
     const bool same = want.Text == got.Text && want.Foreground == got.Foreground &&
-                      want.Background == got.Background && want.Blink == got.Blink;
+                      want.Background == got.Background && want.Blink == got.Blink &&
+                      want.Bold == got.Bold && want.Reverse == got.Reverse;
     if (!same && ++differences <= 5)
       ADD_FAILURE() << "cell " << i / 80 + 1 << "," << i % 80 + 1 << ": libvterm " << Describe(want)
                     << ", " << EmulatorName(emulator) << " " << Describe(got);
@@ -89,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorE2eTest,
                          ::testing::Combine(::testing::Values(Emulator::TmuxAsXterm,
                                                               Emulator::TmuxAsTmux,
                                                               Emulator::ScreenInTmux),
-                                            ::testing::Range<std::size_t>(0, 5)),
+                                            ::testing::Range<std::size_t>(0, 6)),
                          [](const ::testing::TestParamInfo<EmulatorE2eTest::ParamType>& param) {
                            return std::string(EmulatorName(std::get<0>(param.param))) + "_" +
                                   Scenarios()[std::get<1>(param.param)].Name;

@@ -33,7 +33,8 @@ struct TerminalAccess {
   // What the terminal answers (device attributes) goes back to the program, as it would.
   static void Answer(const char* bytes, size_t length, void* user) {
     auto* session = static_cast<PtySession*>(user);
-    if (session->Master >= 0) [[maybe_unused]] auto n = ::write(session->Master, bytes, length);
+    if (session->Master >= 0) [[maybe_unused]]
+      auto n = ::write(session->Master, bytes, length);
   }
 };
 
@@ -101,8 +102,8 @@ PtySession::~PtySession() {
   fs::remove_all(Drive, ignored);
 }
 
-void PtySession::Start(const Environment& environment, int rows, int columns,
-                       std::string program, std::vector<std::string> arguments) {
+void PtySession::Start(const Environment& environment, int rows, int columns, std::string program,
+                       std::vector<std::string> arguments) {
   Vt->Vt = vterm_new(rows, columns);
   vterm_set_utf8(Vt->Vt, 1);
   vterm_output_set_callback(Vt->Vt, &TerminalAccess::Answer, this);
@@ -126,8 +127,10 @@ void PtySession::Start(const Environment& environment, int rows, int columns,
   if (Child < 0) throw std::runtime_error("forkpty failed");
   if (Child == 0) {
     for (const auto& [name, value] : settings) {
-      if (value.empty()) ::unsetenv(name.c_str());
-      else ::setenv(name.c_str(), value.c_str(), 1);
+      if (value.empty())
+        ::unsetenv(name.c_str());
+      else
+        ::setenv(name.c_str(), value.c_str(), 1);
     }
     std::vector<char*> argv{program.data()};
     for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -159,18 +159,15 @@ std::vector<std::string> TmuxSession::Tmux(std::vector<std::string> arguments, b
   return lines;
 }
 
-void TmuxSession::Start() {
+void TmuxSession::Start(bool monochrome) {
   const std::string term = Kind == Emulator::TmuxAsTmux ? "tmux-256color" : "xterm-256color";
-  std::vector<std::string> program = {"env",
-                                      "-u",
-                                      "NO_COLOR",
-                                      "-u",
-                                      "COLORTERM",
-                                      "TERM=" + term,
-                                      "LC_ALL=C.UTF-8",
-                                      "KRONALYX_DRIVE_C=" + (Folder / "C").string(),
-                                      "KRONALYX_LPT1=" + (Folder / "C" / "LPT1.PRN").string(),
-                                      KRONALYX_BINARY};
+  std::vector<std::string> program = {"env", "-u", "NO_COLOR", "-u", "COLORTERM"};
+  if (monochrome) program.push_back("NO_COLOR=1");
+  for (std::string setting :
+       {"TERM=" + term, std::string("LC_ALL=C.UTF-8"),
+        "KRONALYX_DRIVE_C=" + (Folder / "C").string(),
+        "KRONALYX_LPT1=" + (Folder / "C" / "LPT1.PRN").string(), std::string(KRONALYX_BINARY)})
+    program.push_back(setting);
   std::vector<std::string> pane;
   if (Kind == Emulator::ScreenInTmux) {
     pane = {"env",

@@ -89,11 +89,11 @@ TEST_F(MenuBarTest, TitlesWithoutRoomOrItemsAndBoxesPastTheEdge) {
   SetMenuItem(5, 0, 1, "Spaces         ", 1);
   SetMenuItem(5, 1, 1, "One", 1);
   LayoutMenuBar();
-  EXPECT_EQ(Menus().Titles[1].State, -1);
+  EXPECT_EQ(Menus().Titles[1].State, ItemState::Absent);
   EXPECT_EQ(Menus().Titles[1].BarColumn, 0);
-  EXPECT_EQ(Menus().Titles[2].State, 0);
+  EXPECT_EQ(Menus().Titles[2].State, ItemState::Disabled);
   EXPECT_EQ(Menus().Titles[2].BarColumn, 2);
-  EXPECT_EQ(Menus().Titles[3].State, -1);
+  EXPECT_EQ(Menus().Titles[3].State, ItemState::Absent);
   EXPECT_EQ(Menus().Titles[4].BarColumn, 9);
   EXPECT_EQ(Menus().Titles[5].BarColumn, 14);  // trailing blanks take no room
   EXPECT_EQ(Menus().Titles[5].BarRight, 21);
@@ -138,7 +138,7 @@ TEST_F(MenuBarTest, StatesOutOfRangeRaiseTheirErrorsAndStoreNothing) {
   }
   EXPECT_EQ(MenuText(Menus().Titles[1].Text), "File");
   EXPECT_EQ(MenuText(Menus().Items[1][1].Text), "Open");
-  EXPECT_EQ(Menus().Items[1][1].State, 1);
+  EXPECT_EQ(Menus().Items[1][1].State, ItemState::Enabled);
 
   // Numbers out of range are ignored without an error, whatever the state.
   SetMenuItem(0, 1, 9, "x", 1);

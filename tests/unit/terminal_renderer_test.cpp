@@ -173,6 +173,31 @@ TEST_F(TerminalRendererTest, TheCursorTakesTheShortestSafeWay) {
   }
 }
 
+TEST_F(TerminalRendererTest, BlanksInTheTerminalsOwnColoursAreErasedWhereThatIsShorter) {
+  for (int column = 1; column <= 80; ++column) {
+    Put(5, column, 'x');
+    Put(6, column, 'y');
+  }
+  for (bool mono : {true, false}) {
+    Reset(RendererOptions{mono ? ColorMode::Mono : ColorMode::Ansi16, false, 80});
+    Settle();
+    for (int column = 2; column <= 61; ++column) Put(5, column, ' ');
+    for (int column = 3; column <= 80; ++column) Put(6, column, ' ');
+    const std::string frame = Frame();
+    if (mono) {
+      EXPECT_EQ(frame, "\x1b[5;2H\x1b[60X\x1b[C\n\x1b[K");
+    } else {
+      // Erasing fills with the default background on some terminals: colours are written.
+      EXPECT_EQ(frame, "\x1b[5;2H" + std::string(60, ' ') + "\x1b[3G\n" + std::string(78, ' '));
+    }
+    Screen = ScreenMemory{};
+    for (int column = 1; column <= 80; ++column) {
+      Put(5, column, 'x');
+      Put(6, column, 'y');
+    }
+  }
+}
+
 TEST_F(TerminalRendererTest, InvalidateRepaintsEverything) {
   Settle();
   Renderer->Invalidate();

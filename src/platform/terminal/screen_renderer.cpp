@@ -20,7 +20,8 @@ std::string Rgb(int selector, std::uint32_t rgb) {
 }
 
 std::string ColourParam(int colour, bool background, ColorMode mode) {
-  if (mode == ColorMode::TrueColor) return Rgb(background ? 48 : 38, kVgaPalette[static_cast<std::size_t>(colour)]);
+  if (mode == ColorMode::TrueColor)
+    return Rgb(background ? 48 : 38, kVgaPalette[static_cast<std::size_t>(colour)]);
   const int base = (colour < 8 ? 30 : 90) + (background ? 10 : 0);
   return std::to_string(base + kAnsiOfDos[colour & 7]);
 }
@@ -160,6 +161,10 @@ void ScreenRenderer::RenderRow(const std::array<Cell, kCells>& cells, int row) {
         continue;
       }
     }
+    if (const int erased = EraseBlanks(cells, row, column, last)) {
+      column += erased;
+      continue;
+    }
     MoveTo(row, column);
     const Cell& cell = cells[base + static_cast<std::size_t>(column - 1)];
     const std::size_t run = Options.Repeat ? RunLength(cells, row, column, last) : 1;
@@ -174,6 +179,32 @@ void ScreenRenderer::RenderRow(const std::array<Cell, kCells>& cells, int row) {
       ++column;
     }
   }
+}
+
+// Erasing fills with the current background on some terminals and with the default one on
+// others (GNU screen), and no terminal can show which at start-up; so only a blank in the
+// terminal's own colours, as the monochrome scheme sends its plain cells, is erased.
+int ScreenRenderer::EraseBlanks(const std::array<Cell, kCells>& cells, int row, int column,
+                                int last) {
+  const std::size_t base = static_cast<std::size_t>((row - 1) * kScreenColumns);
+  const Cell& cell = cells[base + static_cast<std::size_t>(column - 1)];
+  const TerminalGlyph& glyph = Glyphs.Of(cell.Char);
+  if (Options.Colors != ColorMode::Mono || MonoFlags(cell.Attr) != 0 || glyph.Bytes != " ")
+    return 0;
+  const int run = static_cast<int>(RunLength(cells, row, column, last));
+  bool toRowEnd = true;
+  for (int c = column; c <= kScreenColumns && toRowEnd; ++c)
+    toRowEnd = cells[base + static_cast<std::size_t>(c - 1)] == cell;
+  std::size_t written = static_cast<std::size_t>(run);
+  if (Options.Repeat && run > 1) written = std::min(written, 1 + Csi(run - 1, 'b').size());
+  const std::string erase = toRowEnd ? "\x1b[K" : Csi(run, 'X');
+  const std::size_t erasing =
+      erase.size() + (toRowEnd || column + run > last ? 0 : Csi(run, 'C').size());
+  if (erasing >= written) return 0;
+  MoveTo(row, column);
+  SetStyle(Style{cell.Attr, cell.Blink});  // the terminal's own colours: erased cells match
+  Out += erase;
+  return run;
 }
 
 void ScreenRenderer::MoveTo(int row, int column) {

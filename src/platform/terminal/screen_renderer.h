@@ -47,6 +47,9 @@ class ScreenRenderer {
     friend bool operator==(const Style&, const Style&) = default;
   };
   void RenderRow(const std::array<Cell, kScreenRows * kScreenColumns>& cells, int row);
+  // Erases a run of blanks where that is shorter and looks the same; returns the cells erased.
+  int EraseBlanks(const std::array<Cell, kScreenRows * kScreenColumns>& cells, int row, int column,
+                  int last);
   void MoveTo(int row, int column);
   void SetStyle(Style style);
   void PutCell(const Cell& cell, int row, int column);

@@ -1,0 +1,156 @@
+// Signals that end the program, as a person sends them from a plain sh (an interactive bash
+// would put the tty modes back itself and hide a terminal left raw): the terminal is given
+// back first, then the program ends by that very signal; a printer that blocks does not
+// hold it up.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "pty_session.h"
+#include "xterm_keys.h"
+
+namespace kx::e2e {
+namespace {
+
+// The parent of a process, from /proc; 0 when it is gone.
+int ParentOf(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  int parent = 0;
+  std::sscanf(text.c_str() + close + 2, "%*c %d", &parent);
+  return parent;
+}
+
+// The running program below the shell that the session started.
+int ProgramUnder(int shell, std::chrono::milliseconds deadline = 15s) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream comm(entry.path() / "comm");
+      std::string command;
+      std::getline(comm, command);
+      if (command != "kronalyx") continue;
+      const int pid = std::stoi(name);
+      for (int up = ParentOf(pid); up > 1; up = ParentOf(up))
+        if (up == shell) return pid;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
+// sh runs the program, then says how it ended and which tty modes it left.
+std::string ShellScript(const std::filesystem::path& folder) {
+  const std::string path = (folder / "run.sh").string();
+  std::ofstream(path)
+      << "#!/bin/sh\n"
+         "ulimit -c 0\n"
+         "trap 'echo' INT\n"  // a handler, not an ignore: the program gets ^C
+         "perl -e '$r = system($ARGV[0]); printf \"ended by signal %d, exit %d\\n\","
+         " $r & 127, $r >> 8' \"$KRONALYX_UNDER_TEST\"\n"
+         "stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '\n"
+         "echo '<- modes'\n"
+         "sleep 60\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+void ExpectTerminalGivenBack(const PtySession& session) {
+  EXPECT_FALSE(session.AlternateScreen());
+  EXPECT_TRUE(session.CursorVisible());
+  const std::string& out = session.Output();
+  EXPECT_GT(out.rfind("\x1b[?1002l"), out.rfind("\x1b[?1002h")) << "mouse reports still on";
+  EXPECT_GT(out.rfind("\x1b[?1036r"), out.rfind("\x1b[?1036h")) << "meta sends escape kept";
+}
+
+TEST(SignalsE2eTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
+  struct Case {
+    const char* Name;
+    int Signal;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", SIGINT},   {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
+      {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},
+      {"SIGALRM", SIGALRM}, {"SIGSEGV", SIGSEGV}, {"SIGABRT", SIGABRT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PtySession session;
+    const std::string script = ShellScript(session.DriveC());
+    session.Start({{"KRONALYX_UNDER_TEST", KRONALYX_BINARY}}, 25, 80, script);
+    ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+    ASSERT_TRUE(session.WaitStable());
+    const int program = ProgramUnder(session.Pid());
+    ASSERT_GT(program, 0);
+    if (c.Signal == SIGINT)
+      session.Send("\x03");
+    else
+      ::kill(program, c.Signal);
+    ASSERT_TRUE(session.WaitForText("<- modes")) << session.Screen();
+    EXPECT_TRUE(
+        session.WaitForText("ended by signal " + std::to_string(c.Signal) + ", exit 0", 0, 0ms))
+        << session.Screen();
+    EXPECT_TRUE(session.WaitForText("icanon echo <- modes", 0, 0ms)) << session.Screen();
+    ExpectTerminalGivenBack(session);
+  }
+}
+
+// Today's date in a data file's words: year (little-endian), day, month.
+std::string TodayWords() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  const int year = t.tm_year + 1900;
+  return {static_cast<char>(year & 0xFF), static_cast<char>(year >> 8),
+          static_cast<char>(t.tm_mday), static_cast<char>(t.tm_mon + 1)};
+}
+
+TEST(SignalsE2eTest, CtrlCEndsTheProgramWhileAPrinterWriteBlocks) {
+  PtySession session;
+  std::string records;
+  for (int i = 0; i < 400; ++i)  // more report than the printer's pipe holds
+    records +=
+        TodayWords() + std::string("\x00\x09", 2) + TodayWords() + std::string("\x05\x09", 2);
+  session.AddDataFile("EDITOR.KXD", records);
+  const std::string fifo = (session.DriveC() / "printer.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads
+  ASSERT_GE(reader, 0);
+  const int pipeSize = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(pipeSize, 0);
+  session.Start({{"KRONALYX_LPT1", fifo}});
+  ASSERT_TRUE(session.WaitForText("File:EDITOR.KXD", 21)) << session.Screen();
+  session.Send(kF9);
+  ASSERT_TRUE(session.WaitForText("Make sure that the printer is ready.", 11)) << session.Screen();
+  session.Send(kEnter);
+  // Full: no further report line fits.
+  const int full = pipeSize - 128;
+  int held = 0;
+  for (auto end = std::chrono::steady_clock::now() + 15s;
+       held < full && std::chrono::steady_clock::now() < end; session.Pump(20))
+    ::ioctl(reader, FIONREAD, &held);
+  ASSERT_GE(held, full) << "the printer never filled up";
+
+  session.Send("\x03");
+  // Far less than the printer's not-ready time of 30 s.
+  EXPECT_EQ(session.WaitExit(10s), 128 + SIGINT) << session.Screen();
+  ExpectTerminalGivenBack(session);
+  ::close(reader);
+}
+
+}  // namespace
+}  // namespace kx::e2e
