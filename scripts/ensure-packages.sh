@@ -10,7 +10,8 @@ build_packages=(cmake ninja-build g++ nlohmann-json3-dev)
 # man-db and groff check the manual pages, systemd-analyze (systemd) the user unit; xterm
 # runs on Xvfb, driven by xdotool; perl reports how a program ended.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
-               tmux screen man-db groff systemd xterm xvfb xdotool perl)
+               tmux screen man-db groff systemd xterm xvfb xdotool perl
+               cups printer-driver-cups-pdf poppler-utils)
 # Making the Debian package: dpkg-shlibdeps finds its dependencies, file finds the binaries.
 package_packages=(dpkg-dev file)
 

@@ -54,12 +54,12 @@ void PrintPathsInEffect() {
 
 void PrintHelp() {
   std::printf(
-      "Usage: kronalyx [--help] [--version]\n"
+      "Usage: kronalyx [--help | --version]\n"
       "Reports how long programs were used, from the usage data files that kronalyx-record\n"
       "writes. It runs full screen in this terminal: F1 shows the keys, F10 exits.\n"
       "\n"
       "  -h, --help     print this text and the paths in effect, then exit\n"
-      "      --version  print the version, then exit\n"
+      "  -V, --version  print the version, then exit\n"
       "\n"
       "Paths in effect (from KRONALYX_DRIVE_C, XDG_DATA_HOME, HOME and KRONALYX_LPT1):\n");
   PrintPathsInEffect();
@@ -70,17 +70,17 @@ void PrintHelp() {
 std::optional<int> ReadCommandLine(int argc, char** argv) {
   static const option kOptions[] = {
       {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'v'},
+      {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   int choice;
-  while ((choice = getopt_long(argc, argv, "+h", kOptions, nullptr)) != -1) {
+  while ((choice = getopt_long(argc, argv, "+hV", kOptions, nullptr)) != -1) {
     switch (choice) {
       case 'h':
         PrintHelp();
         return 0;
-      case 'v':
+      case 'V':
         std::printf("kronalyx %s\n", KRONALYX_VERSION);
         return 0;
       default:

@@ -262,13 +262,16 @@ int DriveC::OpenRecordFile(std::string_view dosPath) {
     if (made < 0 && errno != EEXIST) RaiseFromErrno(errno);
     if (made >= 0) ::close(made);
   }
-  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO put in the file's place would hold the open until a writer
+  // came; anything but a regular file is refused before it is read.
+  const int fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) RaiseFromErrno(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     throw RuntimeError{error_code::kPermissionDenied};
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int handle = 1;
   while (OpenFiles.count(handle)) ++handle;
   OpenFiles[handle] = fd;

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "platform/runtime_error.h"
@@ -82,16 +84,57 @@ struct Lpt1Printer::Channel {
   Channel& operator=(const Channel&) = delete;
   ~Channel() {
     if (Fd >= 0) ::close(Fd);
-    if (Child > 0) Reap();
+    if (Child > 0) WaitForExit(kChildExitWait);
   }
 
-  // The command has its end of file now; give it a moment to finish its output. One that
-  // keeps running is left to itself.
-  void Reap() const {
-    const auto deadline = std::chrono::steady_clock::now() + kChildExitWait;
-    while (::waitpid(Child, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bool IsCommand() const { return Child > 0; }
+
+  // The command's wait status once it has ended, or nothing while it still runs at the end
+  // of the wait. whileWaiting, when given, is called between looks.
+  std::optional<int> WaitForExit(std::chrono::milliseconds limit,
+                                 const std::function<void()>& whileWaiting = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+      int status = 0;
+      const pid_t ended = ::waitpid(Child, &status, WNOHANG);
+      if (ended == Child || (ended < 0 && errno != EINTR)) {
+        Child = -1;
+        return ended < 0 ? std::optional<int>{} : status;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      if (whileWaiting) whileWaiting();
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+  }
+
+  // The command gets the end of its input and is waited for: 0 when it exited with success,
+  // otherwise the code of the failure.
+  std::int16_t Finish(std::chrono::milliseconds readyTimeout,
+                      const std::function<void()>& whileWaiting) {
+    ::close(Fd);
+    Fd = -1;
+    const std::optional<int> status = WaitForExit(readyTimeout, whileWaiting);
+    if (!status) {
+      Stop();
+      return error_code::kDeviceTimeout;
+    }
+    return WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? 0 : error_code::kDeviceFault;
+  }
+
+  // A command that failed keeps part of a printout that is sent again whole to the next one;
+  // it must not print its part as well. It runs in a process group of its own, so a pipeline
+  // goes with it.
+  void Stop() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    if (Child <= 0) return;
+    ::kill(-Child, SIGTERM);
+    if (!WaitForExit(kChildExitWait)) {
+      ::kill(-Child, SIGKILL);
+      ::waitpid(Child, nullptr, 0);
+      Child = -1;
     }
   }
 
@@ -178,7 +221,9 @@ std::unique_ptr<Lpt1Printer::Channel> OpenCommand(const std::string& command) {
   sigaddset(&defaults, SIGHUP);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char shell[] = "/bin/sh", dashC[] = "-c";
   std::string text = command;
   char* arguments[] = {shell, dashC, text.data(), nullptr};
@@ -221,10 +266,45 @@ std::unique_ptr<Lpt1Printer::Channel> Lpt1Printer::OpenChannel() const {
 }
 
 void Lpt1Printer::Write(std::string_view bytes) {
-  if (!Open) Open = OpenChannel();
-  try {
+  Attempt([&] {
+    Reopen();
     Open->WriteAll(bytes, ReadyTimeout, WhileWaiting);
+  });
+  if (Open->IsCommand()) Job.append(bytes);
+}
+
+void Lpt1Printer::EndJob(PrintoutEnd end) {
+  // Given up, the printout ends with what the printer took; a command still running gets
+  // the end of its input.
+  if (end == PrintoutEnd::GivenUp || (Open && !Open->IsCommand())) {
+    Open.reset();
+    Job.clear();
+    return;
+  }
+  if (!Open && Job.empty()) return;
+  Attempt([&] {
+    Reopen();
+    if (const std::int16_t code = Open->Finish(ReadyTimeout, WhileWaiting); code != 0) Raise(code);
+  });
+  Open.reset();
+  Job.clear();
+}
+
+void Lpt1Printer::Reopen() {
+  if (Open) return;
+  Open = OpenChannel();
+  // The command that failed took this printout's first part with it; the new one gets it
+  // again, so that the job is whole.
+  if (Open->IsCommand() && !Job.empty()) Open->WriteAll(Job, ReadyTimeout, WhileWaiting);
+}
+
+template <class Step>
+void Lpt1Printer::Attempt(Step&& step) {
+  try {
+    std::forward<Step>(step)();
   } catch (const RuntimeError&) {
+    // The next attempt opens the printer afresh, so a printer the user fixed is reached.
+    if (Open) Open->Stop();
     Open.reset();
     throw;
   }

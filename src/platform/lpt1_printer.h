@@ -1,10 +1,12 @@
 #pragma once
 // LPT1 on the host: KRONALYX_LPT1 names a file or character device (opened for appending) or
 // "|command" (the byte stream piped to it through /bin/sh -c); unset, LPT1.PRN in the drive C
-// directory. The channel opens with the first bytes printed and stays open until the program
-// ends, or until a write fails: the next write then opens it afresh, so a retry after the
-// user fixed the printer reaches it. Host failures become the DOS codes: not ready 24, write
-// fault 25, out of paper 27, disk full 61, anything else 57.
+// directory. Each printout is a job of its own: the printer opens with its first bytes and
+// closes at its end, when a command gets the end of its input and is waited for. A failed
+// write closes it too, and the next attempt opens it afresh, so a retry after the user fixed
+// the printer reaches it; a fresh command is first given what the failed one had taken of
+// the printout. Host failures become the DOS codes: not ready 24, write fault 25, out of
+// paper 27, disk full 61, anything else 57.
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/printout_end.h"
 
 namespace kx::platform {
 
@@ -27,6 +31,11 @@ class Lpt1Printer {
   // Sends the bytes whole or throws RuntimeError with the code of the failure. A reader that
   // went away is a write fault, never a signal.
   void Write(std::string_view bytes);
+  // The printout is over. Completed, a file is closed and a command gets the end of its input
+  // and is waited for: one that exits with a failure, or has not exited after ReadyTimeout, is
+  // a failure, and a retry hands the whole printout to a fresh command. Given up, the printer
+  // is closed as it stands and nothing fails.
+  void EndJob(PrintoutEnd end);
 
   // Where the bytes go, for the user: the host path of the file or device, or "|command".
   std::string Destination() const;
@@ -46,9 +55,13 @@ class Lpt1Printer {
   };
   Target Resolve() const;
   std::unique_ptr<Channel> OpenChannel() const;
+  void Reopen();
+  template <class Step>
+  void Attempt(Step&& step);
   std::string Setting;
   std::filesystem::path DriveRoot;
   std::unique_ptr<Channel> Open;
+  std::string Job;  // what a command has taken of the printout so far
 };
 
 // The DOS code of a failed write (errno value); on a printer device no space means no paper.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/drive_c.h"
+#include "platform/printout_end.h"
 #include "platform/screen_memory.h"
 #include "platform/text_output.h"
 
@@ -59,6 +60,9 @@ class Machine {
 
   // Bytes to the printer on LPT1; a failure throws RuntimeError with its DOS code.
   virtual void WriteLpt1(std::string_view bytes) = 0;
+  // The printout on LPT1 is over, and the next bytes begin a new one. Completed, it is handed
+  // on (a spooler gets its job now) or a failure throws; given up, nothing throws.
+  virtual void EndLpt1Job(PrintoutEnd end) = 0;
 };
 
 }  // namespace kx::platform

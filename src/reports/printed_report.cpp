@@ -63,6 +63,8 @@ void PrintAll(const ReportRequest& request) {
               " Minutes");
   });
   RunStep(PrintFormFeed);
+  // Each printout is one job: a spooler gets it now, not when the program ends.
+  RunStep([] { Pc().EndLpt1Job(platform::PrintoutEnd::Completed); });
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ int ConfirmPrinting() {
 }
 
 void PrintReport(const ReportRequest& request) {
-  RunReport([&] { PrintAll(request); });
+  if (!RunReport([&] { PrintAll(request); })) Pc().EndLpt1Job(platform::PrintoutEnd::GivenUp);
 }
 
 void PrintDetailedReport(const ReportRequest& request) {

@@ -38,9 +38,10 @@ TEST(CommandLineE2eTest, AnswersWithoutStartingTheFullScreen) {
   };
   const std::vector<Case> cases = {
       {{"--version"}, 0, "kronalyx " KRONALYX_VERSION "\n"},
-      {{"--help"}, 0, "Usage: kronalyx [--help] [--version]\n"},
-      {{"-h"}, 0, "Usage: kronalyx [--help] [--version]\n"},
+      {{"--help"}, 0, "Usage: kronalyx [--help | --version]\n"},
+      {{"-h"}, 0, "Usage: kronalyx [--help | --version]\n"},
       {{"--vers"}, 0, "kronalyx " KRONALYX_VERSION "\n"},  // getopt_long's abbreviation
+      {{"-V"}, 0, "kronalyx " KRONALYX_VERSION "\n"},
       {{"--colour"}, 2, "kronalyx: unknown option '--colour'\nTry 'kronalyx --help'.\n"},
       {{"-x"}, 2, "kronalyx: unknown option '-x'\n"},
       {{"--help=yes"}, 2, "kronalyx: unknown option '--help=yes'\n"},

@@ -6,71 +6,18 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "pty_session.h"
+#include "todays_printout.h"
 #include "xterm_keys.h"
 
 namespace kx::e2e {
 namespace {
-
-struct Today {
-  int Year, Month, Day;
-};
-
-Today Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-std::string ShortDate(const Today& d) {
-  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d%s%02d", d.Day, kMonths[d.Month - 1], d.Year % 100);
-  return text;
-}
-
-// One use today from 09:00 to 09:05, the only data file, so it is selected at start-up.
-void AddTodaysUse(PtySession& session) {
-  const Today t = Now();
-  const unsigned char record[12] = {static_cast<unsigned char>(t.Year & 0xFF),
-                                    static_cast<unsigned char>(t.Year >> 8),
-                                    static_cast<unsigned char>(t.Day),
-                                    static_cast<unsigned char>(t.Month),
-                                    0,
-                                    9,
-                                    static_cast<unsigned char>(t.Year & 0xFF),
-                                    static_cast<unsigned char>(t.Year >> 8),
-                                    static_cast<unsigned char>(t.Day),
-                                    static_cast<unsigned char>(t.Month),
-                                    5,
-                                    9};
-  session.AddDataFile("EDITOR.KXD",
-                      std::string_view(reinterpret_cast<const char*>(record), sizeof record));
-}
-
-std::string ExpectedPrintout() {
-  const Today t = Now();
-  const std::string today = ShortDate(t);
-  // The default period: 30 days before today to today.
-  std::tm start{};
-  start.tm_year = t.Year - 1900;
-  start.tm_mon = t.Month - 1;
-  start.tm_mday = t.Day - 30;
-  start.tm_hour = 12;
-  std::mktime(&start);
-  const std::string first = ShortDate({start.tm_year + 1900, start.tm_mon + 1, start.tm_mday});
-  return "\r\nElapsed Time Report for EDITOR   " + today + "\r\n" + "For the period " + first +
-         " to " + today + "\r\n\r\n" + "    Start            End        Hrs:Min\r\n" +
-         "-------------   -------------   -------\r\n" + today + "  9:00   " + today +
-         "  9:05      :05\r\n" + "\r\nTotal time = 0 Hours 5 Minutes\r\n\f";
-}
 
 // Reads the FIFO until it holds at least size bytes or the deadline passes.
 std::string ReadFor(int fd, std::size_t size, std::chrono::milliseconds deadline) {
@@ -87,12 +34,28 @@ std::string ReadFor(int fd, std::size_t size, std::chrono::milliseconds deadline
   return got;
 }
 
+// Until the file holds exactly the bytes, or the deadline passes; gives what it holds.
+std::string WaitForContents(const std::filesystem::path& file, const std::string& bytes) {
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < end) {
+    std::ifstream in(file, std::ios::binary);
+    got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (got == bytes) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return got;
+}
+
 class PrinterE2eTest : public ::testing::Test {
  protected:
   void StartPrinting(const std::string& lpt1) {
-    AddTodaysUse(Session);
+    AddTodaysUses(Session, "EDITOR.KXD");
     Session.Start({{"KRONALYX_LPT1", lpt1}});
     ASSERT_TRUE(Session.WaitForText("EDITOR.KXD")) << Session.Screen();
+    Print();
+  }
+  void Print() {
     Session.Send(kF9);
     ASSERT_TRUE(Session.WaitForText("Make sure that the printer is ready.", 11))
         << Session.Screen();
@@ -114,7 +77,7 @@ TEST_F(PrinterE2eTest, FifoWithoutReaderIsNotReadyAndEnterPrintsOnceItHasOne) {
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   Session.Send(kEnter);
-  const std::string expected = ExpectedPrintout();
+  const std::string expected = ExpectedPrintout("EDITOR.KXD");
   EXPECT_EQ(ReadFor(reader, expected.size(), std::chrono::seconds(15)), expected);
   ASSERT_TRUE(Session.WaitStable());
   EXPECT_EQ(Session.Screen().find("Printer error"), std::string::npos) << Session.Screen();
@@ -144,6 +107,30 @@ TEST_F(PrinterE2eTest, EscapeInTheBoxPrintsNothingMore) {
   ASSERT_GE(reader, 0);
   EXPECT_EQ(ReadFor(reader, 1, std::chrono::milliseconds(800)), "");
   ::close(reader);
+  Exit();
+}
+
+TEST_F(PrinterE2eTest, AFileRemovedBetweenTwoPrintoutsIsMadeAgainForTheSecond) {
+  const std::filesystem::path file = Session.DriveC() / "printout.prn";
+  const std::string expected = ExpectedPrintout("EDITOR.KXD");
+  StartPrinting(file.string());
+  ASSERT_EQ(WaitForContents(file, expected), expected);
+  std::filesystem::remove(file);
+  Print();
+  EXPECT_EQ(WaitForContents(file, expected), expected);
+  Exit();
+}
+
+TEST_F(PrinterE2eTest, ACommandThatCannotRunIsOfflineEachTimeItIsTried) {
+  StartPrinting("|kronalyx-no-such-command");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(Session.WaitForText(" ** Printer error: offline or turned off ** ", 11))
+        << attempt << "\n"
+        << Session.Screen();
+    Session.Send(attempt == 1 ? kEnter : kEscape);
+    ASSERT_TRUE(Session.WaitStable());
+  }
+  EXPECT_EQ(Session.Screen().find("Printer error"), std::string::npos) << Session.Screen();
   Exit();
 }
 

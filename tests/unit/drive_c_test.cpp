@@ -1,12 +1,16 @@
 #include "platform/drive_c.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -120,6 +124,25 @@ TEST_F(DriveCTest, OpeningANameThatIsNotThereCreatesItEmptyInAnExistingDirectory
   fs::create_directories(DriveRoot / "KRONALYX" / "DIR.KXD");
   EXPECT_EQ(CodeOf([&] { Drive().OpenRecordFile("C:\\KRONALYX\\DIR.KXD"); }),
             error_code::kPermissionDenied);
+}
+
+TEST_F(DriveCTest, AFileReplacedByAFifoIsRefusedAtOnce) {
+  const fs::path dir = DriveRoot / "KRONALYX";
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "PIPE.KXD").c_str(), 0600), 0);
+  fs::create_symlink(dir / "PIPE.KXD", dir / "LINK.KXD");
+  for (const char* name : {"C:\\KRONALYX\\PIPE.KXD", "C:\\KRONALYX\\LINK.KXD"}) {
+    auto opening = std::async(std::launch::async,
+                              [&] { return CodeOf([&] { Drive().OpenRecordFile(name); }); });
+    if (opening.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      // Let the blocked open go, so that the failure is reported rather than hung on.
+      const int writer = ::open((dir / "PIPE.KXD").c_str(), O_WRONLY);
+      opening.wait();
+      ::close(writer);
+      FAIL() << name << ": the open waited for a writer";
+    }
+    EXPECT_EQ(opening.get(), error_code::kPermissionDenied) << name;
+  }
 }
 
 TEST_F(DriveCTest, NoDosPathReachesOutsideTheDrive) {

@@ -173,6 +173,124 @@ TEST_F(Lpt1PrinterTest, CommandThatStopsReadingIsAWriteFault) {
   EXPECT_EQ(code, 25);
 }
 
+// The code the end of a completed printout fails with, 0 when it succeeds.
+std::int16_t EndCode(Lpt1Printer& printer) {
+  try {
+    printer.EndJob(PrintoutEnd::Completed);
+  } catch (const RuntimeError& failure) {
+    return failure.Code;
+  }
+  return 0;
+}
+
+// A command that appends its input and then "<end>" to a file, one job after another.
+std::string AppendingCommand(const fs::path& out) {
+  return "cat >> '" + out.string() + "'; printf '<end>' >> '" + out.string() + "'";
+}
+
+// The first time, runs failing (which takes some input or all of it, then fails) and leaves
+// a mark; from then on appends as AppendingCommand does.
+std::string FailingOnceCommand(const fs::path& mark, const std::string& failing,
+                               const fs::path& out) {
+  return "|if [ -e '" + mark.string() + "' ]; then " + AppendingCommand(out) + "; else : > '" +
+         mark.string() + "'; " + failing + "; exit 1; fi";
+}
+
+// True while the process runs (a zombie waiting for its parent has ended).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+TEST_F(Lpt1PrinterTest, EachPrintoutIsACommandOfItsOwnThatHasEndedWhenThePrintoutHas) {
+  const fs::path out = Dir / "spooled";
+  Lpt1Printer printer("|" + AppendingCommand(out), Dir);
+  printer.Write("one\r\n");
+  printer.Write("\f");
+  printer.EndJob(PrintoutEnd::Completed);
+  EXPECT_EQ(Contents(out), "one\r\n\f<end>");
+  printer.Write("two\r\n\f");
+  printer.EndJob(PrintoutEnd::Completed);
+  EXPECT_EQ(Contents(out), "one\r\n\f<end>two\r\n\f<end>");
+  printer.EndJob(PrintoutEnd::Completed);  // nothing printed: no job
+  EXPECT_EQ(Contents(out), "one\r\n\f<end>two\r\n\f<end>");
+}
+
+TEST_F(Lpt1PrinterTest, AFileIsClosedAfterEachPrintoutAndMadeAgainWhenRemoved) {
+  const fs::path file = Dir / "printout.txt";
+  Lpt1Printer printer(file.string(), Dir);
+  printer.Write("first\r\n\f");
+  printer.EndJob(PrintoutEnd::Completed);
+  fs::remove(file);
+  printer.Write("second\r\n\f");
+  printer.EndJob(PrintoutEnd::Completed);
+  EXPECT_EQ(Contents(file), "second\r\n\f");
+}
+
+TEST_F(Lpt1PrinterTest, ACommandThatFailsOrCannotRunIsOfflineOrTurnedOff) {
+  for (const std::string command :
+       {"exit 3", "kronalyx-no-such-command", "cat > /dev/null; exit 1", "kill -9 $$"}) {
+    Lpt1Printer printer("|" + command, Dir);
+    // The failure shows on a write when the command is gone by then, else at the end.
+    std::int16_t code = WriteCode(printer, "line\r\n");
+    if (code == 0) code = WriteCode(printer, "\f");
+    if (code == 0) code = EndCode(printer);
+    EXPECT_EQ(code, 25) << command;
+  }
+}
+
+TEST_F(Lpt1PrinterTest, RetriesAfterACommandFailedPrintTheWholePrintoutOnceInOneJob) {
+  const fs::path out = Dir / "spooled";
+  const fs::path failed = Dir / "failed";
+  const std::string lines[] = {"one\r\n", "two\r\n", "three\r\n", "\f"};
+  // The first command fails after three bytes, or once it has read everything.
+  for (const std::string consumes : {"head -c 3 > /dev/null", "cat > /dev/null"}) {
+    fs::remove(out);
+    fs::remove(failed);
+    Lpt1Printer printer(FailingOnceCommand(failed, consumes, out), Dir);
+    int failures = 0;
+    for (const std::string& line : lines)
+      while (WriteCode(printer, line) != 0) ASSERT_LT(++failures, 5);
+    while (EndCode(printer) != 0) ASSERT_LT(++failures, 5);
+    EXPECT_GE(failures, 1) << consumes;
+    EXPECT_EQ(Contents(out), "one\r\ntwo\r\nthree\r\n\f<end>") << consumes;
+  }
+}
+
+TEST_F(Lpt1PrinterTest, AGivenUpPrintoutEndsWithWhatWasPrintedAndIsNotSentAgain) {
+  const fs::path out = Dir / "spooled";
+  Lpt1Printer printer("|" + AppendingCommand(out), Dir);
+  printer.Write("part\r\n");
+  printer.EndJob(PrintoutEnd::GivenUp);
+  EXPECT_EQ(Contents(out), "part\r\n<end>");
+
+  const fs::path failed = Dir / "failed";
+  Lpt1Printer failsOnce(FailingOnceCommand(failed, "cat > /dev/null", out), Dir);
+  failsOnce.Write("lost\r\n");
+  EXPECT_EQ(EndCode(failsOnce), 25);
+  failsOnce.EndJob(PrintoutEnd::GivenUp);
+  failsOnce.Write("next\r\n\f");
+  EXPECT_EQ(EndCode(failsOnce), 0);
+  EXPECT_EQ(Contents(out), "part\r\n<end>next\r\n\f<end>");
+}
+
+TEST_F(Lpt1PrinterTest, ACommandStillRunningAfterItsInputEndedIsNotReadyAndIsStopped) {
+  const fs::path pidFile = Dir / "pid";
+  // The sleep is the shell's child: stopping the command stops its whole process group.
+  Lpt1Printer printer("|cat > /dev/null; sleep 60 & echo $! > '" + pidFile.string() + "'; wait",
+                      Dir);
+  printer.ReadyTimeout = std::chrono::milliseconds(300);
+  printer.Write("line\r\n");
+  EXPECT_EQ(EndCode(printer), 24);
+  const pid_t sleeper = std::stoi(Contents(pidFile));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Running(sleeper) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(Running(sleeper));
+}
+
 TEST(Lpt1FailureCodes, HostErrorsMapToDosCodes) {
   const struct {
     int Error;

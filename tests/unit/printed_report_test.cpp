@@ -1,11 +1,13 @@
+#include "reports/printed_report.h"
+
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "dialogs/app_state.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
-#include "reports/printed_report.h"
-#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
@@ -73,8 +75,8 @@ TEST_F(PrintedReportTest, NothingCountedIsHeadingAndTotal) {
 TEST_F(PrintedReportTest, FiftyTwoLinesFillAPageAndTheTotalGoesOnTheNext) {
   AddUses(52);
   EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
-  EXPECT_EQ(Printer.Printed, kHeading + Lines(52) + "\f" + kHeading +
-                                 "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
+  EXPECT_EQ(Printer.Printed,
+            kHeading + Lines(52) + "\f" + kHeading + "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FiftyThreeLinesPutOneOnTheSecondPage) {
@@ -125,8 +127,8 @@ TEST_F(PrintedReportTest, FailedHeadingPrintsAgainFromItsFirstLine) {
   EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   const std::string twoLines = kHeading.substr(0, kHeading.find("For"));
   // Lines 1 and 2, then line 1 again failing, then the whole heading.
-  EXPECT_EQ(Printer.Printed, twoLines + kHeading + Lines(1) +
-                                 "\r\nTotal time = 0 Hours 5 Minutes\r\n\f");
+  EXPECT_EQ(Printer.Printed,
+            twoLines + kHeading + Lines(1) + "\r\nTotal time = 0 Hours 5 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FailedFormFeedIsSentAgain) {
@@ -139,8 +141,49 @@ TEST_F(PrintedReportTest, FailedFormFeedIsSentAgain) {
   });
   Printer.Key(kEnter);
   EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
-  EXPECT_EQ(Printer.Printed, kHeading + Lines(52) + "\f" + kHeading +
-                                 "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
+  EXPECT_EQ(Printer.Printed,
+            kHeading + Lines(52) + "\f" + kHeading + "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
+}
+
+TEST_F(PrintedReportTest, EachPrintoutIsAJobOfItsOwnEndedAfterItsLastFormFeed) {
+  AddUses(1);
+  const std::string whole = kHeading + Lines(1) + "\r\nTotal time = 0 Hours 5 Minutes\r\n\f";
+  const struct {
+    const char* Name;
+    std::deque<std::int16_t> EndFailures;
+    std::vector<std::string> Keys;
+    platform::PrintoutEnd End;
+  } cases[] = {
+      {"ends at once", {}, {}, platform::PrintoutEnd::Completed},
+      {"Enter ends it again",
+       {error_code::kDeviceFault},
+       {kEnter},
+       platform::PrintoutEnd::Completed},
+      {"Escape gives it up", {error_code::kDeviceFault}, {kEscape}, platform::PrintoutEnd::GivenUp},
+  };
+  for (const auto& c : cases) {
+    Printer.Printed.clear();
+    Printer.Lpt1Jobs.clear();
+    Printer.Lpt1EndFailures = c.EndFailures;
+    if (!c.EndFailures.empty()) {
+      WhenTheBoxWaits();
+      Printer.Then([&] {
+        EXPECT_EQ(platform::ScreenSpan(Printer.Screen, 11, 18, 44),
+                  " ** Printer error: offline or turned off ** ")
+            << c.Name;
+      });
+    }
+    for (const std::string& key : c.Keys) Printer.Key(key);
+    // Two printouts: each one is whole in its own job, nothing of it printed twice.
+    EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); })) << c.Name;
+    EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); })) << c.Name;
+    EXPECT_EQ(Printer.Printed, whole + whole) << c.Name;
+    ASSERT_EQ(Printer.Lpt1Jobs.size(), 2u) << c.Name;
+    EXPECT_EQ(Printer.Lpt1Jobs[0].Bytes, whole) << c.Name;
+    EXPECT_EQ(Printer.Lpt1Jobs[0].End, c.End) << c.Name;
+    EXPECT_EQ(Printer.Lpt1Jobs[1].Bytes, whole) << c.Name;
+    EXPECT_EQ(Printer.Lpt1Jobs[1].End, platform::PrintoutEnd::Completed) << c.Name;
+  }
 }
 
 TEST_F(PrintedReportTest, GivingUpPrintsNothingMoreAndReleasesTheFile) {
@@ -151,6 +194,8 @@ TEST_F(PrintedReportTest, GivingUpPrintsNothingMoreAndReleasesTheFile) {
   Printer.Key(kEscape);
   EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(1));
+  ASSERT_EQ(Printer.Lpt1Jobs.size(), 1u);
+  EXPECT_EQ(Printer.Lpt1Jobs[0].End, platform::PrintoutEnd::GivenUp);
   EXPECT_EQ(Printer.Screen.Cells, before.Cells);
   EXPECT_EQ(Printer.PointerCounter, pointer);
   EXPECT_EQ(OpenUsageFile(Pc().Drive, "OTHER.KXD").Handle(), 1);
@@ -207,7 +252,11 @@ TEST_F(PrintedReportTest, OnlyEnterOrOkPrints) {
       {"click OK", [](auto& m) { m.Click(14, 33); }, true},
       {"Escape", [](auto& m) { m.Key(kEscape); }, false},
       {"letter", [](auto& m) { m.Key("p"); }, false},
-      {"Down", [](auto& m) { m.Key(std::string{'\0', 'P'}); }, false},
+      {"Down",
+       [](auto& m) {
+         m.Key(std::string{'\0', 'P'});
+       },
+       false},
       {"click CANCEL", [](auto& m) { m.Click(14, 41); }, false},
   };
   for (const auto& c : cases) {

@@ -21,7 +21,9 @@ void ScriptedMachine::Keys(std::initializer_list<std::string> keystrokes) {
   for (const auto& k : keystrokes) Key(k);
 }
 
-void ScriptedMachine::TypeAhead(std::string keystroke) { KeyBuffer.push_back(std::move(keystroke)); }
+void ScriptedMachine::TypeAhead(std::string keystroke) {
+  KeyBuffer.push_back(std::move(keystroke));
+}
 
 void ScriptedMachine::SetShift(std::uint8_t flags) {
   Push(Watch::Shift, true, [this, flags] { Shift = flags; });
@@ -92,8 +94,7 @@ std::uint8_t ScriptedMachine::ShiftFlags() {
 
 MouseRegisters ScriptedMachine::MouseInterrupt(MouseRegisters registers) {
   ++MouseDriverCalls;
-  if (AnswerPointerVisibility(registers, PointerCounter,
-                              Mouse != MouseSetup::ResetAnswersZero))
+  if (AnswerPointerVisibility(registers, PointerCounter, Mouse != MouseSetup::ResetAnswersZero))
     return registers;
   if (registers.AX == 3) {
     Poll(Watch::Mouse);
@@ -118,7 +119,18 @@ void ScriptedMachine::WriteLpt1(std::string_view bytes) {
     throw RuntimeError{code};
   }
   Printed.append(bytes);
+  JobSoFar.append(bytes);
   ++Lpt1Writes;
+}
+
+void ScriptedMachine::EndLpt1Job(PrintoutEnd end) {
+  if (end == PrintoutEnd::Completed && !Lpt1EndFailures.empty()) {
+    const std::int16_t code = Lpt1EndFailures.front();
+    Lpt1EndFailures.pop_front();
+    throw RuntimeError{code};
+  }
+  Lpt1Jobs.push_back({std::move(JobSoFar), end});
+  JobSoFar.clear();
 }
 
 namespace {

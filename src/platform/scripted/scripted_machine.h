@@ -51,14 +51,20 @@ class ScriptedMachine : public Machine {
   void Then(std::function<void()> action);  // runs when the script reaches it
 
   // What the program did.
-  std::string Printed;          // every byte sent to LPT1
-  int Lpt1Writes = 0;           // calls that succeeded
+  std::string Printed;                    // every byte sent to LPT1
+  int Lpt1Writes = 0;                     // calls that succeeded
   std::deque<std::int16_t> Lpt1Failures;  // codes the next writes fail with, in order
+  struct Lpt1Job {
+    std::string Bytes;  // what was printed since the job before
+    PrintoutEnd End;
+  };
+  std::vector<Lpt1Job> Lpt1Jobs;             // every end of a printout, in order
+  std::deque<std::int16_t> Lpt1EndFailures;  // codes the next completed ends fail with
   int Beeps = 0;
   int MouseDriverCalls = 0;
-  int PointerCounter = -1;      // the driver's show counter; the pointer shows at 0
+  int PointerCounter = -1;  // the driver's show counter; the pointer shows at 0
   bool TextModeSet = false;
-  ScreenMemory FinalScreen;     // the screen when the script ran out
+  ScreenMemory FinalScreen;  // the screen when the script ran out
   bool ScriptDone() const { return Script.empty(); }
 
   void SetTextMode() override { TextModeSet = true; }
@@ -69,6 +75,7 @@ class ScriptedMachine : public Machine {
   std::uint8_t PeekByte(std::uint32_t address) override;
   std::string TodayDate() override { return Today; }
   void WriteLpt1(std::string_view bytes) override;
+  void EndLpt1Job(PrintoutEnd end) override;
 
   // Polls with an empty script before it counts as used up, and polls on one step before
   // the script counts as stalled.
@@ -94,6 +101,7 @@ class ScriptedMachine : public Machine {
   int HoldLeft = 0;
   int IdlePolls = 0;
   int StepPolls = 0;
+  std::string JobSoFar;  // the bytes of the printout that is not over yet
 };
 
 // The screen as a person reads it: 25 lines of 80 characters in UTF-8.

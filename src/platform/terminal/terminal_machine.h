@@ -43,6 +43,7 @@ class TerminalMachine : public Machine {
   std::uint8_t PeekByte(std::uint32_t address) override;
   std::string TodayDate() override;
   void WriteLpt1(std::string_view bytes) override { Printer.Write(bytes); }
+  void EndLpt1Job(PrintoutEnd end) override { Printer.EndJob(end); }
 
  private:
   void Pump();
