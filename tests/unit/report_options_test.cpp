@@ -15,11 +15,8 @@ namespace {
 using namespace usage_report;
 
 usage_report::ReportOptions Parse(std::vector<std::string> args) {
-  std::string name = "kronalyx-report";
-  std::vector<char*> argv{name.data()};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  return ParseReportOptions(static_cast<int>(argv.size() - 1), argv.data());
+  CommandLine line(args);
+  return ParseReportOptions(line.Argc(), line.Argv.data());
 }
 
 TEST(ReportOptionsTest, ValuesComeInBothFormsAndNamesStandAnywhere) {
