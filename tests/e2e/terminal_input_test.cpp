@@ -46,6 +46,18 @@ TEST(TerminalInputTest, AClickOnATitleOpensItsMenu) {
   EXPECT_TRUE(session.WaitForText("Simple Total")) << session.Screen();
 }
 
+// The button went up outside the window, so the terminal never reported the release: the
+// next key counts as that release, and then as itself.
+TEST(TerminalInputTest, AKeyAfterAPressWhoseReleaseWasLostStillWorks) {
+  PtySession session;
+  StartOnMainScreen(session);
+  session.Send(Press(1, 3));  // on "File", never released
+  ASSERT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  session.Send("x");  // released on the title, the pull-down stays open: x chooses Exit
+  EXPECT_EQ(session.WaitExit(), 0) << session.Screen();
+}
+
 TEST(TerminalInputTest, ASmallTerminalShowsAMessageUntilItIsLargeEnoughThenRepaints) {
   PtySession session;
   StartOnMainScreen(session);
