@@ -1,9 +1,12 @@
 // Bytes the terminal renderer writes for the changes a person sees most (the first frame, a
 // box opening and closing, one cell, a walk along the pull-downs, the calendar opening), with
-// REP and without it, each beside what ncurses writes for the same change on the same terminal
-// type (xterm-256color); and how fast the renderer and the input decoder run.
+// REP (a terminal that proved it at start-up) and without it, each beside what ncurses writes
+// for the same change: "ncurses" on xterm-256color, whose entry promises REP, erasing (ECH)
+// and erasing in the current colours (bce), and "ncurses_no_rep" on screen-256color, which
+// promises none of them (GNU screen, like a terminal that has not proved REP); and how fast
+// the renderer and the input decoder run.
 //
-//   build/bench/terminal_output_bench --benchmark_filter=Bytes
+//   build/bench/terminal_output_bench --benchmark_filter=Bytes --benchmark_format=json
 #include <benchmark/benchmark.h>
 
 #define NCURSES_WIDECHAR 1
@@ -197,7 +200,7 @@ void BytesWritten(benchmark::State& state, Change change) {
   state.counters["rep"] = static_cast<double>(withRep);
   state.counters["no_rep"] = static_cast<double>(withoutRep);
   state.counters["ncurses"] = static_cast<double>(theirs);
-  state.counters["ncurses_plain"] = static_cast<double>(theirsPlain);
+  state.counters["ncurses_no_rep"] = static_cast<double>(theirsPlain);
 }
 BENCHMARK_CAPTURE(BytesWritten, first_frame, Change::FirstFrame)->Iterations(1);
 BENCHMARK_CAPTURE(BytesWritten, box_40x4_opens, Change::BoxOpens)->Iterations(1);

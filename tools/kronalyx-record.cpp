@@ -128,7 +128,7 @@ int Watch(const kx::RecorderOptions& options) {
   // so the open uses are recorded however it is ended. A closed standard error ends nothing.
   sigset_t ending;
   sigemptyset(&ending);
-  for (int s : kx::EndingSignals()) sigaddset(&ending, s);
+  for (int s : kx::EndingSignalsNotIgnored()) sigaddset(&ending, s);
   ::sigprocmask(SIG_BLOCK, &ending, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   Say("watching " + watched);

@@ -46,8 +46,37 @@ class SplitTotals {
         Parts[Row(DayOf(span.Start)).First] += span.Stop - span.Start;
       return;
     }
-    const std::int64_t stop = std::min(span.Stop, Until);
-    for (std::int64_t at = std::max(span.Start, From); at < stop;) {
+    const std::int64_t start = std::max(span.Start, From), stop = std::min(span.Stop, Until);
+    if (start >= stop) return;
+    // The midnights after the first day and before the last: the whole days between them go
+    // in as one range, so that a use of years (a damaged record) costs no more than its rows.
+    const DayNumber firstWhole = DayOf(start) + 1, lastDay = DayOf(stop - 1);
+    if (firstWhole >= lastDay) {
+      AddPart(start, stop);
+      return;
+    }
+    AddPart(start, firstWhole * kMinutesPerDay);
+    AddPart(lastDay * kMinutesPerDay, stop);
+    WholeDays[firstWhole] += kMinutesPerDay;
+    WholeDays[lastDay] -= kMinutesPerDay;
+  }
+
+  // The rows with the ranges of whole days added in.
+  Buckets Finish() {
+    std::int64_t perDay = 0;
+    DayNumber from = 0;
+    for (const auto& [day, change] : WholeDays) {
+      if (perDay != 0) AddWholeDays(from, day, perDay);
+      perDay += change;
+      from = day;
+    }
+    WholeDays.clear();
+    return std::move(Parts);
+  }
+
+ private:
+  void AddPart(std::int64_t start, std::int64_t stop) {
+    for (std::int64_t at = start; at < stop;) {
       const Bucket row = Row(DayOf(at));
       const std::int64_t end = std::min(stop, std::int64_t{row.Next} * kMinutesPerDay);
       Parts[row.First] += end - at;
@@ -55,9 +84,15 @@ class SplitTotals {
     }
   }
 
-  Buckets Parts;
+  void AddWholeDays(DayNumber from, DayNumber until, std::int64_t perDay) {
+    for (DayNumber day = from; day < until;) {
+      const Bucket row = Row(day);
+      const DayNumber end = std::min(until, row.Next);
+      Parts[row.First] += perDay * (end - day);
+      day = end;
+    }
+  }
 
- private:
   // Uses in a row mostly fall on the same rows: the last one is kept.
   Bucket Row(DayNumber day) {
     if (!(day >= Last.First && day < Last.Next)) Last = BucketOf(day, Unit);
@@ -67,6 +102,8 @@ class SplitTotals {
   SplitUnit Unit;
   std::int64_t From, Until;
   Bucket Last;
+  Buckets Parts;
+  std::map<DayNumber, std::int64_t> WholeDays;  // change of the minutes per whole day
 };
 
 }  // namespace
@@ -90,7 +127,7 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
             [&](const UsageRecord& r, const RecordDayNumbers& days) { totals.Take(r, days); }, p);
       };
       if (!ScanReported(file, scan, reports)) continue;
-      for (const auto& [first, minutes] : totals.Parts) {
+      for (const auto& [first, minutes] : totals.Finish()) {
         buckets[first] += minutes;
         rows.insert(first);
       }

@@ -1,5 +1,7 @@
 #include "usage_report/report_wording.h"
 
+#include "usage_report/calendar_units.h"
+
 namespace kx::usage_report {
 
 std::string PeriodText(const RequestedPeriod& period) {
@@ -32,13 +34,13 @@ std::string UnitName(SplitUnit unit) {
 }
 
 std::string RowLabel(SplitUnit unit, DayNumber firstDay) {
-  const std::string date = Julian2Date(firstDay);
+  const std::string date = DisplayDate(DateOf(firstDay));
   return unit == SplitUnit::Month ? date.substr(0, 3) + date.substr(6) : date;
 }
 
 std::string IsoRowLabel(SplitUnit unit, DayNumber firstDay) {
   const std::string date = IsoDate(firstDay);
-  return unit == SplitUnit::Month ? date.substr(0, 7) : date;
+  return unit == SplitUnit::Month ? date.substr(0, date.size() - 3) : date;
 }
 
 }  // namespace kx::usage_report

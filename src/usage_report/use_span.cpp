@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "usage_report/calendar_units.h"
+
 namespace kx::usage_report {
 
 namespace {
@@ -25,17 +27,14 @@ DayNumber DayOf(std::int64_t moment) {
   return static_cast<DayNumber>(FloorDiv(moment, kMinutesPerDay));
 }
 
-std::string IsoDate(DayNumber day) {
-  const std::string date = Julian2Date(day);  // MM-DD-YYYY
-  return date.substr(6) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2);
-}
+std::string IsoDate(DayNumber day) { return IsoDate(DateOf(day)); }
 
 std::string IsoMoment(std::int64_t moment) {
   return IsoDate(DayOf(moment)) + "T" + ClockOf(moment);
 }
 
 std::string DisplayMoment(std::int64_t moment) {
-  return Julian2Date(DayOf(moment)) + " " + ClockOf(moment);
+  return DisplayDate(DateOf(DayOf(moment))) + " " + ClockOf(moment);
 }
 
 std::string HoursMinutes(std::int64_t minutes) {

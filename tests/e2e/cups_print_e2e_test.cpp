@@ -89,7 +89,9 @@ class CupsPrintE2eTest : public ::testing::Test {
       if (::geteuid() != 0) GTEST_SKIP() << "no CUPS PDF queue, and no root to make one";
       FAIL() << "the CUPS PDF queue cannot be made ready: " << queue.Output;
     }
-    Out = queue.Output.substr(0, queue.Output.find_last_not_of('\n') + 1);
+    // The directory is the last line; anything before it is what the CUPS tools said.
+    const std::string text = queue.Output.substr(0, queue.Output.find_last_not_of('\n') + 1);
+    Out = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(Out, error)) Before.insert(entry.path());
   }

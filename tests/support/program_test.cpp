@@ -1,11 +1,17 @@
 #include "support/program_test.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <random>
 
+#include "dialogs/app_state.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
-#include "dialogs/app_state.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -35,6 +41,8 @@ ProgramTest::~ProgramTest() {
   std::filesystem::remove_all(DriveRoot, ignored);
 }
 
+void ProgramTest::TearDown() { ExpectScriptUsedUp(Machine); }
+
 bool ProgramTest::Run(const std::function<void()>& body) {
   try {
     body();
@@ -48,6 +56,36 @@ bool ProgramTest::Run(const std::function<void()>& body) {
     EXPECT_FALSE(exhausted.Stalled) << "the program stopped looking at the input the script feeds";
   }
   return false;
+}
+
+void ProgramTest::RunAsUnprivilegedUser(const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DriveRoot))
+    ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+  ASSERT_EQ(::chown(DriveRoot.c_str(), uid, gid), 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0)
+      ::_exit(2);
+    body();
+    ExpectScriptUsedUp(Machine);
+    std::fflush(nullptr);
+    ::_exit(HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  ASSERT_NE(WEXITSTATUS(status), 2) << "could not become the user nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed as the user nobody: see the failures above";
 }
 
 std::filesystem::path ProgramTest::DataDirectory() {
@@ -68,6 +106,15 @@ void ProgramTest::AddDataFile(const std::string& name, const std::vector<UsageRe
 void ProgramTest::AddRawDataFile(const std::string& name, const std::string& bytes) {
   std::ofstream out(DataDirectory() / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ExpectScriptUsedUp(const platform::ScriptedMachine& machine) {
+  if (machine.UnusedChecks() > 0)
+    ADD_FAILURE() << machine.UnusedChecks()
+                  << " Then(...) checks never ran: the program ended first";
+  else if (machine.UnusedSteps() > 0)
+    ADD_FAILURE() << machine.UnusedSteps()
+                  << " steps left in the script that the program never took";
 }
 
 UsageRecord Use(const std::string& start, const std::string& stop) {

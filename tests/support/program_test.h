@@ -18,10 +18,17 @@ class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest();
   ~ProgramTest() override;
+  void TearDown() override;  // fails a test whose script was not used up
 
   // Runs body until it returns, the program ends (ProgramEnd is kept in Ended) or the script
   // runs out. Returns true when body returned by itself.
   bool Run(const std::function<void()>& body);
+
+  // Runs body, script included, as a user without root's power over permissions: as root (CI
+  // runs as root) in a child process as the user nobody, with drive C handed to that user, so
+  // a check of what a permission forbids is made for real. Failures are printed by the child
+  // and fail the test here; its script must be used up there.
+  void RunAsUnprivilegedUser(const std::function<void()>& body);
 
   // The data directory C:\KRONALYX\ on the host, made on first use.
   std::filesystem::path DataDirectory();
@@ -39,6 +46,11 @@ class ProgramTest : public ::testing::Test {
   int EndStatus = 0;
   std::string EndLine;
 };
+
+// Fails the running test when steps are left in the script: a Then(...) check that never ran
+// (the program ended, or stopped polling, before it) proved nothing, and input left over means
+// the test's script and the program parted ways.
+void ExpectScriptUsedUp(const platform::ScriptedMachine& machine);
 
 // A record from texts "MM-DD-YYYY HH:MM".
 UsageRecord Use(const std::string& start, const std::string& stop);

@@ -1,7 +1,5 @@
 #include "shell/command_loop.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -470,17 +468,19 @@ TEST_F(DeleteTest, EscapeInTheErrorBoxEndsTheProgram) {
 }
 
 TEST_F(DeleteTest, AReadOnlyDirectoryGoesToTheErrorBox) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only directory";
   AddDataFile("WP.KXD", {});
   std::filesystem::permissions(DataDirectory(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  Machine.Keys({FunctionKey(5), "d"});
-  ExpectOnScreen(11, 18, " ** An unknown error has occurred ** ", "the box");
-  Machine.Key(kEscape);
-  RunProgram();
+  // Root may delete in a read-only directory.
+  RunAsUnprivilegedUser([&] {
+    Machine.Keys({FunctionKey(5), "d"});
+    ExpectOnScreen(11, 18, " ** An unknown error has occurred ** ", "the box");
+    Machine.Key(kEscape);
+    RunProgram();
+    EXPECT_TRUE(HasEnded);
+  });
   std::filesystem::permissions(DataDirectory(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
-  EXPECT_TRUE(HasEnded);
   EXPECT_TRUE(DataFileExists("WP.KXD"));
 }
 

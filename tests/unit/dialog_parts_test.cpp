@@ -127,8 +127,7 @@ TEST_F(DialogsTest, WaitForOkCountsAPressDraggedOffTheButton) {
   WriteText("< OK >");
   Machine.MouseAt(14, 30, 1);
   Machine.Then([&] { EXPECT_EQ(AttrAt(14, 30), kInverse) << "the button flashes"; });
-  Machine.MouseAt(14, 20, 1);
-  Machine.MouseAt(14, 20, 0);
+  Machine.MouseAt(14, 20, 1);  // off the button, still pressed: the wait ends here
   EXPECT_TRUE(Run([] { WaitForOk(30); }));
   EXPECT_EQ(AttrAt(14, 30), kNormal);
   EXPECT_EQ(AttrAt(14, 35), kNormal);

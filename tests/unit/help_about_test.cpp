@@ -285,8 +285,7 @@ TEST_F(HelpAboutTest, AboutBox) {
   EXPECT_FALSE(Run(ShowAbout)) << "other keys and clicks must not close the about box";
   Machine.MouseAt(17, 36, 1);
   Machine.Then([&] { EXPECT_EQ(AttrAt(17, 36), 0x07) << "pressed"; });
-  Machine.MouseAt(10, 10, 1);
-  Machine.MouseAt(10, 10, 0);
+  Machine.MouseAt(10, 10, 1);  // dragged off, still pressed: the box closes here
   EXPECT_TRUE(Run(ShowAbout));
 }
 

@@ -291,6 +291,14 @@ TEST_F(Lpt1PrinterTest, ACommandStillRunningAfterItsInputEndedIsNotReadyAndIsSto
   EXPECT_FALSE(Running(sleeper));
 }
 
+TEST_F(Lpt1PrinterTest, WaitingForACommandToExitAnswersWhatEndsTheProgram) {
+  struct Ending {};
+  Lpt1Printer printer("|cat > /dev/null; sleep 1", Dir);
+  printer.WhileWaiting = [] { throw Ending{}; };
+  printer.Write("line\r\n");
+  EXPECT_THROW(printer.EndJob(PrintoutEnd::Completed), Ending);
+}
+
 TEST(Lpt1FailureCodes, HostErrorsMapToDosCodes) {
   const struct {
     int Error;

@@ -37,7 +37,6 @@ TEST_F(MouseTest, ThreeWaysOfFindingNoMouse) {
     Mouse() = MouseState{};
     Machine.Mouse = c.Setup;
     Machine.MouseDriverCalls = 0;
-    Machine.MouseAt(5, 9, 3);  // a pressed pointer that must not be seen
     PointerReading first, second;
     Run([&] {
       ResetMouse();

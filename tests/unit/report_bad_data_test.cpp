@@ -69,6 +69,19 @@ TEST_F(ReportBadDataTest, FoldedRecordsCountAsTheReportsCountThem) {
             "program,start,stop,minutes\r\n"
             "FOLDED.KXD,1997-03-02T09:00,1997-03-03T00:00,900\r\n");
   EXPECT_EQ(run.Status, 0);
+
+  // Month 99 of 9999 folds into the year 10007, which keeps all its digits.
+  UsageRecord far = Use("01-01-9999 10:00", "01-01-9999 11:00");
+  far.StartMonth = far.StopMonth = 99;
+  AddDataFile("FOLDED.KXD", {far});
+  for (const std::string by : {"day", "week", "month"}) {
+    const ReportRun rows = RunReport(
+        {"--drive", DriveRoot.string(), "--period", "all", "--by", by, "--format", "csv"});
+    EXPECT_EQ(rows.Out.substr(rows.Out.find('\n') + 1), (by == "day"    ? "10007-03-17"
+                                                         : by == "week" ? "10007-03-11"
+                                                                        : "10007-03") +
+                                                            std::string(",60,60\r\n"));
+  }
 }
 
 TEST_F(ReportBadDataTest, AFileThatCannotBeOpenedIsLeftOutWithItsReason) {
@@ -76,7 +89,8 @@ TEST_F(ReportBadDataTest, AFileThatCannotBeOpenedIsLeftOutWithItsReason) {
   platform::DriveC drive(DriveRoot);
   const auto scan = [](platform::DriveC& d, std::string_view name,
                        usage_report::FileProblems& problems) {
-    usage_report::ScanCountedRecords(d, name, {0, 1 << 30}, [](const CountedRecord&) {}, problems);
+    usage_report::ScanCountedRecords(
+        d, name, {0, 1 << 30}, [](const CountedRecord&) {}, problems);
   };
   std::vector<usage_report::FileReport> reports;
   EXPECT_FALSE(usage_report::ScanReported({&drive, "LOCKED.KXD"}, scan, reports));

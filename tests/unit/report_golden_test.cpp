@@ -60,6 +60,23 @@ Total             6:05      1:15      7:20
 )"));
 }
 
+TEST_F(ReportGoldenTest, ColumnsThatDoNotFitEightyComeInBlocks) {
+  for (const char* name : {"BROWSER1.KXD", "COMPILER.KXD", "TERMINAL.KXD", "SPREADSH.KXD"})
+    AddDataFile(name, {Use("12-02-1996 09:00", "12-02-1996 10:00")});
+  EXPECT_EQ(Report({"--by", "month"}).Out, Golden(R"(
+Usage per month from 12-01-1996 to 12-31-1996
+Counting: uses split at midnight; each day gets its time within the period.
+
+Month       BROWSER1.KXD  COMPILER.KXD  EDITOR.KXD  MAIL.KXD  SPREADSH.KXD
+12-1996             1:00          1:00        6:05      1:15          1:00
+Total               1:00          1:00        6:05      1:15          1:00
+
+Month       TERMINAL.KXD     Total
+12-1996             1:00     11:20
+Total               1:00     11:20
+)"));
+}
+
 TEST_F(ReportGoldenTest, UsesInTimeOrderWithTheYear) {
   EXPECT_EQ(Report({"--uses"}).Out, Golden(R"(
 Uses from 12-01-1996 to 12-31-1996

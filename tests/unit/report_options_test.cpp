@@ -15,11 +15,8 @@ namespace {
 using namespace usage_report;
 
 usage_report::ReportOptions Parse(std::vector<std::string> args) {
-  std::string name = "kronalyx-report";
-  std::vector<char*> argv{name.data()};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  return ParseReportOptions(static_cast<int>(argv.size() - 1), argv.data());
+  CommandLine line(args);
+  return ParseReportOptions(line.Argc(), line.Argv.data());
 }
 
 TEST(ReportOptionsTest, ValuesComeInBothFormsAndNamesStandAnywhere) {
@@ -112,7 +109,7 @@ TEST(ReportPeriodTest, NamedPeriodsCountFromTodayAndWeeksStartOnSunday) {
 TEST(ReportHelpTest, HelpStatesTheCountingRuleAndVersionTheBuild) {
   const ReportRun help = RunReport({"--help"});
   EXPECT_EQ(help.Status, 0);
-  EXPECT_NE(help.Out.find("a use counts, whole, only when it starts and stops\nwithin the period"),
+  EXPECT_NE(help.Out.find("a use counts, whole, only when it starts and\nstops within the period"),
             std::string::npos);
   const ReportRun version = RunReport({"--version"});
   EXPECT_EQ(version.Out, std::string("kronalyx-report ") + KRONALYX_VERSION + "\n");

@@ -56,6 +56,21 @@ TEST_F(ReportSplitTest, AUseOfManyDaysFillsEachDayAndABackwardUseCountsOnItsStar
                          {"1997-03-04", 360}}));
 }
 
+// A damaged file can hold uses of centuries: each costs its rows, not its days.
+TEST_F(ReportSplitTest, UsesOfCenturiesFillTheirMonthsWhole) {
+  const UsageRecord centuries = Use("01-31-1600 12:00", "01-01-2600 00:00");
+  AddDataFile("EDITOR.KXD", std::vector<UsageRecord>(2000, centuries));
+  const nlohmann::json report = Rows("month", "01-01-1583", "12-31-9999");
+  const auto& rows = report["rows"];
+  ASSERT_EQ(rows.size(), 1000u * 12);
+  EXPECT_EQ(rows[0]["month"], "1600-01");
+  EXPECT_EQ(rows[0]["total"], 2000 * 720);
+  EXPECT_EQ(rows[1]["total"], 2000 * 29 * 1440);  // 1600 is a leap year
+  EXPECT_EQ(rows[2]["total"], 2000 * 31 * 1440);
+  const long long days = DayNumberOf(1, 1, 2600) - DayNumberOf(1, 31, 1600);
+  EXPECT_EQ(report["total"]["total"], 2000 * (days * 1440 - 720));
+}
+
 TEST_F(ReportSplitTest, ProgramsOnTheSameDayShareARow) {
   AddDataFile("EDITOR.KXD", {Use("05-05-1997 10:00", "05-05-1997 11:00")});
   AddDataFile("MAIL.KXD", {Use("05-05-1997 10:30", "05-05-1997 10:45")});

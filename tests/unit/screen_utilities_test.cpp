@@ -172,6 +172,7 @@ TEST_F(ScreenUtilitiesTest, ShiftKeyBits) {
   Machine.SetShift(0xFF);
   for (int bit : {8, -1, 255}) EXPECT_EQ(TestShiftKey(bit), 0) << "bit " << bit;
   EXPECT_FALSE(Machine.ScriptDone());
+  EXPECT_EQ(TestShiftKey(0), -1) << "the step waited for the next look at the flags";
 }
 
 TEST_F(ScreenUtilitiesTest, AltCombinationsBecomeTheirCharacters) {

@@ -50,6 +50,12 @@ void ScriptedMachine::Then(std::function<void()> action) {
   Push(Watch::Any, false, std::move(action));
 }
 
+int ScriptedMachine::UnusedChecks() const {
+  int checks = 0;
+  for (const Step& step : Script) checks += step.Holds ? 0 : 1;
+  return checks;
+}
+
 void ScriptedMachine::Poll(Watch kind) {
   // A typed key lasts until the program has taken it, and a few polls more.
   const bool keyWaiting = Waiting == Watch::Any && !KeyBuffer.empty();

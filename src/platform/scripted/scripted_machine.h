@@ -66,6 +66,10 @@ class ScriptedMachine : public Machine {
   bool TextModeSet = false;
   ScreenMemory FinalScreen;  // the screen when the script ran out
   bool ScriptDone() const { return Script.empty(); }
+  // Steps still in the script, and the Then(...) checks among them: the program ended, or
+  // stopped polling, before they were reached.
+  int UnusedSteps() const { return static_cast<int>(Script.size()); }
+  int UnusedChecks() const;
 
   void SetTextMode() override { TextModeSet = true; }
   void Beep() override { ++Beeps; }
