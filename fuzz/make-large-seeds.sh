@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Writes the reports_fuzz seeds too large to keep in the repository: data files that cross
-# the reader's chunk of 4,096 records, and ones at the 32,767-record limit (the largest file
-# a report reads, and the first it refuses). Each seed is the period (two day offsets, see
-# reports_fuzz.cpp) and then the file's bytes, written by kronalyx-write.
-#   fuzz/make-large-seeds.sh path/to/kronalyx-write OUT_DIR
+# Writes the seeds of the data file fuzzers that are too large to keep in the repository: data
+# files that cross the reader's chunk of 4,096 records, and ones at the 32,767-record limit
+# (the largest file a report reads, and the first it refuses), written by kronalyx-write. Each
+# target's seed is its own head (see its harness) and then the file's bytes.
+#   fuzz/make-large-seeds.sh path/to/kronalyx-write OUT_DIR   (OUT_DIR/<target>/<seed>)
 set -euo pipefail
 write=$1
 out=$2
-mkdir -p "$out"
+mkdir -p "$out/reports_fuzz" "$out/usage_report_fuzz"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-period=$'\xe3\xc4\x5d\xc5'  # 12-30-1996 to 12-31-1997
+# 12-30-1996 to 12-31-1997: reports_fuzz takes two days; usage_report_fuzz a byte that picks
+# the list of uses, then a day and a length (365 days).
+reports_head=$'\xe3\xc4\x5d\xc5'
+usage_report_head=$'\x03\xe3\xc4\x6d\x01'
 
 # count uses spread over 1996 to 1998, so some fall inside the period and some outside.
 uses() {
@@ -25,7 +28,8 @@ uses() {
 
 seed() {
   uses "$2" | "$write" "$work/data"
-  { printf '%s' "$period"; cat "$work/data"; } >"$out/$1"
+  { printf '%s' "$reports_head"; cat "$work/data"; } >"$out/reports_fuzz/$1"
+  { printf '%s' "$usage_report_head"; cat "$work/data"; } >"$out/usage_report_fuzz/$1"
 }
 
 seed chunk-boundary-4097-uses 4097

@@ -36,8 +36,9 @@ done
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >&2
-  apt-get install -y -qq "${missing[@]}" >&2
+  # Another install running at the same time holds the lock: wait for it rather than fail.
+  apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
+  apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >&2
 else
   echo "Kronalyx needs these packages. Run:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2

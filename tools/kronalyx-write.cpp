@@ -21,11 +21,11 @@ constexpr std::string_view kUsage =
     "       kronalyx-write --dump FILE > LINES\n"
     "Writes FILE as a usage data file, one use for each line of standard input:\n"
     "  MM-DD-YYYY HH:MM MM-DD-YYYY HH:MM   (start, then stop, local time)\n"
-    "Blank lines and lines starting with # are skipped. FILE is replaced, unless --append\n"
-    "is given, which adds the uses at its end.\n"
-    "--dump prints FILE as such lines; writing them back gives the same bytes. A record no\n"
-    "line can give, and bytes after the last whole record, are printed as # comments and\n"
-    "reported, with exit status 1.\n"
+    "Blank lines and lines starting with # are skipped. FILE is replaced, unless\n"
+    "--append is given, which adds the uses at its end.\n"
+    "--dump prints FILE as such lines; writing them back gives the same bytes. A\n"
+    "record no line can give, and bytes after the last whole record, are printed\n"
+    "as # comments and reported, with exit status 1.\n"
     "--help, --version\n";
 
 enum OptionId { kAppend = 1000, kDump, kVersion };

@@ -39,8 +39,7 @@ CommandRun::CommandRun(const std::vector<std::string>& argv) {
   // The signals are held from before the child exists, so none is lost before it can be
   // passed on. What we were told to ignore, the command ignores as well.
   sigemptyset(&Waited);
-  for (int s : EndingSignals())
-    if (!IsIgnored(s)) sigaddset(&Waited, s);
+  for (int s : EndingSignalsNotIgnored()) sigaddset(&Waited, s);
   sigaddset(&Waited, SIGCHLD);
   sigset_t held = Waited;
   // Our own write to a closed standard error must not end us before the use is recorded.

@@ -14,6 +14,16 @@ std::vector<int> EndingSignals() {
   return signals;
 }
 
+std::vector<int> EndingSignalsNotIgnored() {
+  std::vector<int> signals;
+  for (int s : EndingSignals()) {
+    struct sigaction now {};
+    ::sigaction(s, nullptr, &now);
+    if (now.sa_handler != SIG_IGN) signals.push_back(s);
+  }
+  return signals;
+}
+
 void EndBySignal(int signal) {
   // A command's core dump, if any, is the one that matters.
   const struct rlimit noCore { 0, 0 };

@@ -12,6 +12,10 @@ namespace kx {
 // signals.
 std::vector<int> EndingSignals();
 
+// Those of them that this process was not started with ignored: what nohup or a background job
+// told it to ignore stays ignored, for it and for a command it runs.
+std::vector<int> EndingSignalsNotIgnored();
+
 // Ends this process by the signal, without a core dump of its own, or with 128 + signal when
 // the signal does not end it.
 [[noreturn]] void EndBySignal(int signal);

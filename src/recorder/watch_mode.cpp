@@ -72,7 +72,7 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   // so the open uses are recorded however it is ended. A closed standard error ends nothing.
   sigset_t ending;
   sigemptyset(&ending);
-  for (int s : EndingSignals()) sigaddset(&ending, s);
+  for (int s : EndingSignalsNotIgnored()) sigaddset(&ending, s);
   ::sigprocmask(SIG_BLOCK, &ending, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   std::optional<std::time_t> idleAfter;

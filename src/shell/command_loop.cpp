@@ -169,9 +169,8 @@ void SetUpMenuBar() {
 
 void CommandLoop() {
   for (;;) {
-    do {
-      PollMenuKey();
-    } while (!MenuChoicePending());
+    while (!PollMenu().ChoicePending) {
+    }
     const MenuChoice choice = TakeMenuChoice();
     RunCommand(choice.Menu, choice.Item);
   }

@@ -236,13 +236,17 @@ void DrawMenuBar() {
   }
 }
 
-std::string PollMenuKey() {
+MenuPoll PollMenu() {
   const Key key = ReadKey();
   CheckMenuShortcut(key);
-  if (MenuChoicePending()) return "menu";
+  if (MenuChoicePending()) return {key, true};
   CheckMenuActivation();
-  if (MenuChoicePending()) return "menu";
-  return key.Keystroke();
+  return {key, MenuChoicePending()};
+}
+
+std::string PollMenuKey() {
+  const MenuPoll poll = PollMenu();
+  return poll.ChoicePending ? "menu" : poll.Read.Keystroke();
 }
 
 bool MenuChoicePending() {

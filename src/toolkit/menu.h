@@ -27,8 +27,15 @@ void SetMenuColors(int normalForeground, int normalBackground, int accessForegro
 // Ends the program when the titles do not fit on row 1.
 void LayoutMenuBar();
 void DrawMenuBar();
-// One poll: the keystroke read (as the PC gave it), or "menu" when a choice is pending
-// afterwards.
+// One poll of the bar: the key read, and whether a choice is pending afterwards (by the key's
+// shortcut or by an activation the poll started and ran).
+struct MenuPoll {
+  Key Read;
+  bool ChoicePending = false;
+};
+MenuPoll PollMenu();
+// The program's own call on the same: "menu" when a choice is pending afterwards, else the
+// keystroke read as the PC gave it.
 std::string PollMenuKey();
 // A (menu, item) chosen on the bar, by shortcut or in an activation; {0, 0} for none.
 struct MenuChoice {

@@ -53,7 +53,12 @@ std::string UsageLine(const UsageRecord& r) {
 DumpResult DumpDataFile(const std::filesystem::path& file, std::ostream& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::system_error(errno, std::generic_category(), file.string());
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure& failed) {  // the stream reports a read error so
+    throw std::system_error(failed.code(), file.string());
+  }
   if (in.bad()) throw std::system_error(errno, std::generic_category(), file.string());
   DumpResult result;
   result.Records = static_cast<std::int64_t>(bytes.size() / kUsageRecordBytes);

@@ -1,6 +1,7 @@
 #include "usage_report/overview.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kx::usage_report {
 
@@ -16,25 +17,27 @@ void Accumulate(OverviewRow& total, const OverviewRow& row) {
 }
 
 // One file's part of a row; its sum is the reports' checked 32-bit sum, so that a file they
-// cannot total is not totalled here either.
+// cannot total is not totalled here either. Plain numbers inside: it runs for every record.
 class WholeUseTotals {
  public:
   void Take(const CountedRecord& counted) {
     Sum = AddMinutes(Sum, counted.Minutes);
     const UseSpan span = SpanOf(counted.Record, counted.Days);
-    ++Part.Uses;
-    Part.FirstStart = std::min(Part.FirstStart.value_or(span.Start), span.Start);
-    Part.LastStop = std::max(Part.LastStop.value_or(span.Stop), span.Stop);
+    ++Uses;
+    FirstStart = std::min(FirstStart, span.Start);
+    LastStop = std::max(LastStop, span.Stop);
   }
 
-  void AddTo(OverviewRow& row) {
-    Part.Minutes = Sum;
-    Accumulate(row, Part);
+  void AddTo(OverviewRow& row) const {
+    if (Uses == 0) return;
+    Accumulate(row, {"", Sum, Uses, FirstStart, LastStop});
   }
 
  private:
   std::int32_t Sum = 0;
-  OverviewRow Part;
+  std::int64_t Uses = 0;
+  std::int64_t FirstStart = std::numeric_limits<std::int64_t>::max();
+  std::int64_t LastStop = std::numeric_limits<std::int64_t>::min();
 };
 
 }  // namespace

@@ -24,7 +24,13 @@ constexpr std::string_view kName = "kronalyx-report";
 
 std::vector<platform::DriveC> OpenDrives(const std::vector<std::string>& directories) {
   std::vector<platform::DriveC> drives;
-  if (directories.empty()) drives.emplace_back(platform::DriveC::DefaultRoot());
+  if (directories.empty()) {
+    try {
+      drives.emplace_back(platform::DriveC::DefaultRoot());
+    } catch (const std::runtime_error& noHome) {  // no home directory to find it in
+      throw UsageError(noHome.what());
+    }
+  }
   for (const std::string& directory : directories) {
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error))

@@ -4,6 +4,7 @@
 // ignores REP, must show exactly what one that repeats everything shows.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "xterm_keys.h"
 
 namespace kx::e2e {
+
+// Names the emulator in test names and failures.
+inline void PrintTo(Emulator emulator, std::ostream* out) { *out << EmulatorName(emulator); }
+
 namespace {
 
 struct Step {
@@ -25,7 +30,7 @@ struct Step {
 struct Scenario {
   const char* Name;
   std::vector<Step> Steps;
-  bool Monochrome = false;  // NO_COLOR: bold and reverse, and blanks that can be erased
+  Environment Settings = {};  // for libvterm's run and the emulator's alike
 };
 
 const std::vector<Scenario>& Scenarios() {
@@ -35,7 +40,10 @@ const std::vector<Scenario>& Scenarios() {
       {"F2OpensTheCalendar", {{kF2, "Su Mo Tu We Th Fr Sa", 9}}},
       {"HelpSecondPage", {{kF1, "Page 1 of 3", 4}, {kPgDn, "Page 2 of 3", 4}}},
       {"AClickOnHelpOpensItsMenu", {{Press(1, 24), "", 0}, {Release(1, 24), "About", 0}}},
-      {"MonochromeCalendar", {{kF2, "Su Mo Tu We Th Fr Sa", 9}}, true},
+      // Bold and reverse, and blanks in the terminal's own colours that are erased.
+      {"MonochromeCalendar", {{kF2, "Su Mo Tu We Th Fr Sa", 9}}, {{"NO_COLOR", "1"}}},
+      // The line-drawing set and ASCII stand-ins of a locale that is not UTF-8.
+      {"LocaleCCalendar", {{kF2, "Su Mo Tu We Th Fr Sa", 9}}, {{"LC_ALL", "C"}}},
   };
   return scenarios;
 }
@@ -53,11 +61,8 @@ TEST_P(EmulatorE2eTest, ShowsWhatLibvtermShowsCellForCell) {
   const Scenario& scenario = Scenarios()[index];
   PtySession reference;
   TmuxSession session(emulator);
-  if (scenario.Monochrome)
-    reference.Start({{"NO_COLOR", "1"}});
-  else
-    reference.Start();
-  session.Start(scenario.Monochrome);
+  reference.Start(scenario.Settings);
+  session.Start(scenario.Settings);
   ASSERT_TRUE(reference.WaitForText("File:", 21)) << reference.Screen();
   ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
   ASSERT_TRUE(reference.WaitStable());
@@ -96,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorE2eTest,
                          ::testing::Combine(::testing::Values(Emulator::TmuxAsXterm,
                                                               Emulator::TmuxAsTmux,
                                                               Emulator::ScreenInTmux),
-                                            ::testing::Range<std::size_t>(0, 6)),
+                                            ::testing::Range<std::size_t>(0, 7)),
                          [](const ::testing::TestParamInfo<EmulatorE2eTest::ParamType>& param) {
                            return std::string(EmulatorName(std::get<0>(param.param))) + "_" +
                                   Scenarios()[std::get<1>(param.param)].Name;

@@ -46,6 +46,20 @@ TEST(TerminalInputTest, AClickOnATitleOpensItsMenu) {
   EXPECT_TRUE(session.WaitForText("Simple Total")) << session.Screen();
 }
 
+// GNU screen holds a lone Esc back until the next key and sends both in one piece.
+TEST(TerminalInputTest, AnEscGluedToF2IsEscapeThenF2) {
+  PtySession session;
+  StartOnMainScreen(session);
+  session.Send(
+      "\x1b"
+      "f");
+  ASSERT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  session.Send("\x1b\x1bOQ");  // Esc closes the menu, F2 opens the calendar
+  ASSERT_TRUE(session.WaitForText("Su Mo Tu We Th Fr Sa", 9)) << session.Screen();
+  EXPECT_EQ(session.Screen().find("Select Data File"), std::string::npos) << session.Screen();
+}
+
 // The button went up outside the window, so the terminal never reported the release: the
 // next key counts as that release, and then as itself.
 TEST(TerminalInputTest, AKeyAfterAPressWhoseReleaseWasLostStillWorks) {

@@ -65,6 +65,17 @@ std::string Hex(unsigned char byte) {
   return text;
 }
 
+// The line-drawing set as libvterm shows it, for what capture-pane gives between SO and SI.
+std::string DecGraphic(char c) {
+  static const std::pair<char, const char*> kGlyphs[] = {
+      {'`', "◆"}, {'a', "▒"}, {'f', "°"}, {'g', "±"}, {'j', "┘"}, {'k', "┐"}, {'l', "┌"},
+      {'m', "└"}, {'n', "┼"}, {'q', "─"}, {'t', "├"}, {'u', "┤"}, {'v', "┴"}, {'w', "┬"},
+      {'x', "│"}, {'y', "≤"}, {'z', "≥"}, {'{', "π"}, {'}', "£"}, {'~', "·"}};
+  for (const auto& [key, glyph] : kGlyphs)
+    if (key == c) return glyph;
+  return std::string(1, c);
+}
+
 int DosOfIndex(int index) { return index < 16 ? kDosOfAnsi[index & 7] + (index & 8) : -2; }
 
 // The colours and attributes capture-pane -e carries from cell to cell, and across rows.
@@ -159,15 +170,15 @@ std::vector<std::string> TmuxSession::Tmux(std::vector<std::string> arguments, b
   return lines;
 }
 
-void TmuxSession::Start(bool monochrome) {
+void TmuxSession::Start(const Environment& environment) {
   const std::string term = Kind == Emulator::TmuxAsTmux ? "tmux-256color" : "xterm-256color";
   std::vector<std::string> program = {"env", "-u", "NO_COLOR", "-u", "COLORTERM"};
-  if (monochrome) program.push_back("NO_COLOR=1");
-  for (std::string setting :
-       {"TERM=" + term, std::string("LC_ALL=C.UTF-8"),
-        "KRONALYX_DRIVE_C=" + (Folder / "C").string(),
-        "KRONALYX_LPT1=" + (Folder / "C" / "LPT1.PRN").string(), std::string(KRONALYX_BINARY)})
+  for (std::string setting : {"TERM=" + term, std::string("LC_ALL=C.UTF-8"),
+                              "KRONALYX_DRIVE_C=" + (Folder / "C").string(),
+                              "KRONALYX_LPT1=" + (Folder / "C" / "LPT1.PRN").string()})
     program.push_back(setting);
+  for (const auto& [name, value] : environment) program.push_back(name + "=" + value);
+  program.push_back(KRONALYX_BINARY);
   std::vector<std::string> pane;
   if (Kind == Emulator::ScreenInTmux) {
     pane = {"env",
@@ -207,6 +218,7 @@ std::string TmuxSession::Capture() {
 std::vector<ScreenCell> TmuxSession::Cells() {
   std::vector<ScreenCell> cells;
   Pen pen;
+  bool lineDrawing = false;  // shifted out to the line-drawing set
   const std::vector<std::string> lines = Tmux({"capture-pane", "-p", "-e", "-N"});
   for (int row = 0; row < kRows; ++row) {
     const std::string line = row < static_cast<int>(lines.size()) ? lines[row] : "";
@@ -231,10 +243,14 @@ std::vector<ScreenCell> TmuxSession::Cells() {
         i = end + 1;
         continue;
       }
+      if (line[i] == '\x0e' || line[i] == '\x0f') {
+        lineDrawing = line[i++] == '\x0e';
+        continue;
+      }
       const auto lead = static_cast<unsigned char>(line[i]);
       const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
       ScreenCell cell;
-      cell.Text = line.substr(i, length);
+      cell.Text = lineDrawing && length == 1 ? DecGraphic(line[i]) : line.substr(i, length);
       cell.Foreground = pen.Foreground;
       cell.Background = pen.Background;
       cell.Bold = pen.Bold;

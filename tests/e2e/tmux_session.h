@@ -36,9 +36,9 @@ class TmuxSession {
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // Starts build/kronalyx on an 80 x 25 pane with an empty drive C of its own; monochrome sets
-  // NO_COLOR.
-  void Start(bool monochrome = false);
+  // Starts build/kronalyx on an 80 x 25 pane with an empty drive C of its own, in C.UTF-8
+  // without NO_COLOR unless environment says otherwise.
+  void Start(const Environment& environment = {});
   // Bytes as the terminal would send them.
   void Send(std::string_view bytes);
 

@@ -25,6 +25,29 @@ struct TypedAhead {
   int Row;
 };
 
+// One case on a fresh program; an assertion that fails ends only this case.
+void ExpectDialogWaits(const TypedAhead& c) {
+  PtySession session;
+  session.AddDataFile("WP.KXD");  // the only file, so it is selected
+  session.Start();
+  ASSERT_TRUE(session.WaitForText("File:WP.KXD", 21)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  const std::string statusLine = session.Row(21);
+
+  session.Send(c.Keys);
+  ASSERT_TRUE(session.WaitForText(c.Shows, c.Row)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable(500ms));
+  EXPECT_TRUE(session.WaitForText(c.Shows, c.Row, 0ms)) << "the dialog closed\n"
+                                                        << session.Screen();
+  EXPECT_TRUE(std::filesystem::exists(session.DriveC() / "KRONALYX" / "WP.KXD"));
+  EXPECT_FALSE(std::filesystem::exists(session.DriveC() / "LPT1.PRN")) << "printed";
+  if (c.Keys.starts_with(kF3)) {
+    session.Send(kEnter);  // typed now: closes the calendar on the day it opened with
+    ASSERT_TRUE(session.WaitStable());
+    EXPECT_EQ(session.Row(21), statusLine) << "the end date moved";
+  }
+}
+
 TEST(TypedAheadE2eTest, EveryDialogDiscardsTheKeysTypedAheadOfIt) {
   const TypedAhead cases[] = {
       {"F5 then d", std::string(kF5) + "d", "you must hit the \"D\" key", 12},
@@ -38,25 +61,7 @@ TEST(TypedAheadE2eTest, EveryDialogDiscardsTheKeysTypedAheadOfIt) {
   };
   for (const TypedAhead& c : cases) {
     SCOPED_TRACE(c.Name);
-    PtySession session;
-    session.AddDataFile("WP.KXD");  // the only file, so it is selected
-    session.Start();
-    ASSERT_TRUE(session.WaitForText("File:WP.KXD", 21)) << session.Screen();
-    ASSERT_TRUE(session.WaitStable());
-    const std::string statusLine = session.Row(21);
-
-    session.Send(c.Keys);
-    ASSERT_TRUE(session.WaitForText(c.Shows, c.Row)) << session.Screen();
-    ASSERT_TRUE(session.WaitStable(500ms));
-    EXPECT_TRUE(session.WaitForText(c.Shows, c.Row, 0ms)) << "the dialog closed\n"
-                                                          << session.Screen();
-    EXPECT_TRUE(std::filesystem::exists(session.DriveC() / "KRONALYX" / "WP.KXD"));
-    EXPECT_FALSE(std::filesystem::exists(session.DriveC() / "LPT1.PRN")) << "printed";
-    if (c.Keys.starts_with(kF3)) {
-      session.Send(kEnter);  // typed now: closes the calendar on the day it opened with
-      ASSERT_TRUE(session.WaitStable());
-      EXPECT_EQ(session.Row(21), statusLine) << "the end date moved";
-    }
+    ExpectDialogWaits(c);
   }
 }
 

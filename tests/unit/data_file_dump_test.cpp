@@ -89,9 +89,12 @@ TEST_F(DataFileDumpTest, ToolRoundTripsThroughAPipeAndReportsWhatItCannotWrite) 
   EXPECT_NE(partial.Err.find("0 of 2 records and 3 trailing bytes have no line"), std::string::npos)
       << partial.Err;
 
-  const ToolRun missing = RunProgram({tool, "--dump", (DataDirectory() / "NONE.KXD").string()}, "");
-  EXPECT_EQ(ExitCode(missing.Status), 1);
-  EXPECT_NE(missing.Err.find("NONE.KXD"), std::string::npos) << missing.Err;
+  fs::create_directories(DataDirectory() / "FOLDER.KXD");
+  for (const std::string name : {"NONE.KXD", "FOLDER.KXD"}) {
+    const ToolRun unread = RunProgram({tool, "--dump", (DataDirectory() / name).string()}, "");
+    EXPECT_EQ(ExitCode(unread.Status), 1);
+    EXPECT_NE(unread.Err.find(name + ": "), std::string::npos) << unread.Err;
+  }
 
   EXPECT_EQ(RunProgram({tool, "--version"}, "").Out,
             std::string("kronalyx-write ") + KRONALYX_VERSION + "\n");

@@ -137,6 +137,9 @@ TEST_F(RecorderAppendTest, ARecordRewrittenInPlaceIsNeverReadHalfChanged) {
       if (!RewriteUsageRecord(File(), PlaceOf(kAcrossAPage), a, b) ||
           !RewriteUsageRecord(File(), PlaceOf(kAcrossAPage), b, a))
         ::_exit(1);
+      // A recorder rewrites a use once a minute; one that never let go of the lock would be
+      // a locked file to the reader.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::_exit(0);
   }

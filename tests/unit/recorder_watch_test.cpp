@@ -223,6 +223,23 @@ TEST_F(RecorderWatchTest, EverySignalThatEndsTheWatchRecordsItsOpenUses) {
   }
 }
 
+// What the watch was started to ignore (nohup: a hang-up) it goes on ignoring.
+TEST_F(RecorderWatchTest, ASignalIgnoredAtTheStartDoesNotEndTheWatch) {
+  // nohup starts it with SIGHUP ignored.
+  const pid_t ignoring = Spawn(
+      {"nohup", ToolPath("kronalyx-record").string(), "--interval", "0.1", "--watch", Program},
+      {{"KRONALYX_DRIVE_C", DriveRoot.string()}}, {"", DriveRoot / "out", DriveRoot / "nohup"});
+  Watchers.push_back(ignoring);
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (ReadAll(DriveRoot / "nohup").find("watching") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  ::kill(ignoring, SIGHUP);
+  Run(Program);  // seen and recorded: the watch goes on
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  EXPECT_EQ(ExitCode(StopWatching(ignoring)), 0);
+}
+
 TEST_F(RecorderWatchTest, AWatchListFileNamesTheDataFiles) {
   std::ofstream(DriveRoot / "watch")
       << "# what I use\n\n  EDITOR=" << Program << "  \nkronalyx-never-run\n";

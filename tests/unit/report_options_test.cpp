@@ -109,7 +109,7 @@ TEST(ReportPeriodTest, NamedPeriodsCountFromTodayAndWeeksStartOnSunday) {
 TEST(ReportHelpTest, HelpStatesTheCountingRuleAndVersionTheBuild) {
   const ReportRun help = RunReport({"--help"});
   EXPECT_EQ(help.Status, 0);
-  EXPECT_NE(help.Out.find("a use counts, whole, only when it starts and stops\nwithin the period"),
+  EXPECT_NE(help.Out.find("a use counts, whole, only when it starts and\nstops within the period"),
             std::string::npos);
   const ReportRun version = RunReport({"--version"});
   EXPECT_EQ(version.Out, std::string("kronalyx-report ") + KRONALYX_VERSION + "\n");
