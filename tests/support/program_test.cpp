@@ -52,6 +52,8 @@ bool ProgramTest::Run(const std::function<void()>& body) {
     EndStatus = end.Status;
     EndLine = end.LastLine;
     Machine.FinalScreen = Machine.Screen;
+    // What is left would go to the next run in the same test, its checks against that screen.
+    ExpectScriptUsedUp(Machine);
   } catch (const platform::ScriptExhausted& exhausted) {
     EXPECT_FALSE(exhausted.Stalled) << "the program stopped looking at the input the script feeds";
   }

@@ -21,7 +21,8 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;  // fails a test whose script was not used up
 
   // Runs body until it returns, the program ends (ProgramEnd is kept in Ended) or the script
-  // runs out. Returns true when body returned by itself.
+  // runs out. Returns true when body returned by itself. A program that ends must have used
+  // up the script.
   bool Run(const std::function<void()>& body);
 
   // Runs body, script included, as a user without root's power over permissions: as root (CI

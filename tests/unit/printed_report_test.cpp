@@ -62,6 +62,11 @@ class PrintedReportTest : public ProgramTest {
     }
     AddDataFile("EDITOR.KXD", records);
   }
+  // The report runs on Printer, not Machine: its script is the one that must be used up.
+  void TearDown() override {
+    ProgramTest::TearDown();
+    ExpectScriptUsedUp(Printer);
+  }
   void WhenTheBoxWaits() { Printer.MouseAt(1, 1, 0); }
   FailingPrinterMachine Printer;
 };

@@ -29,5 +29,22 @@ TEST_F(ScriptedMachineTest, ACheckThatNeverRanFailsTheTest) {
   EXPECT_TRUE(checked);
 }
 
+TEST_F(ScriptedMachineTest, ACheckLeftWhenTheProgramEndsFailsThatRun) {
+  bool checked = false;
+  Machine.Key("a");
+  Machine.Then([&] { checked = true; });
+  EXPECT_NONFATAL_FAILURE(Run([] {
+                            while (ReadKeystroke().empty()) {
+                            }
+                            EndProgram(0);
+                          }),
+                          "Then(...) checks never ran");
+  // Left in the script, it would run in the next run of the test, against another screen.
+  EXPECT_FALSE(Run([] {
+    for (;;) ReadKeystroke();
+  }));
+  EXPECT_TRUE(checked);
+}
+
 }  // namespace
 }  // namespace kx::testing
