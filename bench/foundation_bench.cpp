@@ -9,9 +9,9 @@
 #include <string>
 
 #include "dates/date_arith.h"
+#include "dialogs/app_state.h"
 #include "platform/pc.h"
 #include "platform/scripted/scripted_machine.h"
-#include "dialogs/app_state.h"
 #include "toolkit/general.h"
 #include "usage/catalogue.h"
 

@@ -7,13 +7,13 @@
 #include <random>
 #include <string>
 
+#include "dialogs/app_state.h"
 #include "platform/lpt1_printer.h"
 #include "platform/pc.h"
 #include "platform/scripted/scripted_machine.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
-#include "dialogs/app_state.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/usage_record.h"
@@ -67,7 +67,8 @@ struct Fixture {
   ~Fixture() { fs::remove_all(Root); }
   static fs::path MakeRoot() {
     std::random_device random;
-    const fs::path root = fs::temp_directory_path() / ("kronalyx-bench-" + std::to_string(random()));
+    const fs::path root =
+        fs::temp_directory_path() / ("kronalyx-bench-" + std::to_string(random()));
     fs::create_directories(root / "KRONALYX");
     std::ofstream(root / "KRONALYX" / "EDITOR.KXD", std::ios::binary) << YearOfUses();
     return root;

@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputDecoder decoder;
   for (std::size_t i = 0; i < size; ++i) {
     // A byte 0xFE now and then stands for a pause long enough to end a lone Esc.
-    if (data[i] == 0xFE) decoder.Timeout(InputDecoder::kEscapeWaitMs);
-    else decoder.Add(data[i]);
+    if (data[i] == 0xFE)
+      decoder.Timeout(InputDecoder::kEscapeWaitMs);
+    else
+      decoder.Add(data[i]);
   }
   decoder.Timeout(InputDecoder::kEscapeWaitMs);
   Check(!decoder.Pending());
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : sequence + final) unknown.Add(static_cast<std::uint8_t>(c));
     unknown.Timeout(InputDecoder::kEscapeWaitMs);
   }
-  for (const InputEvent& event : unknown.Events) Check(event.What == InputEvent::Kind::KittyAnswer ||
-                                                       event.What == InputEvent::Kind::Mouse);
+  for (const InputEvent& event : unknown.Events)
+    Check(event.What == InputEvent::Kind::KittyAnswer || event.What == InputEvent::Kind::Mouse);
   return 0;
 }

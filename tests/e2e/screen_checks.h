@@ -44,9 +44,7 @@ inline Snapshot Take(const PtySession& session) {
 // Columns First to Last of one row, left out of ExpectRestored (Row 0: nothing is left out).
 struct SkippedSpan {
   int Row = 0, First = 0, Last = 0;
-  bool Holds(int row, int column) const {
-    return row == Row && column >= First && column <= Last;
-  }
+  bool Holds(int row, int column) const { return row == Row && column >= First && column <= Last; }
 };
 
 // Every cell, but the skipped span, as it was: text, colours, bold, blink and reverse; names
@@ -65,10 +63,10 @@ inline void ExpectRestored(const Snapshot& before, const PtySession& session,
       if (!same && ++differences <= 5)
         ADD_FAILURE() << "cell " << row << "," << column << " was '" << was.Text << "' "
                       << was.Foreground << "/" << was.Background << (was.Bold ? " bold" : "")
-                      << (was.Blink ? " blink" : "") << (was.Reverse ? " reverse" : "")
-                      << ", now '" << now.Text << "' " << now.Foreground << "/"
-                      << now.Background << (now.Bold ? " bold" : "")
-                      << (now.Blink ? " blink" : "") << (now.Reverse ? " reverse" : "");
+                      << (was.Blink ? " blink" : "") << (was.Reverse ? " reverse" : "") << ", now '"
+                      << now.Text << "' " << now.Foreground << "/" << now.Background
+                      << (now.Bold ? " bold" : "") << (now.Blink ? " blink" : "")
+                      << (now.Reverse ? " reverse" : "");
     }
   }
   EXPECT_EQ(differences, 0) << session.Screen();

@@ -187,5 +187,15 @@ TEST_F(XtermE2eTest, AltFOpensTheFileMenuAndMetaSendsEscapeIsPutBackAsItWas) {
   }
 }
 
+// Alt+H opens the Help menu; Right wraps from it to File, whose Exit x chooses. Without the
+// menu open, neither key does anything on the main screen and the program keeps running.
+TEST_F(XtermE2eTest, AltHOpensTheHelpMenuInXtermsDefaults) {
+  StartXterm({});
+  ASSERT_EQ(Xdotool("key alt+h"), 0);
+  ASSERT_EQ(Xdotool("key Right"), 0);
+  ASSERT_EQ(Xdotool("key x"), 0);
+  EXPECT_EQ(WaitForFile("status"), std::string("0\n")) << "Alt+H did not open the Help menu";
+}
+
 }  // namespace
 }  // namespace kx::e2e

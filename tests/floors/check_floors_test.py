@@ -14,7 +14,7 @@ expected = [
     "which reports may not use",
     'src/usage/chooser.cpp:6: includes "shell/startup.h", which usage may not use',
     "src/widgets/button.cpp: folder src/widgets/ is not a floor of the program",
-    'tools/report.cpp:1: includes "toolkit/window.h", which tools may not use',
+    'tools/report.cpp:2: includes "toolkit/window.h", which tools may not use',
 ]
 lines = run.stdout.splitlines()
 if run.returncode != 1 or lines[:-1] != expected:

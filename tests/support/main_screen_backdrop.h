@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/pc.h"
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "support/program_test.h"
 #include "toolkit/mouse.h"
 

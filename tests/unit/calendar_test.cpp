@@ -4,15 +4,14 @@
 #include <vector>
 
 #include "dates/date_arith.h"
-#include "platform/pc.h"
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "support/keystrokes.h"
 #include "support/main_screen_backdrop.h"
 #include "support/program_test.h"
 
 namespace kx::testing {
 namespace {
-
 
 class CalendarTest : public MainScreenDialogTest {
  protected:

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/pc.h"
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "support/program_test.h"
 
 namespace kx::testing {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "shell/startup.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "dates/date_arith.h"
-#include "platform/pc.h"
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "support/program_test.h"
 #include "tool_process.h"
 #include "usage/catalogue.h"

@@ -1,10 +1,11 @@
+#include "reports/detailed_viewer.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
-#include "reports/detailed_viewer.h"
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
@@ -12,7 +13,6 @@
 
 namespace kx::testing {
 namespace {
-
 
 class DetailedViewerTest : public ProgramTest {
  protected:
@@ -26,8 +26,8 @@ class DetailedViewerTest : public ProgramTest {
     std::vector<UsageRecord> records;
     for (int i = 0; i < n; ++i) {
       const int day = 1 + i % 20;
-      const std::string date = "12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
-                               "-1996 ";
+      const std::string date =
+          "12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "-1996 ";
       records.push_back(Use(date + "09:00", date + "09:0" + std::to_string(1 + i % 5)));
     }
     AddDataFile("EDITOR.KXD", records);
@@ -55,17 +55,18 @@ std::string Stops(int first, int last) {
   std::string out;
   for (int i = first; i <= last; ++i) {
     const int day = 1 + (i - 1) % 20;
-    out += (day < 10 ? "0" : "") + std::to_string(day) + "Dec  9:0" + std::to_string(1 + (i - 1) % 5) + "|";
+    out += (day < 10 ? "0" : "") + std::to_string(day) + "Dec  9:0" +
+           std::to_string(1 + (i - 1) % 5) + "|";
   }
   for (int i = last - first + 1; i < 10; ++i) out += std::string(11, ' ') + "|";
   return out;
 }
 
 TEST_F(DetailedViewerTest, ScreenOfTheExample) {
-  AddDataFile("EDITOR.KXD", {Use("12-01-1996 09:00", "12-01-1996 09:05"),
-                             Use("12-02-1996 14:05", "12-02-1996 16:10"),
-                             Use("12-03-1996 23:50", "12-04-1996 00:20"),
-                             Use("12-05-1996 08:00", "12-05-1996 17:25")});
+  AddDataFile(
+      "EDITOR.KXD",
+      {Use("12-01-1996 09:00", "12-01-1996 09:05"), Use("12-02-1996 14:05", "12-02-1996 16:10"),
+       Use("12-03-1996 23:50", "12-04-1996 00:20"), Use("12-05-1996 08:00", "12-05-1996 17:25")});
   const platform::ScreenMemory before = Machine.Screen;
   WhenTheViewerWaits();
   Machine.Then([&] {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/app_state.h"
+#include "dialogs/dialog_parts.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "reports/recovery.h"
-#include "dialogs/app_state.h"
-#include "dialogs/dialog_parts.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "toolkit/menu.h"
@@ -16,7 +16,6 @@
 
 namespace kx::testing {
 namespace {
-
 
 class DeviceErrorBoxTest : public ProgramTest {
  protected:

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "dialogs/app_state.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "dialogs/app_state.h"
 #include "support/program_test.h"
 
 namespace kx::testing {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/app_state.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "dialogs/app_state.h"
 #include "support/keystrokes.h"
 #include "support/main_screen_backdrop.h"
 #include "support/program_test.h"

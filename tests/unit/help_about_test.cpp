@@ -3,15 +3,14 @@
 #include <functional>
 #include <string>
 
-#include "platform/pc.h"
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
 
 namespace kx::testing {
 namespace {
-
 
 const std::string kHelpPage1 = Golden(R"(
 

@@ -55,18 +55,25 @@ class MenuActivationTest : public ProgramTest {
       const char* Text;
       int Key;
     } entries[] = {
-        {1, 0, "File", 1},           {1, 1, "Select Data File F4", 1},
-        {1, 2, "Delete Data File F5", 1}, {1, 3, "-", 1},
-        {1, 4, "Exit F10", 2},       {2, 0, "Report", 1},
-        {2, 1, "Simple Total F7", 1}, {2, 2, "Detailed Report F8", 1},
-        {2, 3, "Detailed to Printer F9", 13}, {3, 0, "Date", 1},
-        {3, 1, "Set Start Date F2", 5}, {3, 2, "Set End Date F3", 5},
-        {4, 0, "Help", 1},           {4, 1, "Help F1", 1},
-        {4, 2, "-", 1},              {4, 3, "About F6", 1},
+        {1, 0, "File", 1},
+        {1, 1, "Select Data File F4", 1},
+        {1, 2, "Delete Data File F5", 1},
+        {1, 3, "-", 1},
+        {1, 4, "Exit F10", 2},
+        {2, 0, "Report", 1},
+        {2, 1, "Simple Total F7", 1},
+        {2, 2, "Detailed Report F8", 1},
+        {2, 3, "Detailed to Printer F9", 13},
+        {3, 0, "Date", 1},
+        {3, 1, "Set Start Date F2", 5},
+        {3, 2, "Set End Date F3", 5},
+        {4, 0, "Help", 1},
+        {4, 1, "Help F1", 1},
+        {4, 2, "-", 1},
+        {4, 3, "About F6", 1},
     };
     for (const auto& e : entries)
-      SetMenuItem(e.Menu, e.Item, e.Menu == 1 && e.Item == disabledFileItem ? 0 : 1, e.Text,
-                  e.Key);
+      SetMenuItem(e.Menu, e.Item, e.Menu == 1 && e.Item == disabledFileItem ? 0 : 1, e.Text, e.Key);
     LayoutMenuBar();
     SetMenuColors(0, 7, 4, 8, 15, 0, 12);
     SetCursor(1, 1);
@@ -142,7 +149,13 @@ TEST_F(MenuActivationTest, AltTapShowsTheLettersAndASecondTapLeaves) {
     EXPECT_EQ(platform::ScreenRow(Machine.Screen, 1),
               "  File  Report  Date  Help                                                      ");
     EXPECT_EQ(ForegroundMap(Machine.Screen).substr(0, 81),
-              "0FCFFFF0" "4" "0000000" "4" "00000" "4" + std::string(57, '0') + "\n");
+              "0FCFFFF0"
+              "4"
+              "0000000"
+              "4"
+              "00000"
+              "4" +
+                  std::string(57, '0') + "\n");
     EXPECT_EQ(BackgroundMap(Machine.Screen).substr(0, 81),
               "70000007777777777777777777777777777777777777777777777777777777777777777777777777\n");
   });
@@ -157,12 +170,23 @@ TEST_F(MenuActivationTest, AltHeldWhileFIsTypedOpensFileWithItsFirstItem) {
   EXPECT_EQ(RunBar(), kNone);
   std::string expected =
       "  File  Report  Date  Help                                                      \n"
-      "┌─────────────────────┐" + Shade(57) + "\n"
-      "│ Select Data File F4 │" + Shade(57) + "\n"
-      "│ Delete Data File F5 │" + Shade(57) + "\n"
-      "├─────────────────────┤" + Shade(57) + "\n"
-      "│ Exit F10            │" + Shade(57) + "\n"
-      "└─────────────────────┘" + Shade(57) + "\n";
+      "┌─────────────────────┐" +
+      Shade(57) +
+      "\n"
+      "│ Select Data File F4 │" +
+      Shade(57) +
+      "\n"
+      "│ Delete Data File F5 │" +
+      Shade(57) +
+      "\n"
+      "├─────────────────────┤" +
+      Shade(57) +
+      "\n"
+      "│ Exit F10            │" +
+      Shade(57) +
+      "\n"
+      "└─────────────────────┘" +
+      Shade(57) + "\n";
   for (int row = 8; row <= 25; ++row) expected += Shade(80) + "\n";
   EXPECT_EQ(FinalScreen(), expected);
   EXPECT_EQ(ForegroundMap(Machine.FinalScreen).substr(0, 81 * 8),
@@ -246,20 +270,21 @@ TEST_F(MenuActivationTest, DisabledItemsCanBeCurrentButOnlyBeep) {
           {"enter on it", Tap({kDown, kDown, kEnter, kEscape}), kNone, 1},
           {"the bar goes on after the beep", Tap({kDown, kDown, kEnter, kUp, kEnter}), {1, 1}, 1},
           {"its access letter", Tap({kDown, "d", kEnter, kEscape}), kNone, 2},
-          {"released on it",
-           Mouse({{1, 3, 1}, {4, 5, 1}, {4, 5, 0}}, {kUp, kEnter}), {1, 1}, 1},
+          {"released on it", Mouse({{1, 3, 1}, {4, 5, 1}, {4, 5, 0}}, {kUp, kEnter}), {1, 1}, 1},
       },
       2);
 }
 
 TEST_F(MenuActivationTest, Mouse) {
   RunCases({
-      {"click on a title opens it for the keyboard", Mouse({{1, 10, 1}, {1, 10, 0}}, {kEnter}),
+      {"click on a title opens it for the keyboard",
+       Mouse({{1, 10, 1}, {1, 10, 0}}, {kEnter}),
        {2, 1}},
       {"click, then the arrows", Mouse({{1, 10, 1}, {1, 10, 0}}, {kDown, kEnter}), {2, 2}},
       {"drag to an item", Mouse({{1, 3, 1}, {3, 5, 1}, {4, 5, 1}, {4, 5, 0}}), {1, 2}},
       {"drag across titles", Mouse({{1, 3, 1}, {1, 10, 1}, {4, 10, 1}, {4, 10, 0}}), {2, 2}},
-      {"drag back to the title", Mouse({{1, 3, 1}, {4, 5, 1}, {1, 4, 1}, {1, 4, 0}}, {kEnter}),
+      {"drag back to the title",
+       Mouse({{1, 3, 1}, {4, 5, 1}, {1, 4, 1}, {1, 4, 0}}, {kEnter}),
        {1, 1}},
       {"released on the top border", Mouse({{1, 3, 1}, {2, 5, 1}, {2, 5, 0}}), kNone},
       {"released on a separator", Mouse({{1, 3, 1}, {5, 5, 1}, {5, 5, 0}}), kNone},
@@ -269,7 +294,8 @@ TEST_F(MenuActivationTest, Mouse) {
       {"released outside", Mouse({{1, 3, 1}, {12, 60, 1}, {12, 60, 0}}), kNone},
       {"click on the bar beside the titles", Mouse({{1, 40, 1}, {1, 40, 0}}), kNone},
       {"the widened Help box finds items to its right edge",
-       Mouse({{1, 23, 1}, {3, 36, 1}, {3, 36, 0}}), {4, 1}},
+       Mouse({{1, 23, 1}, {3, 36, 1}, {3, 36, 0}}),
+       {4, 1}},
       {"and no further", Mouse({{1, 23, 1}, {3, 37, 1}, {3, 37, 0}}), kNone},
       {"the keyboard hands over to the mouse",
        [](platform::ScriptedMachine& m) {

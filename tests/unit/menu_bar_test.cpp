@@ -100,7 +100,8 @@ TEST_F(MenuBarTest, TitlesWithoutRoomOrItemsAndBoxesPastTheEdge) {
 
   // A wide box under a title far to the right is moved left, box and shadow ending at 80.
   InitMenuBar();
-  for (int menu = 1; menu <= 4; ++menu) SetMenuItem(menu, 0, 1, "Title number " + std::to_string(menu), 1);
+  for (int menu = 1; menu <= 4; ++menu)
+    SetMenuItem(menu, 0, 1, "Title number " + std::to_string(menu), 1);
   SetMenuItem(4, 1, 1, std::string(30, 'w'), 1);
   LayoutMenuBar();
   EXPECT_EQ(Menus().Titles[4].BarColumn, 50);

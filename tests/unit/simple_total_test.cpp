@@ -1,10 +1,11 @@
+#include "reports/simple_total.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
-#include "reports/simple_total.h"
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "unit/shell_screen.h"
@@ -100,15 +101,11 @@ TEST_F(SimpleTotalTest, SumsOfTheEdgeCases) {
       {"60 minutes", {Lasting(60)}, "1 hours 0 minutes"},
       {"a day", {Lasting(1000), Lasting(440)}, "24 hours 0 minutes"},
       {"negative", {Use("12-01-1996 10:00", "12-01-1996 09:55")}, "0 hours -5 minutes"},
-      {"past midnight inside",
-       {Use("11-30-1996 23:50", "12-01-1996 00:20")},
-       "0 hours 30 minutes"},
+      {"past midnight inside", {Use("11-30-1996 23:50", "12-01-1996 00:20")}, "0 hours 30 minutes"},
       {"starts the day before",
        {Use("11-20-1996 23:50", "11-21-1996 00:20"), Lasting(5)},
        "0 hours 5 minutes"},
-      {"stops the day after",
-       {Use("12-21-1996 23:50", "12-22-1996 00:20")},
-       "0 hours 0 minutes"},
+      {"stops the day after", {Use("12-21-1996 23:50", "12-22-1996 00:20")}, "0 hours 0 minutes"},
       {"period edges included",
        {Use("11-21-1996 00:00", "11-21-1996 00:01"), Use("12-21-1996 23:58", "12-21-1996 23:59")},
        "0 hours 2 minutes"},

@@ -1,4 +1,3 @@
-#include "dialogs/keyboard_flush.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/pc.h"
 #include "dialogs/app_state.h"
+#include "dialogs/keyboard_flush.h"
+#include "platform/pc.h"
 #include "support/program_test.h"
 
 namespace kx::testing {

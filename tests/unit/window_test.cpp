@@ -1,9 +1,10 @@
+#include "toolkit/window.h"
+
 #include <string>
 
 #include "platform/pc.h"
 #include "support/program_test.h"
 #include "toolkit/mouse.h"
-#include "toolkit/window.h"
 
 namespace kx::testing {
 namespace {
@@ -155,8 +156,8 @@ TEST_F(WindowTest, ShadowShrinksAtTheScreenEdges) {
       {3, 2, 24, 79, 0, -1, 0},     // the whole screen below the bar: no shadow
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "inside " << c.Top << "," << c.Left << " to "
-                                    << c.Bottom << "," << c.Right);
+    SCOPED_TRACE(::testing::Message()
+                 << "inside " << c.Top << "," << c.Left << " to " << c.Bottom << "," << c.Right);
     Open(1, c.Top, c.Left, c.Bottom, c.Right);
     EXPECT_EQ(ChangeMap(), Expected(c.Top, c.Left, c.Bottom, c.Right, c.ShadowRight,
                                     c.ShadowRightEnd, c.ShadowBottomRow));

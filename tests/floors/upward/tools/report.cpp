@@ -1,3 +1,3 @@
+#include "recorder/dos_name.h"
 #include "toolkit/window.h"
 #include "usage/record_reader.h"
-#include "recorder/dos_name.h"
