@@ -1,8 +1,8 @@
 // The X server's idle time, read through the libraries the recorder loads when it needs them,
 // from an X server of the test's own (Xvfb) moved by a synthetic pointer motion (xdotool).
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
