@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +155,52 @@ TEST_F(RecorderWatchTest, ProcessesAreSeenByTheirExecutableAndTheNameTheyWereSta
   EXPECT_TRUE(Sees(Link));
   End(linked);
   EXPECT_FALSE(Sees(Program));
+}
+
+// With the idle rule, a watched process's activity is the last input on its controlling
+// terminal; one started outside any terminal has none to tell. A name with ") " in it must not
+// throw off the reading of /proc/PID/stat.
+TEST_F(RecorderWatchTest, AProcessOnATerminalTellsItsLastInputThere) {
+  const std::string onTerminal = "kx) 1 2 " + std::to_string(::getpid() % 100000);
+  fs::copy_file("/bin/sleep", Bin / onTerminal);
+  int master = -1, slave = -1;
+  char path[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+  struct stat device {};
+  ASSERT_EQ(::fstat(slave, &device), 0);
+  ::close(slave);
+  // Each in a session of its own: the first terminal it opens becomes its controlling one.
+  auto start = [&](const std::string& name, const char* terminal) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      const int fd = ::open(terminal, O_RDWR);
+      for (int to : {0, 1, 2}) ::dup2(fd, to);
+      ::execl((Bin / name).c_str(), name.c_str(), "60", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    Started.push_back(pid);
+    return pid;
+  };
+  const pid_t typed = start(onTerminal, path);
+  start(Program, "/dev/null");
+  ASSERT_TRUE(WaitUntilSeen(onTerminal));
+  ASSERT_TRUE(WaitUntilSeen(Program));
+
+  const ProcessLook look = LookAtProcesses({onTerminal, Program});
+  EXPECT_TRUE(look.Names.count(onTerminal) && look.Names.count(Program));
+  ASSERT_EQ(look.Terminals.count(Program), 0u);
+  ASSERT_EQ(look.Terminals.count(onTerminal), 1u);
+  const std::vector<Terminal> terminals = look.Terminals.at(onTerminal);
+  EXPECT_EQ(terminals, (std::vector{Terminal{device.st_rdev, typed}}));
+
+  const timespec input[2] = {{1000000000, 0}, {UTIME_OMIT, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path, input, 0), 0);
+  std::string why;
+  EXPECT_EQ(LastInput(terminals, why), 1000000000);
+  EXPECT_EQ(LastInput({}, why), std::nullopt);
+  EXPECT_EQ(why, "no controlling terminal");
+  ::close(master);
 }
 
 TEST_F(RecorderWatchTest, RecordsOneUseOfAProcessThatCameAndWent) {

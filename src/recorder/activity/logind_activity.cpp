@@ -27,7 +27,8 @@ std::optional<IdleHint> LogindIdleHintReader::Read(std::string& why) {
   constexpr const char* kSession = "/org/freedesktop/login1/session/auto";
   IdleHint hint;
   int idle = 0;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  // SD_BUS_ERROR_NULL without its C compound literal, which clang -Wpedantic refuses in C++.
+  sd_bus_error error{nullptr, nullptr, 0};
   int r =
       sd_bus_get_property_trivial(Connection->Handle, "org.freedesktop.login1", kSession,
                                   "org.freedesktop.login1.Session", "IdleHint", &error, 'b', &idle);

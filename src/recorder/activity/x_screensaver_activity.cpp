@@ -18,9 +18,9 @@ struct XScreensaverActivity::Library {
     function = reinterpret_cast<Function*>(::dlsym(library, name));
     return function != nullptr;
   }
-  bool Load(std::string& why) {
-    X11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    Xss = ::dlopen("libXss.so.1", RTLD_NOW | RTLD_LOCAL);
+  bool Load(const std::string& x11, const std::string& xss, std::string& why) {
+    X11 = ::dlopen(x11.c_str(), RTLD_NOW | RTLD_LOCAL);
+    Xss = ::dlopen(xss.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!X11 || !Xss) {
       why = "the X libraries are not installed (libx11-6, libxss1)";
       return false;
@@ -56,7 +56,8 @@ void ConnectionLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
 
 }  // namespace
 
-XScreensaverActivity::XScreensaverActivity() = default;
+XScreensaverActivity::XScreensaverActivity(std::string x11, std::string xss)
+    : X11Name(std::move(x11)), XssName(std::move(xss)) {}
 XScreensaverActivity::~XScreensaverActivity() = default;
 
 std::optional<std::time_t> XScreensaverActivity::LastActivity(std::time_t now) {
@@ -67,7 +68,7 @@ std::optional<std::time_t> XScreensaverActivity::LastActivity(std::time_t now) {
   }
   if (!X) {
     auto library = std::make_unique<Library>();
-    if (!library->Load(Why)) return std::nullopt;
+    if (!library->Load(X11Name, XssName, Why)) return std::nullopt;
     X = std::move(library);
   }
   // A connection for each reading: a server that went away in between costs nothing.

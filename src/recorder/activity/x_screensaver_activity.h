@@ -13,13 +13,15 @@ namespace kx {
 
 class XScreensaverActivity : public ActivitySource {
  public:
-  XScreensaverActivity();
+  // The libraries by their sonames; a test names ones that do not exist.
+  explicit XScreensaverActivity(std::string x11 = "libX11.so.6", std::string xss = "libXss.so.1");
   ~XScreensaverActivity() override;
   std::optional<std::time_t> LastActivity(std::time_t now) override;
   std::string Missing() const override { return "X: " + Why; }
 
  private:
   struct Library;
+  std::string X11Name, XssName;
   std::unique_ptr<Library> X;
   std::string Why;
 };
