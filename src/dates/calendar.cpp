@@ -142,14 +142,14 @@ void PickDate(int which, std::string& date) {
   Date2Julian(date);  // a date before 1583 ends the program here, before anything is drawn
   InitWindows();
   const ColorScheme& c = App().Colors;
-  OpenWindow(1, WindowSpec{.Inside = {7, 30, 17, 51},
-                           .Colors = {.TextForeground = 7,
-                                      .TextBackground = 0,
-                                      .FrameForeground = c.AccentInk,
-                                      .FrameBackground = c.Paper,
-                                      .TitleColor = 15},
-                           .Flags = {.Border = WindowBorder::Double},
-                           .Title = ""});
+  OpenWindow(1, WindowParams{.Inside = {7, 30, 17, 51},
+                             .Colors = {.TextForeground = 7,
+                                        .TextBackground = 0,
+                                        .FrameForeground = c.AccentInk,
+                                        .FrameBackground = c.Paper,
+                                        .TitleColor = 15},
+                             .Flags = {.Border = WindowBorder::Double},
+                             .Title = ""});
   HidePointer();
   WriteLabel(which, c.LabelInk + 16);  // blinking while the picker is open
   DrawPickerChrome();

@@ -20,15 +20,15 @@ constexpr int kOkRow = 14;
 
 }  // namespace
 
-WindowSpec DialogWindow(const Rect& inside, int textForeground) {
-  return WindowSpec{.Inside = inside,
-                    .Colors = {.TextForeground = textForeground,
-                               .TextBackground = 0,
-                               .FrameForeground = App().Colors.AccentInk,
-                               .FrameBackground = 7,
-                               .TitleColor = 15},
-                    .Flags = {.Border = WindowBorder::Double},
-                    .Title = ""};
+WindowParams DialogWindow(const Rect& inside, int textForeground) {
+  return WindowParams{.Inside = inside,
+                      .Colors = {.TextForeground = textForeground,
+                                 .TextBackground = 0,
+                                 .FrameForeground = App().Colors.AccentInk,
+                                 .FrameBackground = 7,
+                                 .TitleColor = 15},
+                      .Flags = {.Border = WindowBorder::Double},
+                      .Title = ""};
 }
 
 void ClearPageArea() {

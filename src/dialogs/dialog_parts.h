@@ -23,7 +23,7 @@ Key NextKeyOrClick(PollMouse&& pollMouse) {
 
 // The window of a dialog box: a double frame in the scheme's accent colour on light grey, its
 // text of the given colour on black, no title.
-WindowSpec DialogWindow(const Rect& inside, int textForeground);
+WindowParams DialogWindow(const Rect& inside, int textForeground);
 
 void ClearPageArea();
 void DrawButtonBar(int row, int left, int right, int column, std::string_view text);

@@ -196,14 +196,14 @@ void DrawViewerFrame(const ReportRequest& request) {
   const AppState& app = App();
   SetAccentColors();
   InitWindows();
-  OpenWindow(1, WindowSpec{.Inside = kLayout.Inside,
-                           .Colors = {.TextForeground = 7,
-                                      .TextBackground = app.Colors.AccentInk,
-                                      .FrameForeground = app.Colors.AccentInk,
-                                      .FrameBackground = app.Colors.Paper,
-                                      .TitleColor = 15},
-                           .Flags = {},
-                           .Title = ""});
+  OpenWindow(1, WindowParams{.Inside = kLayout.Inside,
+                             .Colors = {.TextForeground = 7,
+                                        .TextBackground = app.Colors.AccentInk,
+                                        .FrameForeground = app.Colors.AccentInk,
+                                        .FrameBackground = app.Colors.Paper,
+                                        .TitleColor = 15},
+                             .Flags = {},
+                             .Title = ""});
   SetAccentColors();
   // The frame around the inside; two heading rows and a line above the entries, a line and the
   // page row below them.

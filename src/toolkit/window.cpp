@@ -201,22 +201,22 @@ void OpenWindow(int handle, int top, int left, int bottom, int right, int textFo
                 std::string_view title) {
   OpenWindow(
       handle,
-      WindowSpec{{top, left, bottom, right},
-                 {textForeground, textBackground, frameForeground, frameBackground, titleColor},
-                 {movable != 0, closable != 0, sizable != 0, modal != 0, BorderOf(border)},
-                 title});
+      WindowParams{{top, left, bottom, right},
+                   {textForeground, textBackground, frameForeground, frameBackground, titleColor},
+                   {movable != 0, closable != 0, sizable != 0, modal != 0, BorderOf(border)},
+                   title});
 }
 
-void OpenWindow(int handle, const WindowSpec& spec) {
+void OpenWindow(int handle, const WindowParams& params) {
   if (!ValidHandle(handle)) return;
-  auto [top, left, bottom, right] = spec.Inside;
+  auto [top, left, bottom, right] = params.Inside;
   if (top > bottom) std::swap(top, bottom);
   if (left > right) std::swap(left, right);
   if (left < 2 || top < 3 || right > 79 || bottom > 24) return;
   CloseWindow(handle);
   WindowTable& table = Windows();
-  const WindowColors& colors = spec.Colors;
-  const std::string frame = WindowFrameString(WindowType(spec.Flags));
+  const WindowColors& colors = params.Colors;
+  const std::string frame = WindowFrameString(WindowType(params.Flags));
 
   HidePointer();
   RemoveCurrentShadow();
@@ -227,8 +227,8 @@ void OpenWindow(int handle, const WindowSpec& spec) {
   w.TextForeground = colors.TextForeground, w.TextBackground = colors.TextBackground;
   w.FrameForeground = colors.FrameForeground, w.FrameBackground = colors.FrameBackground;
   w.TitleColor = colors.TitleColor;
-  w.Flags = spec.Flags;
-  w.Title = std::string(spec.Title.substr(0, kTitleLength));
+  w.Flags = params.Flags;
+  w.Title = std::string(params.Title.substr(0, kTitleLength));
   w.Title.resize(kTitleLength, ' ');
   SaveFrameRect(w, w.Covered);
   DrawFrame(top - 1, left - 1, bottom + 1, right + 1, colors.FrameForeground,

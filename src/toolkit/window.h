@@ -37,7 +37,7 @@ struct WindowColors {
   int TitleColor = 0;
 };
 
-struct WindowSpec {
+struct WindowParams {
   Rect Inside;  // the frame lies one cell outside
   WindowColors Colors;
   WindowFlags Flags;
@@ -72,9 +72,9 @@ WindowTable& Windows();
 std::string WindowFrameString(int type);
 
 void InitWindows();
-// Opens window handle (1 to 10) as the spec says, on top of the others.
-void OpenWindow(int handle, const WindowSpec& spec);
-// The program's own call on the same, with the spec's fields in a row; border is 0 for none,
+// Opens window handle (1 to 10) as its parameters say, on top of the others.
+void OpenWindow(int handle, const WindowParams& params);
+// The same with every field given as a number, in a row; border is 0 for none,
 // 1 single, 2 double.
 void OpenWindow(int handle, int top, int left, int bottom, int right, int textForeground,
                 int textBackground, int frameForeground, int frameBackground, int titleColor,

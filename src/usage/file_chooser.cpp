@@ -143,14 +143,14 @@ void SelectDataFile() {
   if (App().FileCount == 0) return;
   FlushKeyboard();
   InitWindows();
-  OpenWindow(1, WindowSpec{.Inside = {10, 31, 17, 48},
-                           .Colors = {.TextForeground = 7,
-                                      .TextBackground = 0,
-                                      .FrameForeground = 2,
-                                      .FrameBackground = 1,
-                                      .TitleColor = 15},
-                           .Flags = {},
-                           .Title = ""});
+  OpenWindow(1, WindowParams{.Inside = {10, 31, 17, 48},
+                             .Colors = {.TextForeground = 7,
+                                        .TextBackground = 0,
+                                        .FrameForeground = 2,
+                                        .FrameBackground = 1,
+                                        .TitleColor = 15},
+                             .Flags = {},
+                             .Title = ""});
   ChooseDataFile();
   // Blanks after a short name erase what the field showed before.
   std::string field = App().SelectedFile;
