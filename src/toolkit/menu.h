@@ -14,7 +14,7 @@ namespace kx {
 void InitMenuBar();
 // Item 0 is the menu's title. A title cannot be marked: that raises run-time error 3000.
 void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int accessKey);
-// The program's own call, with the state as its number (-1 to 2): a number out of range
+// The numbered form of the call, with the state as its number (-1 to 2): a number out of range
 // raises run-time error 3000 (title) or 4000 (item).
 void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey);
 // keystroke as the PC gives it: one character, or 0 and a scan code.
@@ -34,7 +34,7 @@ struct MenuPoll {
   bool ChoicePending = false;
 };
 MenuPoll PollMenu();
-// The program's own call on the same: "menu" when a choice is pending afterwards, else the
+// The text form of the same call: "menu" when a choice is pending afterwards, else the
 // keystroke read as the PC gave it.
 std::string PollMenuKey();
 // A (menu, item) chosen on the bar, by shortcut or in an activation; {0, 0} for none.
@@ -47,7 +47,7 @@ struct MenuChoice {
 bool MenuChoicePending();
 // Takes the pending choice; none is pending afterwards.
 MenuChoice TakeMenuChoice();
-// The program's own call on the same: 0 takes the pending choice and gives its menu; 1 gives
+// The numbered form of the same call: 0 takes the pending choice and gives its menu; 1 gives
 // the item of the choice taken; 2 gives -1 while a choice is pending, else 0.
 int QueryMenuChoice(int action);
 void CheckMenuShortcut(Key key);
