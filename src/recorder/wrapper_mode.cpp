@@ -59,6 +59,9 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
       idleAfter ? SessionActivitySources() : std::vector<std::unique_ptr<ActivitySource>>{},
       SayToUser);
   ClockWatch clocks;
+  // Whether the user was told that the use is not on the disk yet: once, however many looks
+  // fail, so that the end can say it is after all.
+  bool told = false;
   auto look = [&](bool runs) {
     const ClockStep step = clocks.Step(clock.Read());
     std::optional<std::time_t> active;
@@ -66,21 +69,22 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
       activity.NewLook();
       active = activity.Of(*name, terminals, step.Now);
     }
-    if (!uses->Look(step, runs, active)) problem = uses->Problem();
+    if (uses->Look(step, runs, active)) return true;
+    problem = uses->Problem();
+    return false;
+  };
+  auto lookWhileRunning = [&] {
+    if (look(true) || told) return;
+    SayToUser("the use of " + *name + " is not recorded yet: " + problem);
+    told = true;
   };
 
-  if (uses) look(true);
-  if (!problem.empty()) SayToUser("the use of " + *name + " is not recorded yet: " + problem);
+  if (uses) lookWhileRunning();
   std::optional<int> status;
   while (!(status = run.WaitFor(kBetweenLooks)))
-    if (uses) look(true);
-  const bool hadProblem = !problem.empty();
-  if (uses) {
-    problem.clear();
-    look(false);
-  }
-  if (uses && problem.empty()) {
-    if (hadProblem) SayToUser("the use of " + *name + " is recorded");
+    if (uses) lookWhileRunning();
+  if (uses && look(false)) {
+    if (told) SayToUser("the use of " + *name + " is recorded");
   } else {
     SayToUser("the use of " + *name + " was not recorded: " + problem);
   }
