@@ -17,6 +17,13 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
+std::set<std::string> CommandsOf(const std::vector<WatchedProgram>& programs) {
+  std::set<std::string> commands;
+  for (const WatchedProgram& program : programs)
+    commands.insert(program.Commands.begin(), program.Commands.end());
+  return commands;
+}
+
 void WatchList::Add(std::string_view entry) {
   entry = Trimmed(entry);
   const std::size_t equals = entry.find('=');

@@ -48,16 +48,13 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
     SayToUser("cannot run " + options.Command.front() + ": " + std::strerror(run.ExecError()));
     return run.ExecError() == ENOENT ? 127 : 126;
   }
-  std::optional<std::time_t> idleAfter;
-  if (options.IdleAfterMinutes) idleAfter = *options.IdleAfterMinutes * 60;
+  const std::optional<std::time_t> idleAfter = options.IdleAfterSeconds();
   std::optional<ProgramUses> uses;
   if (root) uses.emplace(*root, *name, idleAfter);
   // The command runs in the recorder's own terminal, so that is where its input shows.
   std::vector<Terminal> terminals;
   if (const auto terminal = ControllingTerminal(::getpid())) terminals.push_back(*terminal);
-  UserActivity activity(
-      idleAfter ? SessionActivitySources() : std::vector<std::unique_ptr<ActivitySource>>{},
-      SayToUser);
+  UserActivity activity(SessionActivitySources(), SayToUser);  // asked only with the idle rule
   ClockWatch clocks;
   // Whether the user was told that the use is not on the disk yet: once, however many looks
   // fail, so that the end can say it is after all.
