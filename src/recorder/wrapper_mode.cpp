@@ -31,7 +31,7 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
   if (!name) {
     if (options.Name)
       return RefuseArguments("\"" + *options.Name +
-                             "\" is not a DOS name: 1 to 8 letters, digits or !#$%&'()-@^_`{}~");
+                             "\" is not a DOS name: " + std::string(kDosNameRule));
     return RefuseArguments("no DOS name can be made of \"" + options.Command.front() +
                            "\": give one with --name");
   }
