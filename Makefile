@@ -24,7 +24,7 @@ run:
 
 build:
 	@scripts/ensure-packages.sh build test
-	@$(CMAKE_CONFIGURE) -B $(BUILD) -DKRONALYX_TESTS=ON >/dev/null
+	@$(CMAKE_CONFIGURE) -B $(BUILD) -DKRONALYX_TESTS=ON -DKRONALYX_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
