@@ -11,7 +11,9 @@ trap 'rm -rf "$build"' EXIT
 cmake --no-warn-unused-cli -S "$source_dir" -B "$build" -G Ninja -DKRONALYX_TESTS=OFF -DKRONALYX_BENCH=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 targets=$(ninja -C "$build" -t targets all | sed 's/:.*//')
-for program in kronalyx kronalyx-write kronalyx_installables; do
+programs=(kronalyx kronalyx_installables)
+for tool in "$source_dir"/tools/*.cpp; do programs+=("$(basename "$tool" .cpp)"); done
+for program in "${programs[@]}"; do
   grep -qx "$program" <<<"$targets" || { echo "no target $program" >&2; exit 1; }
 done
 if unwanted=$(grep -E '(^|/)(unit_tests|e2e_tests|svg_screen_test|screen-pictures|[a-z_]+_(bench|fuzz))$' \
