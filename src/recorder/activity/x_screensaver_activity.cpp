@@ -89,6 +89,8 @@ std::optional<std::time_t> XScreensaverActivity::LastActivity(std::time_t now) {
     else
       Why = std::string("the display ") + display + " gives no idle time";
     X->Free(info);
+  } else {
+    Why = "the X libraries could not allocate the screen saver's answer";
   }
   if (!lost) X->Close(server);  // a broken connection cannot be closed cleanly
   return last;
