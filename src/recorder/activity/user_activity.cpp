@@ -14,8 +14,7 @@ std::optional<std::time_t> UserActivity::Of(const std::string& dosName,
   std::string terminalMissing;
   if (const auto input = LastInput(terminals, terminalMissing)) return input;
   if (const auto session = Session(now)) return session;
-  if (!Told[dosName]) {
-    Told[dosName] = true;
+  if (Told.insert(dosName).second) {
     Say("no activity can be read for " + dosName + " (terminal: " + terminalMissing +
         SessionMissing + "): its uses are recorded whole, as without --idle-after");
   }

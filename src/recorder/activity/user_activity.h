@@ -6,9 +6,9 @@
 
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +36,7 @@ class UserActivity {
   bool SessionRead = false;
   std::optional<std::time_t> SessionActivity;
   std::string SessionMissing;
-  std::map<std::string, bool> Told;  // by data file name
+  std::set<std::string> Told;  // the data file names told what is missing
 };
 
 }  // namespace kx
