@@ -20,7 +20,7 @@ void SayToUser(const std::string& message);
 int RefuseArguments(const std::string& message);
 inline constexpr int kUsageError = 2;
 inline constexpr int kAnotherWatcher = 1;
-inline constexpr int kOwnFailure =
-    125;  // like env and timeout: the recorder, not a command, failed
+// Like env and timeout: the recorder, not a command, failed.
+inline constexpr int kOwnFailure = 125;
 
 }  // namespace kx

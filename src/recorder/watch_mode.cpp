@@ -106,8 +106,7 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   }
   // Stopping the watch is what these are for; any other signal ends it as that signal would.
   if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) return 0;
-  lock.reset();
-  EndBySignal(signal);
+  EndBySignal(signal);  // the lock goes with the process
 }
 
 }  // namespace kx
