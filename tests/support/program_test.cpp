@@ -12,6 +12,7 @@
 #include "dialogs/app_state.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
+#include "support/record_bytes.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -97,12 +98,7 @@ std::filesystem::path ProgramTest::DataDirectory() {
 }
 
 void ProgramTest::AddDataFile(const std::string& name, const std::vector<UsageRecord>& records) {
-  std::string bytes;
-  for (const UsageRecord& r : records) {
-    const UsageRecordBytes b = EncodeUsageRecord(r);
-    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  AddRawDataFile(name, bytes);
+  AddRawDataFile(name, RecordBytes(records));
 }
 
 void ProgramTest::AddRawDataFile(const std::string& name, const std::string& bytes) {

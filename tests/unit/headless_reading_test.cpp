@@ -11,6 +11,7 @@
 #include "dates/date_arith.h"
 #include "platform/drive_c.h"
 #include "support/program_test.h"
+#include "support/record_bytes.h"
 #include "usage/catalogue.h"
 #include "usage/record_reader.h"
 
@@ -20,11 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteRecords(const fs::path& file, const std::vector<UsageRecord>& records) {
-  std::ofstream out(file, std::ios::binary);
-  for (const UsageRecord& r : records) {
-    const UsageRecordBytes b = EncodeUsageRecord(r);
-    out.write(reinterpret_cast<const char*>(b.data()), b.size());
-  }
+  std::ofstream(file, std::ios::binary) << RecordBytes(records);
 }
 
 // 0 when every figure is the reports' own, else the number of the first that is not.

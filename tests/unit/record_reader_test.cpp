@@ -8,6 +8,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
+#include "support/record_bytes.h"
 #include "usage/period_arithmetic.h"
 
 namespace kx::testing {
@@ -15,14 +16,6 @@ namespace {
 
 class UsageFileTest : public ProgramTest {
  protected:
-  std::string Bytes(const std::vector<UsageRecord>& records) {
-    std::string out;
-    for (const UsageRecord& r : records) {
-      const UsageRecordBytes b = EncodeUsageRecord(r);
-      out.append(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-    return out;
-  }
   // Every record of the file, read as a report reads them.
   std::vector<UsageRecord> ReadAll(const std::string& name) {
     UsageFile file = OpenUsageFile(Pc().Drive, name);
@@ -54,7 +47,7 @@ TEST_F(UsageFileTest, RecordCountIsWholeRecordsOnly) {
   AddRawDataFile("EMPTY.KXD", "");
   AddRawDataFile("SHORT.KXD", std::string(11, '\x07'));
   // 25 bytes: two records and a last byte that is never read.
-  AddRawDataFile("TWO.KXD", Bytes({kMidnight, kMorning}) + "\xFF");
+  AddRawDataFile("TWO.KXD", RecordBytes({kMidnight, kMorning}) + "\xFF");
   EXPECT_EQ(OpenUsageFile(Pc().Drive, "EMPTY.KXD").RecordCount(), 0);
   EXPECT_EQ(OpenUsageFile(Pc().Drive, "SHORT.KXD").RecordCount(), 0);
   EXPECT_EQ(ReadAll("TWO.KXD"), (std::vector<UsageRecord>{kMidnight, kMorning}));

@@ -11,6 +11,7 @@
 #include "platform/drive_c.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
+#include "support/record_bytes.h"
 #include "unit/recorder_test_support.h"
 #include "unit/tool_process.h"
 #include "usage/data_file_writer.h"
@@ -35,8 +36,8 @@ class RecorderAppendTest : public ProgramTest {
 
 TEST_F(RecorderAppendTest, CutsATornTailBackBeforeAppending) {
   for (int torn : {0, 1, 11}) {
-    std::string bytes(reinterpret_cast<const char*>(EncodeUsageRecord(First).data()), 12);
-    AddRawDataFile("EDITOR.KXD", bytes + std::string(static_cast<std::size_t>(torn), '\x07'));
+    AddRawDataFile("EDITOR.KXD",
+                   RecordBytes({First}) + std::string(static_cast<std::size_t>(torn), '\x07'));
     AppendUsageRecords(File(), std::span(&Second, 1));
     EXPECT_EQ(fs::file_size(File()), 24u) << torn;
     EXPECT_EQ(RecordsOf(File()), (std::vector<UsageRecord>{First, Second})) << torn;

@@ -7,6 +7,7 @@
 #include "recorder/open_use.h"
 #include "recorder/use_record.h"
 #include "support/program_test.h"
+#include "support/record_bytes.h"
 #include "unit/recorder_test_support.h"
 #include "usage/record_append.h"
 
@@ -71,11 +72,7 @@ TEST_F(RecorderUseTest, ARecordThatVanishedIsAddedAgainAndNeverWrittenOverAnothe
       {"replaced", [&] { ReplaceUsageFile(File(), std::span(&Other, 1)); }, {Other}},
       {"cut", [&] { fs::resize_file(File(), 0); }, {}},
       {"overwritten in place",
-       [&] {
-         const UsageRecordBytes bytes = EncodeUsageRecord(Other);
-         std::ofstream(File(), std::ios::binary)
-             .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-       },
+       [&] { std::ofstream(File(), std::ios::binary) << RecordBytes({Other}); },
        {Other}},
   };
   for (const auto& c : cases) {

@@ -4,20 +4,12 @@
 
 #include "platform/drive_c.h"
 #include "support/program_test.h"
+#include "support/record_bytes.h"
 #include "unit/report_command_run.h"
 #include "usage_report/file_reports.h"
 
 namespace kx::testing {
 namespace {
-
-std::string Bytes(const std::vector<UsageRecord>& records) {
-  std::string bytes;
-  for (const UsageRecord& r : records) {
-    const UsageRecordBytes b = EncodeUsageRecord(r);
-    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  return bytes;
-}
 
 class ReportBadDataTest : public ProgramTest {};
 
@@ -31,17 +23,17 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
     std::string Name, Bytes, Line;
     int Status;
   } cases[] = {
-      {"OLD.KXD", Bytes({good, UsageRecord{}, UsageRecord{}}),
+      {"OLD.KXD", RecordBytes({good, UsageRecord{}, UsageRecord{}}),
        "OLD.KXD: 2 records of 3 left out (a year before 1583)", 1},
-      {"FOLDED.KXD", Bytes({good, folded, lateClock}),
+      {"FOLDED.KXD", RecordBytes({good, folded, lateClock}),
        "FOLDED.KXD: 2 records of 3 with no real date or time, read as the reports read them", 0},
-      {"SHORT.KXD", Bytes({good}) + std::string(13, '\0'),
+      {"SHORT.KXD", RecordBytes({good}) + std::string(13, '\0'),
        "SHORT.KXD: 1 record of 2 left out (a year before 1583); 1 byte after the last whole "
        "record left out (not a whole record)",
        1},
       {"HUGE.KXD", std::string(32767 * 12, '\0'),
        "HUGE.KXD: has 32767 records, more than the 32,766 a report reads; the file is left out", 1},
-      {"LONGEST.KXD", Bytes({good, longest}),
+      {"LONGEST.KXD", RecordBytes({good, longest}),
        "LONGEST.KXD: its time does not fit the reports' 32-bit sum (error 6); the file is left "
        "out",
        1},
