@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "recorder/use_record.h"
+#include "support/scoped_environment.h"
 #include "unit/tool_process.h"
 #include "usage/usage_record.h"
 
@@ -24,22 +25,16 @@ namespace kx::testing {
 class PinnedTimeZone {
  public:
   explicit PinnedTimeZone(const char* zone) {
-    if (const char* tz = std::getenv("TZ")) Saved = tz;
-    ::setenv("TZ", zone, 1);
+    Tz.emplace(ScopedEnvironment::Values{{"TZ", zone}});
     ::tzset();
   }
-  PinnedTimeZone(const PinnedTimeZone&) = delete;
-  PinnedTimeZone& operator=(const PinnedTimeZone&) = delete;
   ~PinnedTimeZone() {
-    if (Saved)
-      ::setenv("TZ", Saved->c_str(), 1);
-    else
-      ::unsetenv("TZ");
+    Tz.reset();  // TZ put back before the zone is read again
     ::tzset();
   }
 
  private:
-  std::optional<std::string> Saved;
+  std::optional<ScopedEnvironment> Tz;
 };
 
 inline std::vector<UsageRecord> RecordsOf(const std::filesystem::path& file) {

@@ -17,37 +17,13 @@
 
 #include "recorder/activity/user_activity.h"
 #include "recorder/activity/x_screensaver_activity.h"
+#include "support/scoped_environment.h"
 #include "unit/recorder_test_support.h"
 
 namespace kx::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// DISPLAY as the test sets it, put back as it was.
-class DisplayVariable {
- public:
-  DisplayVariable() {
-    if (const char* d = std::getenv("DISPLAY")) Saved = d;
-  }
-  DisplayVariable(const DisplayVariable&) = delete;
-  DisplayVariable& operator=(const DisplayVariable&) = delete;
-  ~DisplayVariable() {
-    if (Saved)
-      ::setenv("DISPLAY", Saved->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
-  }
-  void Set(const std::optional<std::string>& value) {
-    if (value)
-      ::setenv("DISPLAY", value->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
-  }
-
- private:
-  std::optional<std::string> Saved;
-};
 
 // An X server of the test's own, on the first free display. -noreset: without it the server
 // starts over whenever its last client leaves, and the recorder, connecting for each reading,
@@ -87,7 +63,7 @@ class VirtualDisplay {
 
 // Each way the source cannot tell says so, and the recorder tells the user once, naming it.
 TEST(RecorderXIdleTest, WhatCannotBeReadIsSaidOnce) {
-  DisplayVariable display;
+  ScopedEnvironment environment;
   const struct {
     std::optional<std::string> Display;
     std::string X11;
@@ -99,7 +75,7 @@ TEST(RecorderXIdleTest, WhatCannotBeReadIsSaidOnce) {
       {":0", "libkronalyx-none.so.6", "X: the X libraries are not installed (libx11-6, libxss1)"},
   };
   for (const auto& c : cases) {
-    display.Set(c.Display);
+    environment.Set("DISPLAY", c.Display);
     std::vector<std::unique_ptr<ActivitySource>> sources;
     sources.push_back(std::make_unique<XScreensaverActivity>(c.X11));
     std::vector<std::string> said;
@@ -116,8 +92,7 @@ TEST(RecorderXIdleTest, WhatCannotBeReadIsSaidOnce) {
 TEST(RecorderXIdleTest, TheIdleTimeOfTheDisplayIsTheLastInputToIt) {
   VirtualDisplay server;
   ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
-  DisplayVariable display;
-  display.Set(server.Name());
+  const ScopedEnvironment display({{"DISPLAY", server.Name()}});
   XScreensaverActivity x;
 
   // Untouched, the display goes idle.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/terminal/repeat_probe.h"
 #include "platform/terminal/terminal_settings.h"
+#include "support/scoped_environment.h"
 
 namespace kx::platform {
 namespace {
@@ -66,34 +68,8 @@ TEST(RepeatProbeTest, TheQueryWritesAGlyphAndRepeatsItBetweenTwoReports) {
             "a\x1b[6n\x1b[1b\x0f\x1b[6n\x1b[c");
 }
 
-// Sets environment variables for one test and puts them back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name.c_str());
-      Saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      if (value.empty())
-        ::unsetenv(name.c_str());
-      else
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : Saved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
-};
-
 struct SettingsRow {
-  std::vector<std::pair<std::string, std::string>> Environment;
+  std::vector<std::pair<std::string, std::string>> Environment;  // "": unset
   ColorMode Colors;
   std::string Charset;
 };
@@ -123,7 +99,9 @@ TEST(TerminalSettingsTest, ColoursAndCharacterSetComeFromTheEnvironmentButNeverR
       for (const auto& entry : environment) given = given || entry.first == name;
       if (!given) environment.emplace_back(name, "");
     }
-    ScopedEnvironment scoped(environment);
+    kx::testing::ScopedEnvironment scoped;
+    for (const auto& [name, value] : environment)
+      scoped.Set(name, value.empty() ? std::nullopt : std::optional(value));
     const TerminalSettings settings = TerminalSettings::FromEnvironment();
     EXPECT_EQ(settings.Renderer.Colors, row.Colors) << row.Environment[0].second;
     EXPECT_EQ(settings.Renderer.Charset, row.Charset) << row.Environment[0].second;
