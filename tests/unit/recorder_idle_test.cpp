@@ -15,23 +15,12 @@ namespace kx::testing {
 namespace {
 
 // The looks are told the time and the user's last activity, minute by minute.
-class RecorderIdleTest : public ProgramTest {
+class RecorderIdleTest : public RecorderTimeTest {
  protected:
-  std::vector<UsageRecord> Records(const std::string& name) {
-    return RecordsOf(DataDirectory() / name);
-  }
-  // 06-01-2000 10:00 UTC, and the minutes (and seconds) after it.
-  static std::time_t At(int minute, int second = 0) { return 959853600 + minute * 60 + second; }
-  static std::string Moment(int minute) {
-    return "06-01-2000 " + std::to_string(10 + minute / 60) + ":" + (minute % 60 < 10 ? "0" : "") +
-           std::to_string(minute % 60);
-  }
   // The machine's clocks at a wall minute: boottime and monotonic as if it had run since then.
   static ClockReading Clocks(std::time_t wall, std::int64_t boot, std::int64_t slept = 0) {
     return {wall * 1000LL, boot * 1000LL - slept * 1000LL, boot * 1000LL};
   }
-
-  PinnedTimeZone Zone{"UTC0"};
 };
 
 TEST_F(RecorderIdleTest, ASilenceEndsTheUseAtTheLastActivityAndActivityBeginsANewOne) {

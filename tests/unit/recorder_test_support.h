@@ -1,6 +1,6 @@
 #pragma once
-// What the recorder tests share: the records of a file, the minute a moment falls in, and
-// finding the processes a child started.
+// What the recorder tests share: the records of a file, the minute a moment falls in, a
+// fixture whose looks are told the time, and finding the processes a child started.
 
 #include <signal.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "recorder/use_record.h"
+#include "support/program_test.h"
 #include "support/scoped_environment.h"
 #include "unit/tool_process.h"
 #include "usage/usage_record.h"
@@ -47,6 +48,22 @@ inline std::vector<UsageRecord> RecordsOf(const std::filesystem::path& file) {
   }
   return records;
 }
+
+// The looks are told the time, minute by minute, in UTC.
+class RecorderTimeTest : public ProgramTest {
+ protected:
+  std::vector<UsageRecord> Records(const std::string& name) {
+    return RecordsOf(DataDirectory() / name);
+  }
+  // 06-01-2000 10:00 UTC, and the minutes (and seconds) after it.
+  static std::time_t At(int minute, int second = 0) { return 959853600 + minute * 60 + second; }
+  static std::string Moment(int minute) {
+    return "06-01-2000 " + std::to_string(10 + minute / 60) + ":" + (minute % 60 < 10 ? "0" : "") +
+           std::to_string(minute % 60);
+  }
+
+  PinnedTimeZone Zone{"UTC0"};
+};
 
 // A number that orders the minutes of local time.
 inline long long StartKey(const UsageRecord& r) {

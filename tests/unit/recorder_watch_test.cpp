@@ -20,19 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The looks are told the time, so the uses can be followed minute by minute.
-class RecorderWatcherTest : public ProgramTest {
+// The uses followed minute by minute, and what the watcher says of them.
+class RecorderWatcherTest : public RecorderTimeTest {
  protected:
-  std::vector<UsageRecord> Records(const std::string& name) {
-    return RecordsOf(DataDirectory() / name);
-  }
-  // 06-01-2000 10:00 UTC, and the minutes after it.
-  static std::time_t At(int minute) { return 959853600 + minute * 60; }
-  static std::string Moment(int minute) {
-    return "06-01-2000 10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute);
-  }
-
-  PinnedTimeZone Zone{"UTC0"};
   std::vector<std::string> Said;
 };
 
