@@ -99,9 +99,12 @@ class RecorderWatchTest : public ProgramTest {
     return Sees(name);
   }
 
-  // Starts a watcher with these arguments and waits until it says it watches, or ends.
-  pid_t StartWatching(std::vector<std::string> args, const std::string& log = "err") {
+  // Starts a watcher with these arguments, through the command before if any, and waits until
+  // it says it watches, or ends.
+  pid_t StartWatching(std::vector<std::string> args, const std::string& log = "err",
+                      std::vector<std::string> before = {}) {
     args.insert(args.begin(), {ToolPath("kronalyx-record").string(), "--interval", "0.1"});
+    args.insert(args.begin(), before.begin(), before.end());
     fs::remove(DriveRoot / log);  // what an earlier watcher said is no sign of this one
     const pid_t watcher = Spawn(args, {{"KRONALYX_DRIVE_C", DriveRoot.string()}},
                                 {"", DriveRoot / "out", DriveRoot / log});
@@ -265,14 +268,7 @@ TEST_F(RecorderWatchTest, EverySignalThatEndsTheWatchRecordsItsOpenUses) {
 // What the watch was started to ignore (nohup: a hang-up) it goes on ignoring.
 TEST_F(RecorderWatchTest, ASignalIgnoredAtTheStartDoesNotEndTheWatch) {
   // nohup starts it with SIGHUP ignored.
-  const pid_t ignoring = Spawn(
-      {"nohup", ToolPath("kronalyx-record").string(), "--interval", "0.1", "--watch", Program},
-      {{"KRONALYX_DRIVE_C", DriveRoot.string()}}, {"", DriveRoot / "out", DriveRoot / "nohup"});
-  Watchers.push_back(ignoring);
-  const auto until = std::chrono::steady_clock::now() + 30s;
-  while (ReadAll(DriveRoot / "nohup").find("watching") == std::string::npos &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(20ms);
+  const pid_t ignoring = StartWatching({"--watch", Program}, "nohup", {"nohup"});
   ::kill(ignoring, SIGHUP);
   Run(Program);  // seen and recorded: the watch goes on
   ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
