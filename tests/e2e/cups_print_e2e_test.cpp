@@ -2,11 +2,9 @@
 // (cups-pdf). Each printout must become a job of its own while the program runs, and the PDF
 // it becomes must read back as the report, page by page.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -16,6 +14,7 @@
 
 #include "pty_session.h"
 #include "todays_printout.h"
+#include "unit/tool_process.h"
 #include "xterm_keys.h"
 
 namespace kx::e2e {
@@ -23,28 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandResult {
-  int Status = -1;
-  std::string Output;
-};
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using kx::testing::ExitCode;
+using kx::testing::RunProgram;
+using kx::testing::ToolRun;
 
 // The pages of a printout as they read back from paper: lines without their CR, a string per
 // page. The empty line at the top of each page leaves no text on it, so it cannot be read
@@ -68,8 +48,7 @@ std::vector<std::string> Pages(const std::string& text) {
 // The text of a PDF. The report is set in 10 characters to the inch, 7.2 points each; told
 // so, pdftotext keeps every blank between the columns.
 std::string PdfText(const fs::path& pdf) {
-  return RunCommand("pdftotext -layout -fixed 7.2 " + Quoted(pdf.string()) + " - 2>/dev/null")
-      .Output;
+  return RunProgram({"pdftotext", "-layout", "-fixed", "7.2", pdf.string(), "-"}, "").Out;
 }
 
 // A data file name no other run shares, so that its PDFs are told apart from any other's.
@@ -84,13 +63,13 @@ std::string UniqueName() {
 class CupsPrintE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const CommandResult queue = RunCommand(std::string(KRONALYX_CUPS_PDF_QUEUE) + " 2>&1");
-    if (queue.Status != 0) {
+    const ToolRun queue = RunProgram({KRONALYX_CUPS_PDF_QUEUE}, "");
+    if (ExitCode(queue.Status) != 0) {
       if (::geteuid() != 0) GTEST_SKIP() << "no CUPS PDF queue, and no root to make one";
-      FAIL() << "the CUPS PDF queue cannot be made ready: " << queue.Output;
+      FAIL() << "the CUPS PDF queue cannot be made ready: " << queue.Err << queue.Out;
     }
     // The directory is the last line; anything before it is what the CUPS tools said.
-    const std::string text = queue.Output.substr(0, queue.Output.find_last_not_of('\n') + 1);
+    const std::string text = queue.Out.substr(0, queue.Out.find_last_not_of('\n') + 1);
     Out = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(Out, error)) Before.insert(entry.path());
