@@ -12,13 +12,18 @@ namespace kx {
 namespace {
 
 bool OnButton(const PointerReading& pointer, int row, int column, int width) {
-  return pointer.Row == row && pointer.Column >= column && pointer.Column < column + width;
+  return Rect{row, column, row, column + width - 1}.Contains(pointer.Row, pointer.Column);
 }
 
 constexpr std::string_view kOk = "< OK >";
 constexpr int kOkRow = 14;
 
 }  // namespace
+
+bool PressedOn(const Rect& button) {
+  const PointerReading again = ReadPointer();
+  return again.Left && button.Contains(again.Row, again.Column);
+}
 
 WindowParams DialogWindow(const Rect& inside, int textForeground) {
   return WindowParams{.Inside = inside,

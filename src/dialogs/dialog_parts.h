@@ -30,6 +30,9 @@ void DrawButtonBar(int row, int left, int right, int column, std::string_view te
 void NextLine(int& row, int column);
 void PressButton(int row, int column, int restForeground, int restBackground, int pressedForeground,
                  int pressedBackground, std::string_view text);
+// True when the pointer, read again, is still on the button with the left button down: the
+// click rule of the buttons that answer at once.
+bool PressedOn(const Rect& button);
 // Returns when Enter is typed or "< OK >" at row 14, column is clicked.
 void WaitForOk(int column);
 

@@ -157,12 +157,6 @@ void BrowsePages(const ViewerList& list) {
   }
 }
 
-// True when the pointer, read again, is still on the button with the left button down.
-bool PressedOn(const Rect& button) {
-  const PointerReading again = ReadPointer();
-  return again.Left && button.Contains(again.Row, again.Column);
-}
-
 void WriteAt(const Rect& place, std::string_view text) { WriteAt(place.Top, place.Left, text); }
 
 }  // namespace

@@ -27,6 +27,12 @@ constexpr std::string_view kUpArrows = "\x18\x18";
 constexpr std::string_view kDownArrows = "\x19\x19";
 constexpr std::string_view kOk = "< OK >";
 
+// The buttons the mouse works: on the help header, and on the about box.
+constexpr Rect kHelpOk{4, 61, 4, 66};
+constexpr Rect kHelpUp{4, 69, 4, 70};
+constexpr Rect kHelpDown{4, 73, 4, 74};
+constexpr Rect kAboutOk{17, 36, 17, 41};
+
 struct PageLine {
   int Row;
   std::string_view Text;
@@ -105,10 +111,6 @@ void DrawMakerLines() {
   WriteAt(22, 4, std::string(22, ' ') + std::string(kMakerTown));
 }
 
-bool OnSpan(const PointerReading& pointer, int row, int first, int last) {
-  return pointer.Row == row && pointer.Column >= first && pointer.Column <= last;
-}
-
 void OpenDialogWindow(int top, int left, int bottom, int right) {
   InitWindows();
   OpenWindow(1, DialogWindow({top, left, bottom, right}, 7));
@@ -147,12 +149,6 @@ void TurnToPage(int page) {
   WriteAt(4, 50, " " + std::to_string(page) + " ");
   DrawHelpPage(page);
   ShowPointer();
-}
-
-// The click rule for a header button: the press must still be on it when read again.
-bool PressedOn(int row, int first, int last) {
-  const PointerReading again = ReadPointer();
-  return again.Left && OnSpan(again, row, first, last);
 }
 
 void DrawAboutText() {
@@ -217,16 +213,16 @@ void DrawHelpPage(int page) {
 Key PollHelpMouse() {
   const PointerReading pointer = ReadPointer();
   const ColorScheme& c = App().Colors;
-  if (OnSpan(pointer, 4, 61, 66)) {
-    if (!PressedOn(4, 61, 66)) return {};
-    PressButton(4, 61, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
+  if (kHelpOk.Contains(pointer.Row, pointer.Column)) {
+    if (!PressedOn(kHelpOk)) return {};
+    PressButton(kHelpOk.Top, kHelpOk.Left, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
     return keys::kEnter;
   }
-  const bool up = OnSpan(pointer, 4, 69, 70);
-  if (up || OnSpan(pointer, 4, 73, 74)) {
-    const int column = up ? 69 : 73;
-    if (!PressedOn(4, column, column + 1)) return {};
-    PressButton(4, column, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
+  const bool up = kHelpUp.Contains(pointer.Row, pointer.Column);
+  if (up || kHelpDown.Contains(pointer.Row, pointer.Column)) {
+    const Rect& arrows = up ? kHelpUp : kHelpDown;
+    if (!PressedOn(arrows)) return {};
+    PressButton(arrows.Top, arrows.Left, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
                 up ? kUpArrows : kDownArrows);
     SetNormalColors();
     return up ? keys::kUp : keys::kDown;
@@ -250,9 +246,9 @@ void ShowAbout() {
 
 Key PollAboutMouse() {
   const PointerReading pointer = ReadPointer();
-  if (!OnSpan(pointer, 17, 36, 41) || !PressedOn(17, 36, 41)) return {};
+  if (!kAboutOk.Contains(pointer.Row, pointer.Column) || !PressedOn(kAboutOk)) return {};
   const ColorScheme& c = App().Colors;
-  PressButton(17, 36, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
+  PressButton(kAboutOk.Top, kAboutOk.Left, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
   return keys::kEnter;
 }
 

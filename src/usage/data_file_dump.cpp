@@ -32,15 +32,12 @@ std::string HexBytes(const std::string& bytes) {
   return text;
 }
 
-// Why the line of a record would not give the record back, "" when it would.
+// Why the line of a record would not give the record back, "" when it would. Asked of the
+// record itself: its line cuts a field of three digits to two, and a year of five to four.
 std::string NotWritableWhy(const UsageRecord& record) {
-  const std::string line = UsageLine(record);
-  try {
-    if (ParseUsageLine(line) == record) return "";
-    return "its year does not fit four digits";
-  } catch (const std::invalid_argument& bad) {
-    return bad.what();
-  }
+  if (std::string problem = UsageRecordProblem(record); !problem.empty()) return problem;
+  if (record.StartYear > 9999 || record.StopYear > 9999) return "its year does not fit four digits";
+  return "";
 }
 
 }  // namespace

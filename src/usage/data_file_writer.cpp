@@ -48,10 +48,8 @@ int DaysInMonth(int month, int year) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-std::string TwoDigits(int value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
+// At least two digits: a field of a record read from a file may have three.
+std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 std::string MomentText(int month, int day, int year, int hour, int minute) {
   return TwoDigits(month) + "-" + TwoDigits(day) + "-" + std::to_string(year) + " " +

@@ -133,10 +133,6 @@ void MoveDown(Chooser& chooser) {
   DrawBar(chooser);
 }
 
-bool OnSpan(const PointerReading& p, int row, int first, int last) {
-  return p.Row == row && p.Column >= first && p.Column <= last;
-}
-
 }  // namespace
 
 void SelectDataFile() {
@@ -199,12 +195,13 @@ ChooserMouse PollChooserMouse() {
   const ColorScheme& c = App().Colors;
   ChooserMouse result;
   const PointerReading first = ReadPointer();
-  if (OnSpan(first, 17, 37, 42)) {
+  if (Rect{17, 37, 17, 42}.Contains(first.Row, first.Column)) {
     if (ReadPointer().Left) {
       PressButton(17, 37, c.Ink, c.Paper, c.Paper, c.Ink, "< OK >");
       result.Button = keys::kEnter;
     }
-  } else if (OnSpan(first, 10, 31, 32) || OnSpan(first, 10, 47, 48)) {
+  } else if (Rect{10, 31, 10, 32}.Contains(first.Row, first.Column) ||
+             Rect{10, 47, 10, 48}.Contains(first.Row, first.Column)) {
     if (ReadPointer().Left) {
       const bool up = first.Column <= 32;
       PressButton(10, up ? 31 : 47, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -80,26 +81,15 @@ class LockedFile {
   }
 };
 
-// Writes all the bytes or gives the errno of the failure.
-int WriteAll(int fd, const std::string& bytes) {
+// Writes all the bytes at offset, or where the descriptor writes when none is given (under
+// O_APPEND, the end of the file); gives the errno of the failure.
+int WriteAll(int fd, std::string_view bytes, std::optional<off_t> offset = std::nullopt) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-// Writes all the bytes at offset, or gives the errno of the failure.
-int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    const char* from = bytes.data() + done;
+    const std::size_t left = bytes.size() - done;
+    const ssize_t n = offset ? ::pwrite(fd, from, left, *offset + static_cast<off_t>(done))
+                             : ::write(fd, from, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     done += static_cast<std::size_t>(n);
@@ -148,13 +138,13 @@ bool RewriteUsageRecord(const fs::path& file, const RecordPlace& place, const Us
   if (got != kUsageRecordBytes || there != EncodeUsageRecord(expected)) return false;
   const UsageRecordBytes bytes = EncodeUsageRecord(replacement);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  int error = WriteAllAt(locked.Fd, text, place.Offset);
+  int error = WriteAll(locked.Fd, text, place.Offset);
   if (error == 0 && ::fdatasync(locked.Fd) != 0) error = errno;
   if (error != 0) {
     // Whatever part was written, the record is put back as it was, so the caller still finds
     // what it wrote last.
     const std::string_view old(reinterpret_cast<const char*>(there.data()), there.size());
-    static_cast<void>(WriteAllAt(locked.Fd, old, place.Offset));
+    static_cast<void>(WriteAll(locked.Fd, old, place.Offset));
     Fail(error, "cannot write", file);
   }
   return true;

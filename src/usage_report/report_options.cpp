@@ -106,6 +106,7 @@ const std::string& ReportHelpText() {
       "  --drive DIR            the directory that is drive C (data in DIR/KRONALYX);\n"
       "                         give it again to merge drives: one row per file name\n"
       "                         (default: $KRONALYX_DRIVE_C, else\n"
+      "                         $XDG_DATA_HOME/kronalyx/C, else\n"
       "                         ~/.local/share/kronalyx/C)\n"
       "Output:\n"
       "  --format text|csv|json aligned columns (default), RFC 4180 CSV or one JSON\n"
@@ -123,8 +124,8 @@ const std::string& ReportHelpText() {
       "Records left out, records with no real date or time, a file that is not a\n"
       "whole number of records and a file that cannot be read are reported on\n"
       "standard error, one line per file. Exit status: 0 when everything was\n"
-      "counted, 1 when the report was printed but something was left out, 2 for a\n"
-      "bad command line.\n";
+      "counted, 1 when the report was printed but something was left out (or it\n"
+      "could not be written), 2 for a bad command line.\n";
   return text;
 }
 

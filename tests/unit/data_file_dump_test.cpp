@@ -55,8 +55,14 @@ TEST_F(DataFileDumpTest, EveryRecordALineWriteTakesBackToTheSameBytes) {
 TEST_F(DataFileDumpTest, RecordsNoLineCanGiveBecomeCommentsThatShowTheirBytes) {
   UsageRecord lateYear = Use("01-02-1997 09:00", "01-02-1997 10:30");
   lateYear.StopYear = 11997;
+  // Lines cut these to 0500 and to 30: the reasons are of the record, not of its line.
+  UsageRecord cutYear = lateYear;
+  cutYear.StopYear = 10500;
+  UsageRecord lateMinute = Use("01-02-1997 09:00", "01-02-1997 10:30");
+  lateMinute.StartMinute = 130;
   AddRawDataFile("EDITOR.KXD", std::string(12, '\0') + std::string(1, '\x07'));
-  AddDataFile("OTHER.KXD", {Use("01-02-1997 09:00", "01-02-1997 10:30"), lateYear});
+  AddDataFile("OTHER.KXD",
+              {Use("01-02-1997 09:00", "01-02-1997 10:30"), lateYear, cutYear, lateMinute});
   DumpResult result;
   EXPECT_EQ(Dump(&result),
             "# record 1 (00 00 00 00 00 00 00 00 00 00 00 00) has no line: 00-00-0 00:00: years "
@@ -69,7 +75,11 @@ TEST_F(DataFileDumpTest, RecordsNoLineCanGiveBecomeCommentsThatShowTheirBytes) {
   EXPECT_EQ(other.str(),
             "01-02-1997 09:00 01-02-1997 10:30\n"
             "# record 2 (CD 07 02 01 00 09 DD 2E 02 01 1E 0A) has no line: its year does not fit "
-            "four digits\n");
+            "four digits\n"
+            "# record 3 (CD 07 02 01 00 09 04 29 02 01 1E 0A) has no line: its year does not fit "
+            "four digits\n"
+            "# record 4 (CD 07 02 01 82 09 CD 07 02 01 1E 0A) has no line: 01-02-1997 09:130: the "
+            "time must be 00:00 to 23:59\n");
 }
 
 TEST_F(DataFileDumpTest, ToolRoundTripsThroughAPipeAndReportsWhatItCannotWrite) {

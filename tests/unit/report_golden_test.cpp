@@ -166,6 +166,39 @@ TEST_F(ReportGoldenTest, JsonRowsAndUsesReadBackByAParser) {
   EXPECT_EQ(uses["total"]["minutes"], 350);
 }
 
+// "all" leaves the ends open that --from and --to do not give: the heading says so, JSON
+// gives null, and the rows take in the uses of every date.
+TEST_F(ReportGoldenTest, OpenEndedPeriodsSayWhichEndIsOpen) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Heading;
+    nlohmann::json Period;
+  } cases[] = {
+      {{}, "Usage over all dates", {{"from", nullptr}, {"to", nullptr}}},
+      {{"--from", "12-01-1996"},
+       "Usage from 12-01-1996 on",
+       {{"from", "1996-12-01"}, {"to", nullptr}}},
+      {{"--to", "1996-12-31"}, "Usage up to 12-31-1996", {{"from", nullptr}, {"to", "1996-12-31"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Heading);
+    std::vector<std::string> args{"--drive", DriveRoot.string(), "--period", "all"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const ReportRun text = RunReport(args);
+    EXPECT_EQ(text.Status, 0);
+    EXPECT_EQ(text.Out.substr(0, text.Out.find('\n')), c.Heading);
+    args.insert(args.end(), {"--format", "json"});
+    EXPECT_EQ(nlohmann::json::parse(RunReport(args).Out)["period"], c.Period);
+  }
+  EXPECT_EQ(RunReport({"--drive", DriveRoot.string(), "--period", "all", "--by", "month",
+                       "--format", "csv"})
+                .Out,
+            "month,EDITOR.KXD,MAIL.KXD,total\r\n"
+            "1996-11,60,0,60\r\n"
+            "1996-12,365,75,440\r\n"
+            "1997-01,0,30,30\r\n");
+}
+
 TEST_F(ReportGoldenTest, NamesLimitTheReportInAnyCase) {
   const ReportRun run = Report({"mail", "--format", "csv"});
   EXPECT_EQ(run.Out,

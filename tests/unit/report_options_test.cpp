@@ -1,5 +1,5 @@
-// kronalyx-report's command line: the options in both forms, its periods, and the usage
-// errors that end it with status 2.
+// kronalyx-report's command line: the options in both forms, its periods, the usage errors
+// that end it with status 2, and a report it cannot write.
 #include "usage_report/report_options.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,24 @@ TEST_F(ReportNamesTest, AnUnknownNameIsAUsageErrorThatNamesIt) {
     EXPECT_NE(run.Err.find("(for \"" + name + "\") in " + DataDirectory().string()),
               std::string::npos)
         << run.Err;
+  }
+}
+
+class ReportOutputTest : public ProgramTest {};
+
+// A full disk or a closed pipe loses the report: the status and standard error say so.
+TEST_F(ReportOutputTest, AReportThatCannotBeWrittenEndsWithStatusOne) {
+  AddDataFile("EDITOR.KXD", {Use("12-02-1996 09:00", "12-02-1996 10:00")});
+  for (const std::string format : {"text", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    std::vector<std::string> args{"--drive", DriveRoot.string(), "--format", format};
+    CommandLine line(args);
+    std::ostream nowhere(nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(
+        RunReportCommand(line.Argc(), line.Argv.data(), DayNumberOf(12, 21, 1996), nowhere, err),
+        1);
+    EXPECT_EQ(err.str(), "kronalyx-report: the report could not be written\n");
   }
 }
 
