@@ -111,8 +111,7 @@ void BM_WatchLookIdleRule(benchmark::State& state) {
   kx::Watcher watcher(
       p.Root, p.Programs, [](const std::string&) {}, 60);
   kx::UserActivity activity(kx::SessionActivitySources(), [](const std::string&) {});
-  std::set<std::string> commands;
-  for (const auto& program : p.Programs) commands.insert(*program.Commands.begin());
+  const std::set<std::string> commands = kx::CommandsOf(p.Programs);
   kx::SystemClock clock;
   kx::ClockWatch clocks;
   std::size_t terminals = 0;
@@ -122,9 +121,7 @@ void BM_WatchLookIdleRule(benchmark::State& state) {
     activity.NewLook();
     terminals = 0;
     watcher.Look(step, look.Names, [&](const kx::WatchedProgram& program) {
-      const auto found = look.Terminals.find(*program.Commands.begin());
-      const std::vector<kx::Terminal> none;
-      const auto& ttys = found == look.Terminals.end() ? none : found->second;
+      const std::vector<kx::Terminal> ttys = look.TerminalsOf(program.Commands);
       terminals += ttys.size();
       return activity.Of(program.DosName, ttys, step.Now);
     });
@@ -140,18 +137,13 @@ BENCHMARK(BM_WatchLookIdleRule)->Unit(benchmark::kMicrosecond);
 void BM_IdleCheckOnly(benchmark::State& state) {
   Processes& p = Running();
   kx::UserActivity activity(kx::SessionActivitySources(), [](const std::string&) {});
-  std::set<std::string> commands;
-  for (const auto& program : p.Programs) commands.insert(*program.Commands.begin());
-  const kx::ProcessLook look = kx::LookAtProcesses(commands);
+  const kx::ProcessLook look = kx::LookAtProcesses(kx::CommandsOf(p.Programs));
   const std::time_t now = std::time(nullptr);
   for (auto _ : state) {
     activity.NewLook();
-    for (const auto& program : p.Programs) {
-      const auto found = look.Terminals.find(*program.Commands.begin());
-      benchmark::DoNotOptimize(activity.Of(
-          program.DosName,
-          found == look.Terminals.end() ? std::vector<kx::Terminal>{} : found->second, now));
-    }
+    for (const auto& program : p.Programs)
+      benchmark::DoNotOptimize(
+          activity.Of(program.DosName, look.TerminalsOf(program.Commands), now));
   }
 }
 BENCHMARK(BM_IdleCheckOnly)->Unit(benchmark::kMicrosecond);

@@ -27,12 +27,6 @@ namespace {
   ::_exit(127);
 }
 
-bool IsIgnored(int signal) {
-  struct sigaction now {};
-  ::sigaction(signal, nullptr, &now);
-  return now.sa_handler == SIG_IGN;
-}
-
 }  // namespace
 
 CommandRun::CommandRun(const std::vector<std::string>& argv) {

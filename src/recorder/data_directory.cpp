@@ -4,15 +4,17 @@
 #include <system_error>
 
 #include "platform/drive_c.h"
+#include "usage/catalogue.h"
 
 namespace kx {
 
 namespace fs = std::filesystem;
 
-fs::path DataDirectoryPath(const fs::path& driveRoot) {
-  const platform::DriveC drive(driveRoot);
+namespace {
+
+fs::path DataDirectoryOn(const platform::DriveC& drive, const fs::path& driveRoot) {
   std::error_code error;
-  if (const auto found = drive.HostPath("C:\\KRONALYX")) {
+  if (const auto found = drive.HostPath(kDataDirectory)) {
     if (!fs::is_directory(*found, error))
       throw std::runtime_error(found->string() + " is not a directory");
     return *found;
@@ -25,10 +27,16 @@ fs::path DataDirectoryPath(const fs::path& driveRoot) {
   return directory;
 }
 
+}  // namespace
+
+fs::path DataDirectoryPath(const fs::path& driveRoot) {
+  return DataDirectoryOn(platform::DriveC(driveRoot), driveRoot);
+}
+
 fs::path UsageFilePath(const fs::path& driveRoot, const std::string& name) {
-  const fs::path directory = DataDirectoryPath(driveRoot);
-  if (const auto found = platform::DriveC(driveRoot).HostPath("C:\\KRONALYX\\" + name + ".KXD"))
-    return *found;
+  const platform::DriveC drive(driveRoot);
+  const fs::path directory = DataDirectoryOn(drive, driveRoot);
+  if (const auto found = drive.HostPath(std::string(kDataDirectory) + name + ".KXD")) return *found;
   return directory / (name + ".KXD");
 }
 

@@ -8,6 +8,9 @@
 
 namespace kx {
 
+// What a DOS name may be, as the user is told it.
+inline constexpr std::string_view kDosNameRule = "1 to 8 letters, digits or !#$%&'()-@^_`{}~";
+
 // The name a program gives, from its path or file name: the base name up to its first dot, in
 // upper case, without the characters DOS does not allow, cut to 8. nullopt when nothing is left.
 std::optional<std::string> DosNameForProgram(std::string_view program);

@@ -14,13 +14,16 @@ std::vector<int> EndingSignals() {
   return signals;
 }
 
+bool IsIgnored(int signal) {
+  struct sigaction now {};
+  ::sigaction(signal, nullptr, &now);
+  return now.sa_handler == SIG_IGN;
+}
+
 std::vector<int> EndingSignalsNotIgnored() {
   std::vector<int> signals;
-  for (int s : EndingSignals()) {
-    struct sigaction now {};
-    ::sigaction(s, nullptr, &now);
-    if (now.sa_handler != SIG_IGN) signals.push_back(s);
-  }
+  for (int s : EndingSignals())
+    if (!IsIgnored(s)) signals.push_back(s);
   return signals;
 }
 

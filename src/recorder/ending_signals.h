@@ -12,6 +12,9 @@ namespace kx {
 // signals.
 std::vector<int> EndingSignals();
 
+// Whether this process ignores the signal (SIG_IGN), as it was started or has set it since.
+bool IsIgnored(int signal);
+
 // Those of them that this process was not started with ignored: what nohup or a background job
 // told it to ignore stays ignored, for it and for a command it runs.
 std::vector<int> EndingSignalsNotIgnored();

@@ -9,10 +9,10 @@
 namespace kx {
 
 OpenUse::OpenUse(std::filesystem::path driveRoot, std::string dosName, std::time_t start)
-    : DriveRoot(std::move(driveRoot)), Name(std::move(dosName)), Start(start) {}
+    : DriveRoot(std::move(driveRoot)), Name(std::move(dosName)), StartTime(start) {}
 
 bool OpenUse::Checkpoint(std::time_t now) {
-  const UsageRecord record = UseRecord(Start, Stop.value_or(now));
+  const UsageRecord record = UseRecord(StartTime, Stop.value_or(now));
   if (const std::string problem = UsageRecordProblem(record); !problem.empty()) {
     // A record a reader could not rely on is never written.
     LastProblem = "the clock gives a time that cannot be recorded (" + problem + ")";

@@ -27,6 +27,7 @@ class OpenUse {
   // Ends the use at stop: from then on Checkpoint writes that stop whatever time it is given.
   bool End(std::time_t stop);
 
+  std::time_t Start() const { return StartTime; }
   bool Ended() const { return Stop.has_value(); }
   const std::string& DosName() const { return Name; }
   const std::string& Problem() const { return LastProblem; }
@@ -34,7 +35,7 @@ class OpenUse {
  private:
   std::filesystem::path DriveRoot;
   std::string Name;
-  std::time_t Start;
+  std::time_t StartTime;
   std::optional<std::time_t> Stop;
   struct OnDisk {
     std::filesystem::path File;

@@ -54,6 +54,14 @@ std::set<std::string> RunningProgramNames(const fs::path& proc) {
   return LookAtProcesses({}, proc).Names;
 }
 
+std::vector<Terminal> ProcessLook::TerminalsOf(const std::set<std::string>& commands) const {
+  std::vector<Terminal> terminals;
+  for (const std::string& c : commands)
+    if (const auto found = Terminals.find(c); found != Terminals.end())
+      terminals.insert(terminals.end(), found->second.begin(), found->second.end());
+  return terminals;
+}
+
 ProcessLook LookAtProcesses(const std::set<std::string>& terminalsOf, const fs::path& proc) {
   ProcessLook look;
   const uid_t self = ::geteuid();

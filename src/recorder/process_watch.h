@@ -20,6 +20,9 @@ struct ProcessLook {
   std::set<std::string> Names;  // as RunningProgramNames gives them
   // The controlling terminals of the processes that go by the names asked for, by name.
   std::map<std::string, std::vector<Terminal>> Terminals;
+
+  // The terminals of the processes going by any of commands, of those asked for.
+  std::vector<Terminal> TerminalsOf(const std::set<std::string>& commands) const;
 };
 
 // One walk through /proc: the names, and the terminals of the processes going by any of

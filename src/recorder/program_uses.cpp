@@ -33,12 +33,12 @@ bool ProgramUses::Look(const ClockStep& clock, bool runs, std::optional<std::tim
         start = active;  // activity came back
       if (start) {
         Open.emplace(DriveRoot, Name, *start);
-        OpenStart = *start;
         PausedAt.reset();
       }
     }
     if (Open && ruled) {
-      const std::time_t last = std::max(OpenStart, active);
+      // Activity before a use's start counts as at its start.
+      const std::time_t last = std::max(Open->Start(), active);
       if (now - last >= *IdleAfter) {
         Close(last);
         PausedAt = last;
@@ -58,13 +58,13 @@ bool ProgramUses::Look(const ClockStep& clock, bool runs, std::optional<std::tim
 
 void ProgramUses::Close(std::time_t stop) {
   // A clock set back by less than a jump still never stops a use before its start.
-  Open->End(std::max(stop, OpenStart));
+  Open->End(std::max(stop, Open->Start()));
   Unwritten.push_back(std::move(*Open));
   Open.reset();
 }
 
 bool ProgramUses::Keep(OpenUse& use, std::time_t now) {
-  if (use.Checkpoint(std::max(now, OpenStart))) return true;
+  if (use.Checkpoint(std::max(now, use.Start()))) return true;
   LastProblem = use.Problem();
   return false;
 }

@@ -42,7 +42,6 @@ class ProgramUses {
   std::string Name;
   std::optional<std::time_t> IdleAfter;
   std::optional<OpenUse> Open;
-  std::time_t OpenStart = 0;  // activity before a use's start counts as at its start
   // While the program runs without a use: since when, so that only later activity resumes it.
   std::optional<std::time_t> PausedAt;
   std::vector<OpenUse> Unwritten;  // ended, but not yet on the disk

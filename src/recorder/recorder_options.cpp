@@ -4,12 +4,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+
+#include "recorder/dos_name.h"
 
 namespace kx {
 
 namespace {
 
-constexpr std::string_view kHelp =
+// The text of --help, in two halves around kDosNameRule.
+constexpr std::string_view kHelpBeforeRule =
     "usage: kronalyx-record [--idle-after MINUTES] [--name NAME] [--] COMMAND [ARGUMENT...]\n"
     "       kronalyx-record [--idle-after MINUTES] [--interval SECONDS]\n"
     "                       --watch [NAME=]PROGRAM[,...] [--watch-file FILE]\n"
@@ -28,8 +32,9 @@ constexpr std::string_view kHelp =
     "A program that runs for less than the interval between looks (a compiler run, say) is\n"
     "missed: record those through the wrapper instead, e.g. alias cc='kronalyx-record -- cc'.\n"
     "\n"
-    "  -n, --name NAME          the data file NAME.KXD: 1 to 8 letters, digits or "
-    "!#$%&'()-@^_`{}~\n"
+    "  -n, --name NAME          the data file NAME.KXD: ";
+constexpr std::string_view kHelpAfterRule =
+    "\n"
     "  -w, --watch LIST         programs to watch, separated by commas: PROGRAM or NAME=PROGRAM\n"
     "  -f, --watch-file FILE    programs to watch, one PROGRAM or NAME=PROGRAM a line;\n"
     "                           blank lines and lines starting with # are skipped\n"
@@ -140,6 +145,10 @@ RecorderOptions ParseRecorderOptions(int argc, char* const* argv) {
   return options;
 }
 
-std::string_view RecorderHelp() { return kHelp; }
+std::string_view RecorderHelp() {
+  static const std::string help =
+      std::string(kHelpBeforeRule) + std::string(kDosNameRule) + std::string(kHelpAfterRule);
+  return help;
+}
 
 }  // namespace kx

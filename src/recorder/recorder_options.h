@@ -2,6 +2,7 @@
 // The recorder's command line: wrapper mode (a command and its own arguments), watch mode
 // (the programs to watch), or a request for help or the version.
 
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,12 @@ struct RecorderOptions {
   double IntervalSeconds = 1.0;         // watch mode: between two looks
   std::optional<int> IdleAfterMinutes;  // both modes: inactivity that ends a use
   std::vector<std::string> Command;     // wrapper mode: the command and its arguments
+
+  // The idle rule in the seconds the uses count in; nullopt: no rule.
+  std::optional<std::time_t> IdleAfterSeconds() const {
+    if (!IdleAfterMinutes) return std::nullopt;
+    return static_cast<std::time_t>(*IdleAfterMinutes) * 60;
+  }
 };
 
 // Arguments that make no sense; what() says why.

@@ -17,6 +17,13 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
+std::set<std::string> CommandsOf(const std::vector<WatchedProgram>& programs) {
+  std::set<std::string> commands;
+  for (const WatchedProgram& program : programs)
+    commands.insert(program.Commands.begin(), program.Commands.end());
+  return commands;
+}
+
 void WatchList::Add(std::string_view entry) {
   entry = Trimmed(entry);
   const std::size_t equals = entry.find('=');
@@ -28,8 +35,7 @@ void WatchList::Add(std::string_view entry) {
     throw WatchListError("a program is watched by its name, not a path: " + command);
   const auto dosName = named ? DosNameAsGiven(name) : DosNameForProgram(command);
   if (!dosName && named)
-    throw WatchListError("\"" + name +
-                         "\" is not a DOS name: 1 to 8 letters, digits or !#$%&'()-@^_`{}~");
+    throw WatchListError("\"" + name + "\" is not a DOS name: " + std::string(kDosNameRule));
   if (!dosName)
     throw WatchListError("no DOS name can be made of \"" + command +
                          "\": give one as NAME=" + command);

@@ -21,6 +21,9 @@ struct WatchedProgram {
   friend bool operator==(const WatchedProgram&, const WatchedProgram&) = default;
 };
 
+// Every command of the programs.
+std::set<std::string> CommandsOf(const std::vector<WatchedProgram>& programs);
+
 // An entry or a list that cannot be watched; what() says why.
 class WatchListError : public std::runtime_error {
  public:

@@ -75,8 +75,7 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   for (int s : EndingSignalsNotIgnored()) sigaddset(&ending, s);
   ::sigprocmask(SIG_BLOCK, &ending, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
-  std::optional<std::time_t> idleAfter;
-  if (options.IdleAfterMinutes) idleAfter = *options.IdleAfterMinutes * 60;
+  const std::optional<std::time_t> idleAfter = options.IdleAfterSeconds();
   SayToUser("watching " + watched +
             (idleAfter ? "; a use ends after " + std::to_string(*options.IdleAfterMinutes) +
                              " minutes without activity"
@@ -86,29 +85,19 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
                           static_cast<long>((options.IntervalSeconds - whole) * 1e9)};
 
   Watcher watcher(root, programs, SayToUser, idleAfter);
-  UserActivity activity(
-      idleAfter ? SessionActivitySources() : std::vector<std::unique_ptr<ActivitySource>>{},
-      SayToUser);
-  std::set<std::string> commands;  // whose terminals tell their activity
-  for (const WatchedProgram& program : programs)
-    commands.insert(program.Commands.begin(), program.Commands.end());
+  // Without the idle rule the watcher asks for no activity, so no terminal is read.
+  UserActivity activity(SessionActivitySources(), SayToUser);
+  const std::set<std::string> terminalsOf =
+      idleAfter ? CommandsOf(programs) : std::set<std::string>{};
   ClockWatch clocks;
   int signal = 0;
   while (signal <= 0) {
     const ClockStep step = clocks.Step(clock.Read());
-    if (idleAfter) {
-      const ProcessLook look = LookAtProcesses(commands);
-      activity.NewLook();
-      watcher.Look(step, look.Names, [&](const WatchedProgram& program) {
-        std::vector<Terminal> terminals;
-        for (const std::string& c : program.Commands)
-          if (const auto found = look.Terminals.find(c); found != look.Terminals.end())
-            terminals.insert(terminals.end(), found->second.begin(), found->second.end());
-        return activity.Of(program.DosName, terminals, step.Now);
-      });
-    } else {
-      watcher.Look(step, RunningProgramNames(), {});
-    }
+    const ProcessLook look = LookAtProcesses(terminalsOf);
+    activity.NewLook();
+    watcher.Look(step, look.Names, [&](const WatchedProgram& program) {
+      return activity.Of(program.DosName, look.TerminalsOf(program.Commands), step.Now);
+    });
     signal = ::sigtimedwait(&ending, nullptr, &interval);
   }
   if (!watcher.Finish(clocks.Step(clock.Read()))) {

@@ -31,7 +31,7 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
   if (!name) {
     if (options.Name)
       return RefuseArguments("\"" + *options.Name +
-                             "\" is not a DOS name: 1 to 8 letters, digits or !#$%&'()-@^_`{}~");
+                             "\" is not a DOS name: " + std::string(kDosNameRule));
     return RefuseArguments("no DOS name can be made of \"" + options.Command.front() +
                            "\": give one with --name");
   }
@@ -48,17 +48,17 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
     SayToUser("cannot run " + options.Command.front() + ": " + std::strerror(run.ExecError()));
     return run.ExecError() == ENOENT ? 127 : 126;
   }
-  std::optional<std::time_t> idleAfter;
-  if (options.IdleAfterMinutes) idleAfter = *options.IdleAfterMinutes * 60;
+  const std::optional<std::time_t> idleAfter = options.IdleAfterSeconds();
   std::optional<ProgramUses> uses;
   if (root) uses.emplace(*root, *name, idleAfter);
   // The command runs in the recorder's own terminal, so that is where its input shows.
   std::vector<Terminal> terminals;
   if (const auto terminal = ControllingTerminal(::getpid())) terminals.push_back(*terminal);
-  UserActivity activity(
-      idleAfter ? SessionActivitySources() : std::vector<std::unique_ptr<ActivitySource>>{},
-      SayToUser);
+  UserActivity activity(SessionActivitySources(), SayToUser);  // asked only with the idle rule
   ClockWatch clocks;
+  // Whether the user was told that the use is not on the disk yet: once, however many looks
+  // fail, so that the end can say it is after all.
+  bool told = false;
   auto look = [&](bool runs) {
     const ClockStep step = clocks.Step(clock.Read());
     std::optional<std::time_t> active;
@@ -66,21 +66,22 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
       activity.NewLook();
       active = activity.Of(*name, terminals, step.Now);
     }
-    if (!uses->Look(step, runs, active)) problem = uses->Problem();
+    if (uses->Look(step, runs, active)) return true;
+    problem = uses->Problem();
+    return false;
+  };
+  auto lookWhileRunning = [&] {
+    if (look(true) || told) return;
+    SayToUser("the use of " + *name + " is not recorded yet: " + problem);
+    told = true;
   };
 
-  if (uses) look(true);
-  if (!problem.empty()) SayToUser("the use of " + *name + " is not recorded yet: " + problem);
+  if (uses) lookWhileRunning();
   std::optional<int> status;
   while (!(status = run.WaitFor(kBetweenLooks)))
-    if (uses) look(true);
-  const bool hadProblem = !problem.empty();
-  if (uses) {
-    problem.clear();
-    look(false);
-  }
-  if (uses && problem.empty()) {
-    if (hadProblem) SayToUser("the use of " + *name + " is recorded");
+    if (uses) lookWhileRunning();
+  if (uses && look(false)) {
+    if (told) SayToUser("the use of " + *name + " is recorded");
   } else {
     SayToUser("the use of " + *name + " was not recorded: " + problem);
   }

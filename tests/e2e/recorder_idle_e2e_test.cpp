@@ -1,6 +1,7 @@
 // The recorder in wrapper mode on a pseudo-terminal, with --idle-after: what is typed reaches
 // the command, the terminal's access time moves, and a silence ends the use at the last input.
-// The recorder's clock is moved by the test, so a silence of minutes takes a moment.
+// The recorder's clock is moved by the test, so a silence of minutes takes a moment, and so
+// does a new minute to write while the data directory is in the way.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -105,6 +106,26 @@ TEST_F(RecorderIdleE2eTest, ASilenceEndsTheUseAtTheLastInputAndInputBeginsANewOn
   EXPECT_LE(StopKey(records[1]), MinuteKey(after));
   // The terminal could be read: nothing was said about a missing source.
   EXPECT_EQ(Session.Screen().find("no activity"), std::string::npos) << Session.Screen();
+}
+
+// Writing that fails once the use is on the disk is told while the command runs, and the end
+// says the use was recorded after all.
+TEST_F(RecorderIdleE2eTest, AWriteThatFailsPartWayIsToldAndTheEndSaysItPassed) {
+  Session.Start({{"KRONALYX_TEST_CLOCK", Clock.string()}}, 25, 80, KRONALYX_RECORD_TEST_CLOCK,
+                {"--name", "KEPT", "--", "sh", "-c", "read line"});
+  Started = true;
+  const fs::path data = Session.DriveC() / "KRONALYX";
+  ASSERT_TRUE(testing::WaitForSize(data / "KEPT.KXD", 12));
+  fs::remove_all(data);
+  std::ofstream(data) << "";  // a file where the data directory goes
+  MoveClock(120);             // a new minute, which the recorder must write
+  ASSERT_TRUE(Session.WaitForText("the use of KEPT is not recorded yet")) << Session.Screen();
+  fs::remove(data);
+  Session.Send("\n");
+  ASSERT_EQ(Session.WaitExit(std::chrono::seconds(30)), 0);
+  EXPECT_NE(Session.Screen().find("the use of KEPT is recorded"), std::string::npos)
+      << Session.Screen();
+  EXPECT_EQ(RecordsOf(data / "KEPT.KXD").size(), 1u);
 }
 
 }  // namespace

@@ -149,6 +149,22 @@ TEST_F(RecorderWrapperTest, TheCommandRunsAndItsStatusStandsWhenTheUseCannotBeRe
   EXPECT_FALSE(fs::exists(outside));
 }
 
+// A failure that passes is told once, however many looks meet it, and the end says the use
+// was recorded after all.
+TEST_F(RecorderWrapperTest, AFailureThatPassesIsToldOnceAndTheUseIsRecorded) {
+  const fs::path blocker = DriveRoot / "KRONALYX";  // a file where the data directory goes
+  std::ofstream(blocker) << "";
+  const ToolRun run =
+      Record({"--name", "MENDED", "--", "sh", "-c", "sleep 2; rm \"$0\"", blocker.string()});
+  EXPECT_EQ(ExitCode(run.Status), 0) << run.Err;
+  const std::string yet = "the use of MENDED is not recorded yet";
+  const std::size_t told = run.Err.find(yet);
+  ASSERT_NE(told, std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find(yet, told + 1), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("the use of MENDED is recorded", told), std::string::npos) << run.Err;
+  EXPECT_EQ(RecordsOf(FileOf("MENDED.KXD")).size(), 1u);
+}
+
 TEST_F(RecorderWrapperTest, AUseInProgressSurvivesKillingTheRecorder) {
   const std::time_t before = std::time(nullptr);
   const pid_t recorder = StartRecording({"--name", "SLEEPER", "--", "sleep", "60"});
