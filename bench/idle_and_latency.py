@@ -173,6 +173,9 @@ def latency():
             samples.append((time.monotonic() - sent) * 1000)
         program.drain(0.05)
     program.end()
+    if not samples:
+        print("Keystroke-to-screen latency: no key was answered within 2 s")
+        return
     print(f"Keystroke-to-screen latency over {len(samples)} keys: "
           f"median {statistics.median(samples):.2f} ms, max {max(samples):.2f} ms")
 
@@ -240,17 +243,22 @@ def ctrl_c_while_printing():
     program.drain(0.3)  # well inside the blocked write
     os.write(program.fd, b"\x03")
     sent = time.monotonic()
+    pid = 0
     while time.monotonic() - sent < 40:
         pid, status = os.waitpid(program.pid, os.WNOHANG)
         if pid:
             break
         program.drain(0.001)
     took = (time.monotonic() - sent) * 1000
-    how = (f"signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status)
-           else f"exit {os.WEXITSTATUS(status)}")
-    print(f"Ctrl+C while a printer write blocks: ended after {took:.1f} ms ({how})")
+    if pid:
+        how = (f"signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status)
+               else f"exit {os.WEXITSTATUS(status)}")
+        print(f"Ctrl+C while a printer write blocks: ended after {took:.1f} ms ({how})")
+        os.close(program.fd)
+    else:
+        print(f"Ctrl+C while a printer write blocks: still running after {took:.0f} ms; killed")
+        program.end()
     os.close(reader)
-    os.close(program.fd)
 
 
 def main():

@@ -88,17 +88,13 @@ kx::platform::RendererOptions XtermOptions(bool repeat = true) {
 }
 
 // Ours: bytes of the frames that turn screen `from` into each of `to` in turn (nullptr: the
-// first of them is a first frame). Dumped to `dump` when one is given.
-std::size_t OurBytes(const ScreenMemory* from, const std::vector<ScreenMemory>& to, bool repeat,
-                     std::FILE* dump = nullptr) {
+// first of them is a first frame).
+std::size_t OurBytes(const ScreenMemory* from, const std::vector<ScreenMemory>& to, bool repeat) {
   std::size_t bytes = 0;
-  kx::platform::ScreenRenderer renderer(XtermOptions(repeat), [&](std::string_view out) {
-    bytes += out.size();
-    if (dump) std::fwrite(out.data(), 1, out.size(), dump);
-  });
+  kx::platform::ScreenRenderer renderer(XtermOptions(repeat),
+                                        [&](std::string_view out) { bytes += out.size(); });
   if (from) renderer.Render(*from);
   bytes = 0;
-  if (dump) std::fputs("\n==== ours\n", dump);
   for (const ScreenMemory& screen : to) renderer.Render(screen);
   return bytes;
 }

@@ -1,16 +1,13 @@
 // The reader and the three reports over arbitrary file bytes and periods: whatever a data
 // file holds, no report may crash, hang or end the program.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "fuzz_drive.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted/scripted_machine.h"
@@ -23,28 +20,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path& Drive() {
-  static const fs::path root = [] {
-    const fs::path dir =
-        fs::temp_directory_path() / ("kronalyx-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "KRONALYX");
-    return dir;
-  }();
-  return root;
-}
-
-// A day of the period: 1583 to about 2120, picked by two bytes.
+// A day of the period, picked by two bytes.
 std::string PeriodDate(const std::uint8_t* bytes) {
-  const int offset = (bytes[0] | bytes[1] << 8) * 3;
-  return kx::Julian2Date(2299239 + offset);
+  return kx::Julian2Date(kx::fuzz::DayOf(bytes));
 }
 
 // Runs one report on a machine of its own, so keys one report left are not fed to the next.
 template <class Report>
 void RunQuietly(Report report) {
-  kx::platform::ScriptedMachine machine(Drive());
+  kx::platform::ScriptedMachine machine(kx::fuzz::Drive());
   kx::UsePc(machine);
   // Keys for whatever comes up: paging, then Escape for a device-error box, Enter to leave.
   machine.Keys({std::string{'\0', 'Q'}, std::string{'\0', 'P'}, std::string{'\0', 'H'}, "\x1b",
@@ -69,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kx::App().SelectedFile = "FUZZ.KXD";
   kx::App().StartDate = PeriodDate(data);
   kx::App().EndDate = PeriodDate(data + 2);
-  {
-    std::ofstream out(Drive() / "KRONALYX" / "FUZZ.KXD", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + 4), static_cast<std::streamsize>(size - 4));
-  }
+  kx::fuzz::WriteDataFile(data, size, 4);
   RunQuietly([] { kx::ShowSimpleTotal(kx::ChosenReport(kx::App())); });
   RunQuietly([] { kx::ShowDetailedReport(kx::ChosenReport(kx::App())); });
   RunQuietly([] { kx::PrintReport(kx::ChosenReport(kx::App())); });

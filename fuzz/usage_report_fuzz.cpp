@@ -1,36 +1,15 @@
 // kronalyx-report over arbitrary file bytes, periods, reports and formats: whatever a data
 // file holds, the command may neither crash nor hang, and it ends with status 0 or 1.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dates/date_arith.h"
+#include "fuzz_drive.h"
 #include "usage_report/report_command.h"
-
-namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path& Drive() {
-  static const fs::path root = [] {
-    const fs::path dir =
-        fs::temp_directory_path() / ("kronalyx-report-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "KRONALYX");
-    return dir;
-  }();
-  return root;
-}
-
-int TwoBytes(const std::uint8_t* bytes) { return bytes[0] | bytes[1] << 8; }
-
-}  // namespace
 
 // The first byte picks the report (bits 0-2), the format (bits 3-4) and whether the period is
 // all (bit 5); the next four give the period: its first day from 1583 to about 2120, three days
@@ -39,11 +18,8 @@ int TwoBytes(const std::uint8_t* bytes) { return bytes[0] | bytes[1] << 8; }
 // of at most 1,024 days, so that a run's time is the harness's, not the size of the answer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
-  {
-    std::ofstream out(Drive() / "KRONALYX" / "FUZZ.KXD", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + 5), static_cast<std::streamsize>(size - 5));
-  }
-  std::vector<std::string> args{"kronalyx-report", "--drive", Drive().string()};
+  kx::fuzz::WriteDataFile(data, size, 5);
+  std::vector<std::string> args{"kronalyx-report", "--drive", kx::fuzz::Drive().string()};
   static const char* const kReports[][2] = {
       {"--by", "day"}, {"--by", "week"}, {"--by", "month"}, {"--uses", ""}, {"", ""}};
   for (const char* arg : kReports[(data[0] & 7) % 5])
@@ -51,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const kFormats[] = {"text", "csv", "json", "text"};
   args.insert(args.end(), {"--format", kFormats[data[0] >> 3 & 3]});
   const bool rows = (data[0] & 7) % 5 < 3;
-  const kx::DayNumber first = 2299239 + TwoBytes(data + 1) * 3;
-  const kx::DayNumber last = first + TwoBytes(data + 3) % (rows ? 1024 : 65536);
+  const kx::DayNumber first = kx::fuzz::DayOf(data + 1);
+  const kx::DayNumber last = first + kx::fuzz::TwoBytes(data + 3) % (rows ? 1024 : 65536);
   if (data[0] & 32 && !rows)
     args.insert(args.end(), {"--period", "all"});
   else

@@ -22,6 +22,7 @@
 #include "platform/scripted/scripted_machine.h"
 #include "shell/startup.h"
 #include "svg_screen.h"
+#include "toolkit/key.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
@@ -32,10 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using kx::platform::ScriptedMachine;
 
-std::string Extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-std::string FunctionKey(int n) { return Extended(58 + n); }
-const std::string kDown = Extended(80);
-const std::string kEnter = "\r";
+namespace keys = kx::keys;
+using kx::Key;
 
 // A month of uses of three programs, ending on the day the pictures are taken.
 constexpr std::string_view kToday = "03-14-1997";
@@ -65,16 +64,18 @@ const std::vector<std::pair<std::string, std::string>> kDataFiles = {
 };
 
 // Alt held while a letter is typed, as a PC reports Alt+letter.
-void AltLetter(ScriptedMachine& m, int scanCode) {
+void AltLetter(ScriptedMachine& m, Key letter) {
   m.AltDown();
-  m.Key(Extended(scanCode));
+  m.Key(letter.Keystroke());
   m.AltDown();
   m.AltUp();
 }
-constexpr int kAltR = 19;
+constexpr Key kAltR = Key::Extended(19);
 
 // F4, then the second name of the list (EDITOR.KXD).
-void ChooseEditor(ScriptedMachine& m) { m.Keys({FunctionKey(4), kDown, kEnter}); }
+void ChooseEditor(ScriptedMachine& m) {
+  m.Keys({keys::FunctionKey(4).Keystroke(), keys::kDown.Keystroke(), keys::kEnter.Keystroke()});
+}
 
 struct Picture {
   std::string Name;   // the file is Name.svg
@@ -88,17 +89,17 @@ const std::vector<Picture> kPictures = {
      [](ScriptedMachine& m) {
        ChooseEditor(m);
        AltLetter(m, kAltR);
-       m.Key(kDown);
+       m.Key(keys::kDown.Keystroke());
      }},
     {"calendar", "Kronalyx: choosing the start date of the period on the calendar",
      [](ScriptedMachine& m) {
        ChooseEditor(m);
-       m.Key(FunctionKey(2));
+       m.Key(keys::FunctionKey(2).Keystroke());
      }},
     {"detailed-report", "Kronalyx: the detailed report, every use of the period",
      [](ScriptedMachine& m) {
        ChooseEditor(m);
-       m.Key(FunctionKey(8));
+       m.Key(keys::FunctionKey(8).Keystroke());
      }},
 };
 

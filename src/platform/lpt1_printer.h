@@ -42,8 +42,9 @@ class Lpt1Printer {
 
   // How long a printer may take no bytes before it counts as not ready.
   std::chrono::milliseconds ReadyTimeout{30000};
-  // Called every few milliseconds while a write waits for the printer; may throw to end the
-  // wait (a signal that ends the program must not wait for the printer).
+  // Called every few milliseconds while a write waits for the printer, and while the end of a
+  // printout waits for its command to exit; may throw to end the wait (a signal that ends the
+  // program must not wait for the printer).
   std::function<void()> WhileWaiting;
 
   struct Channel;  // the open host end; defined with the implementation

@@ -11,8 +11,7 @@ namespace kx::usage_report {
 std::vector<ProgramData> ListPrograms(std::vector<platform::DriveC>& drives) {
   std::map<std::string, ProgramData> byName;
   for (platform::DriveC& drive : drives) {
-    for (std::string name = drive.FindFirst(kDataFilePattern); !name.empty();
-         name = drive.FindNext()) {
+    for (const std::string& name : ListDataFiles(drive)) {
       ProgramData& program = byName[name];
       program.Name = name;
       program.Files.push_back({&drive, name});

@@ -21,7 +21,8 @@ struct ProgramData {
   std::vector<ProgramFile> Files;  // in the order of the drives
 };
 
-// Every data file of the drives, one program per name, sorted by name.
+// Every data file of the drives (at most 32,767 a drive, as the program lists them), one
+// program per name, sorted by name.
 std::vector<ProgramData> ListPrograms(std::vector<platform::DriveC>& drives);
 
 // The data file a name on the command line means: EDITOR and editor.kxd are EDITOR.KXD.

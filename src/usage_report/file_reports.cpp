@@ -29,8 +29,10 @@ std::string FailureText(const FileProblems& p) {
       return "cannot be read: permission denied (error 70)";
     case error_code::kOutOfMemory:
       return "cannot be read: out of memory (error 7)";
+    case error_code::kDeviceIoError:
+      return "cannot be read: device I/O error (error 57)";
     default:
-      return "cannot be read: device I/O error (error " + std::to_string(*p.Failure) + ")";
+      return "cannot be read (error " + std::to_string(*p.Failure) + ")";
   }
 }
 

@@ -1,7 +1,6 @@
 #include "usage_report/period_split.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <set>
 
@@ -32,12 +31,11 @@ Bucket BucketOf(DayNumber day, SplitUnit unit) {
 
 class SplitTotals {
  public:
+  // An open end's day lies far past any moment a record can give: it needs no case of its own.
   SplitTotals(const RequestedPeriod& period, SplitUnit unit)
       : Unit(unit),
-        From(period.OpenStart ? std::numeric_limits<std::int64_t>::min()
-                              : std::int64_t{period.First} * kMinutesPerDay),
-        Until(period.OpenEnd ? std::numeric_limits<std::int64_t>::max()
-                             : (std::int64_t{period.Last} + 1) * kMinutesPerDay) {}
+        From(std::int64_t{period.First} * kMinutesPerDay),
+        Until((std::int64_t{period.Last} + 1) * kMinutesPerDay) {}
 
   void Take(const UsageRecord& record, const RecordDayNumbers& days) {
     const UseSpan span = SpanOf(record, days);

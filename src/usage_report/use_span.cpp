@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "usage/report_texts.h"
 #include "usage_report/calendar_units.h"
 
 namespace kx::usage_report {
@@ -12,9 +13,8 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t by) {
   return value / by - (value % by < 0 ? 1 : 0);
 }
 
-std::string TwoDigits(std::int64_t value) {
-  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-}
+// Hours of a day and minutes of an hour: 0 to 59.
+std::string TwoDigits(std::int64_t value) { return PadZero2(NumberText(value)); }
 
 std::string ClockOf(std::int64_t moment) {
   const std::int64_t minute = moment - FloorDiv(moment, kMinutesPerDay) * kMinutesPerDay;

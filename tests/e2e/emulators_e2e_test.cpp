@@ -48,12 +48,6 @@ const std::vector<Scenario>& Scenarios() {
   return scenarios;
 }
 
-std::string Describe(const ScreenCell& cell) {
-  return "'" + cell.Text + "' " + std::to_string(cell.Foreground) + "/" +
-         std::to_string(cell.Background) + (cell.Blink ? " blink" : "") +
-         (cell.Bold ? " bold" : "") + (cell.Reverse ? " reverse" : "");
-}
-
 class EmulatorE2eTest : public ::testing::TestWithParam<std::tuple<Emulator, std::size_t>> {};
 
 TEST_P(EmulatorE2eTest, ShowsWhatLibvtermShowsCellForCell) {
@@ -85,10 +79,7 @@ TEST_P(EmulatorE2eTest, ShowsWhatLibvtermShowsCellForCell) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const ScreenCell& want = expected[i];
     const ScreenCell& got = shown[i];
-    const bool same = want.Text == got.Text && want.Foreground == got.Foreground &&
-                      want.Background == got.Background && want.Blink == got.Blink &&
-                      want.Bold == got.Bold && want.Reverse == got.Reverse;
-    if (!same && ++differences <= 5)
+    if (!SameCell(want, got) && ++differences <= 5)
       ADD_FAILURE() << "cell " << i / 80 + 1 << "," << i % 80 + 1 << ": libvterm " << Describe(want)
                     << ", " << EmulatorName(emulator) << " " << Describe(got);
   }
@@ -101,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorE2eTest,
                          ::testing::Combine(::testing::Values(Emulator::TmuxAsXterm,
                                                               Emulator::TmuxAsTmux,
                                                               Emulator::ScreenInTmux),
-                                            ::testing::Range<std::size_t>(0, 7)),
+                                            ::testing::Range<std::size_t>(0, Scenarios().size())),
                          [](const ::testing::TestParamInfo<EmulatorE2eTest::ParamType>& param) {
                            return std::string(EmulatorName(std::get<0>(param.param))) + "_" +
                                   Scenarios()[std::get<1>(param.param)].Name;

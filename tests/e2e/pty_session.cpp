@@ -58,7 +58,6 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
   }
 }
 
-constexpr int kDosOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint32_t kVgaRgb[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
@@ -67,11 +66,7 @@ constexpr std::uint32_t kVgaRgb[16] = {
 int DosColour(const VTermColor& colour, bool background) {
   if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour))
     return -1;
-  if (VTERM_COLOR_IS_INDEXED(&colour)) {
-    const int index = colour.indexed.idx;
-    if (index >= 16) return -2;
-    return kDosOfAnsi[index & 7] + (index & 8);
-  }
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return DosOfAnsiIndex(colour.indexed.idx);
   const std::uint32_t rgb = (std::uint32_t{colour.rgb.red} << 16) |
                             (std::uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
   for (int dos = 0; dos < 16; ++dos)
@@ -86,6 +81,12 @@ std::string TemporaryFolder() {
 }
 
 }  // namespace
+
+int DosOfAnsiIndex(int index) {
+  // ANSI counts the colours red first, DOS blue first; both add 8 for the bright ones.
+  static constexpr int kDosOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return index < 16 ? kDosOfAnsi[index & 7] + (index & 8) : -2;
+}
 
 PtySession::PtySession() : Drive(TemporaryFolder()), Vt(new Terminal) {}
 

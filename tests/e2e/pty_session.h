@@ -35,6 +35,9 @@ struct ScreenCell {
   bool Bold = false, Reverse = false, Blink = false;
 };
 
+// The DOS number of ANSI colour index 0 to 15, as ScreenCell holds it; -2 past the 16.
+int DosOfAnsiIndex(int index);
+
 class PtySession {
  public:
   PtySession();   // makes the temporary drive C

@@ -47,8 +47,20 @@ struct SkippedSpan {
   bool Holds(int row, int column) const { return row == Row && column >= First && column <= Last; }
 };
 
-// Every cell, but the skipped span, as it was: text, colours, bold, blink and reverse; names
-// the first 5 that differ.
+// Text, colours, bold, blink and reverse all agree.
+inline bool SameCell(const ScreenCell& a, const ScreenCell& b) {
+  return a.Text == b.Text && a.Foreground == b.Foreground && a.Background == b.Background &&
+         a.Bold == b.Bold && a.Blink == b.Blink && a.Reverse == b.Reverse;
+}
+
+// A cell for a failure message: 'text' foreground/background and its attributes.
+inline std::string Describe(const ScreenCell& cell) {
+  return "'" + cell.Text + "' " + std::to_string(cell.Foreground) + "/" +
+         std::to_string(cell.Background) + (cell.Bold ? " bold" : "") +
+         (cell.Blink ? " blink" : "") + (cell.Reverse ? " reverse" : "");
+}
+
+// Every cell, but the skipped span, as it was; names the first 5 that differ.
 inline void ExpectRestored(const Snapshot& before, const PtySession& session,
                            SkippedSpan skipped = {}) {
   int differences = 0;
@@ -57,16 +69,9 @@ inline void ExpectRestored(const Snapshot& before, const PtySession& session,
       if (skipped.Holds(row, column)) continue;
       const ScreenCell& was = before[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
       const ScreenCell now = session.Cell(row, column);
-      const bool same = was.Text == now.Text && was.Foreground == now.Foreground &&
-                        was.Background == now.Background && was.Bold == now.Bold &&
-                        was.Blink == now.Blink && was.Reverse == now.Reverse;
-      if (!same && ++differences <= 5)
-        ADD_FAILURE() << "cell " << row << "," << column << " was '" << was.Text << "' "
-                      << was.Foreground << "/" << was.Background << (was.Bold ? " bold" : "")
-                      << (was.Blink ? " blink" : "") << (was.Reverse ? " reverse" : "") << ", now '"
-                      << now.Text << "' " << now.Foreground << "/" << now.Background
-                      << (now.Bold ? " bold" : "") << (now.Blink ? " blink" : "")
-                      << (now.Reverse ? " reverse" : "");
+      if (!SameCell(was, now) && ++differences <= 5)
+        ADD_FAILURE() << "cell " << row << "," << column << " was " << Describe(was) << ", now "
+                      << Describe(now);
     }
   }
   EXPECT_EQ(differences, 0) << session.Screen();

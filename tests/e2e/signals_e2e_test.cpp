@@ -10,13 +10,13 @@
 
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "pty_session.h"
+#include "todays_printout.h"
 #include "xterm_keys.h"
 
 namespace kx::e2e {
@@ -109,23 +109,9 @@ TEST(SignalsE2eTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
   }
 }
 
-// Today's date in a data file's words: year (little-endian), day, month.
-std::string TodayWords() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  const int year = t.tm_year + 1900;
-  return {static_cast<char>(year & 0xFF), static_cast<char>(year >> 8),
-          static_cast<char>(t.tm_mday), static_cast<char>(t.tm_mon + 1)};
-}
-
 TEST(SignalsE2eTest, CtrlCEndsTheProgramWhileAPrinterWriteBlocks) {
   PtySession session;
-  std::string records;
-  for (int i = 0; i < 400; ++i)  // more report than the printer's pipe holds
-    records +=
-        TodayWords() + std::string("\x00\x09", 2) + TodayWords() + std::string("\x05\x09", 2);
-  session.AddDataFile("EDITOR.KXD", records);
+  AddTodaysUses(session, "EDITOR.KXD", 400);  // more report than the printer's pipe holds
   const std::string fifo = (session.DriveC() / "printer.fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads

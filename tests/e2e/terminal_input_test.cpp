@@ -7,6 +7,7 @@
 
 #include "pty_session.h"
 #include "screen_checks.h"
+#include "xterm_keys.h"
 
 namespace kx::e2e {
 namespace {
@@ -20,9 +21,7 @@ void StartOnMainScreen(PtySession& session, const Environment& environment = {})
 TEST(TerminalInputTest, EscFFromATerminalWithoutModifierReportsOpensTheFileMenu) {
   PtySession session;
   StartOnMainScreen(session);
-  session.Send(
-      "\x1b"
-      "f");
+  session.Send(kAltF);
   EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
 }
 
@@ -50,12 +49,10 @@ TEST(TerminalInputTest, AClickOnATitleOpensItsMenu) {
 TEST(TerminalInputTest, AnEscGluedToF2IsEscapeThenF2) {
   PtySession session;
   StartOnMainScreen(session);
-  session.Send(
-      "\x1b"
-      "f");
+  session.Send(kAltF);
   ASSERT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
   ASSERT_TRUE(session.WaitStable());
-  session.Send("\x1b\x1bOQ");  // Esc closes the menu, F2 opens the calendar
+  session.Send(std::string(kEscape) + kF2);  // Esc closes the menu, F2 opens the calendar
   ASSERT_TRUE(session.WaitForText("Su Mo Tu We Th Fr Sa", 9)) << session.Screen();
   EXPECT_EQ(session.Screen().find("Select Data File"), std::string::npos) << session.Screen();
 }
@@ -91,10 +88,8 @@ TEST(TerminalInputTest, KeysTypedWhileTheTerminalIsTooSmallAreDiscarded) {
   StartOnMainScreen(session);
   session.Resize(24, 80);
   ASSERT_TRUE(session.WaitForText("at least 80 x 25")) << session.Screen();
-  session.Send(
-      "\x1b"
-      "f");
-  session.Send("\x1b[21~");
+  session.Send(kAltF);
+  session.Send(kF10);
   session.Send(Press(1, 10));
   ASSERT_TRUE(session.WaitStable());
   session.Resize(25, 80);
@@ -103,9 +98,7 @@ TEST(TerminalInputTest, KeysTypedWhileTheTerminalIsTooSmallAreDiscarded) {
   EXPECT_FALSE(session.WaitExit(500ms)) << "F10 was acted on";
   EXPECT_EQ(session.Screen().find("Select Data File"), std::string::npos) << session.Screen();
   EXPECT_EQ(session.Screen().find("Simple Total"), std::string::npos) << session.Screen();
-  session.Send(
-      "\x1b"
-      "f");  // and the keyboard works again
+  session.Send(kAltF);  // and the keyboard works again
   EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
 }
 

@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kRows = 25, kColumns = 80;
-constexpr int kDosOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Runs a program with these arguments; its standard output, or nothing when it failed.
 std::string Run(const std::vector<std::string>& arguments, bool& ok) {
@@ -76,8 +75,6 @@ std::string DecGraphic(char c) {
   return std::string(1, c);
 }
 
-int DosOfIndex(int index) { return index < 16 ? kDosOfAnsi[index & 7] + (index & 8) : -2; }
-
 // The colours and attributes capture-pane -e carries from cell to cell, and across rows.
 struct Pen {
   int Foreground = -1, Background = -1;
@@ -102,19 +99,19 @@ struct Pen {
       else if (p == 27)
         Reverse = false;
       else if (p >= 30 && p <= 37)
-        Foreground = kDosOfAnsi[p - 30];
+        Foreground = DosOfAnsiIndex(p - 30);
       else if (p == 39)
         Foreground = -1;
       else if (p >= 40 && p <= 47)
-        Background = kDosOfAnsi[p - 40];
+        Background = DosOfAnsiIndex(p - 40);
       else if (p == 49)
         Background = -1;
       else if (p >= 90 && p <= 97)
-        Foreground = kDosOfAnsi[p - 90] + 8;
+        Foreground = DosOfAnsiIndex(p - 90 + 8);
       else if (p >= 100 && p <= 107)
-        Background = kDosOfAnsi[p - 100] + 8;
+        Background = DosOfAnsiIndex(p - 100 + 8);
       else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-        (p == 38 ? Foreground : Background) = DosOfIndex(params[i + 2]);
+        (p == 38 ? Foreground : Background) = DosOfAnsiIndex(params[i + 2]);
         i += 2;
       } else if ((p == 38 || p == 48) && i + 4 < params.size() && params[i + 1] == 2) {
         (p == 38 ? Foreground : Background) = -2;  // the program sends no 24-bit colour here

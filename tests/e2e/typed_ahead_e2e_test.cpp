@@ -12,12 +12,6 @@
 namespace kx::e2e {
 namespace {
 
-constexpr const char* kF3 = "\x1bOR";
-constexpr const char* kF6 = "\x1b[17~";
-constexpr const char* kF7 = "\x1b[18~";
-constexpr const char* kF8 = "\x1b[19~";
-constexpr const char* kRight = "\x1b[C";
-
 struct TypedAhead {
   const char* Name;
   std::string Keys;   // in one write

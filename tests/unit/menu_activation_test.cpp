@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "shell/menu_entries.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "toolkit/menu.h"
@@ -50,30 +51,9 @@ class MenuActivationTest : public ProgramTest {
   void SetUpBar(int disabledFileItem = -1) {
     ResetMenuBarState();
     InitMenuBar();
-    const struct {
-      int Menu, Item;
-      const char* Text;
-      int Key;
-    } entries[] = {
-        {1, 0, "File", 1},
-        {1, 1, "Select Data File F4", 1},
-        {1, 2, "Delete Data File F5", 1},
-        {1, 3, "-", 1},
-        {1, 4, "Exit F10", 2},
-        {2, 0, "Report", 1},
-        {2, 1, "Simple Total F7", 1},
-        {2, 2, "Detailed Report F8", 1},
-        {2, 3, "Detailed to Printer F9", 13},
-        {3, 0, "Date", 1},
-        {3, 1, "Set Start Date F2", 5},
-        {3, 2, "Set End Date F3", 5},
-        {4, 0, "Help", 1},
-        {4, 1, "Help F1", 1},
-        {4, 2, "-", 1},
-        {4, 3, "About F6", 1},
-    };
-    for (const auto& e : entries)
-      SetMenuItem(e.Menu, e.Item, e.Menu == 1 && e.Item == disabledFileItem ? 0 : 1, e.Text, e.Key);
+    for (const MenuEntry& e : kMenuEntries)
+      SetMenuItem(e.Menu, e.Item, e.Menu == 1 && e.Item == disabledFileItem ? 0 : 1, e.Text,
+                  e.AccessKey);
     LayoutMenuBar();
     SetMenuColors(0, 7, 4, 8, 15, 0, 12);
     SetCursor(1, 1);
@@ -88,7 +68,7 @@ class MenuActivationTest : public ProgramTest {
     Before = Machine.Screen;
   }
 
-  // Polls as the command loop does until a choice is pending or the input is used up.
+  // Polls the bar through the numbered calls until a choice is pending or the input is used up.
   Choice RunBar() {
     Run([] {
       while (!QueryMenuChoice(2)) PollMenuKey();

@@ -60,6 +60,9 @@ static_assert(static_cast<int>(Key::F1) == 11 - 11 && static_cast<int>(Key::F5) 
               "ESC [ n ~ numbers map onto Key by subtraction");
 static_assert(static_cast<int>(Key::F5) == 'E' - 'A', "ESC [ [ A to E are F1 to F5");
 
+// rxvt's arrows with Ctrl (ESC O) or Shift (ESC [) end in the letters a to d.
+constexpr std::array<Key, 4> kRxvtArrows = {Key::Up, Key::Down, Key::Right, Key::Left};
+
 std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
 std::string KeyText(Key key, int mods) {
@@ -323,10 +326,8 @@ DecodeResult InputDecoder::InSs3(std::uint8_t byte) {
   const int mods = Modifiers(Sequence.empty() ? 0 : std::stoi(Sequence));
   const bool alt = (mods & (kModAlt | kModMeta)) != 0;
   if (const auto key = LetterKey(byte)) return EmitKey(KeyText(*key, mods), alt);
-  if (byte >= 'a' && byte <= 'd') {  // rxvt: Ctrl and an arrow
-    static constexpr Key kArrows[] = {Key::Up, Key::Down, Key::Right, Key::Left};
-    return EmitKey(KeyText(kArrows[byte - 'a'], kModCtrl | mods), alt);
-  }
+  if (byte >= 'a' && byte <= 'd')  // rxvt: Ctrl and an arrow
+    return EmitKey(KeyText(kRxvtArrows[byte - 'a'], kModCtrl | mods), alt);
   if (byte == 'M') return EmitKey("\r", alt);  // keypad Enter
   if (byte >= 'p' && byte <= 'y') return EmitChar('0' + (byte - 'p'), alt);
   static constexpr std::string_view kKeypad = "j*k+m-n.o/";
@@ -431,10 +432,8 @@ DecodeResult InputDecoder::FinishCsi(std::uint8_t final) {
     return Finish(false);
   }
   if (final == 'Z') return EmitKey(alt ? Extended(165) : Extended(15), alt);  // Shift+Tab
-  if (final >= 'a' && final <= 'd' && Sequence.empty()) {  // rxvt: Shift and an arrow
-    static constexpr Key kArrows[] = {Key::Up, Key::Down, Key::Right, Key::Left};
-    return EmitKey(KeyText(kArrows[final - 'a'], kModShift | mods), alt);
-  }
+  if (final >= 'a' && final <= 'd' && Sequence.empty())  // rxvt: Shift and an arrow
+    return EmitKey(KeyText(kRxvtArrows[final - 'a'], kModShift | mods), alt);
   // CSI R with two numbers is a cursor report, not F3.
   if (final == 'R' && params->Fields.size() > 1 && params->Get(0) != 1) return Finish(false);
   if (params->Fields.size() > 2 || params->Get(0) > 1) return Finish(false);

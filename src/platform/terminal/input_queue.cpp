@@ -14,16 +14,15 @@ bool IsKey(const InputEvent& event) {
 
 }  // namespace
 
-bool InputQueue::Hold::Count(bool look) {
-  if (!Active) return false;
+void InputQueue::Hold::Count(bool look) {
+  if (!Active) return;
   if (look) {
     OtherPolls = 0;
-    if (--LooksLeft > 0) return false;
+    if (--LooksLeft > 0) return;
   } else if (++OtherPolls < kIgnoredPolls) {
-    return false;
+    return;
   }
   Active = false;
-  return true;
 }
 
 std::size_t InputQueue::KeysArrived() const {

@@ -57,8 +57,9 @@ class InputQueue {
     int LooksLeft = 0;
     int OtherPolls = 0;
     void Start(int looks) { *this = Hold{true, looks, 0}; }
-    // Counts one poll; true when the program has seen the change or shown it does not look.
-    bool Count(bool look);
+    // Counts one poll; the hold ends once the program has seen the change or shown it does
+    // not look.
+    void Count(bool look);
   };
   enum class Look { Keyboard, Shift, Mouse };
 

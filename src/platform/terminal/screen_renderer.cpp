@@ -73,8 +73,7 @@ std::string ShortestMove(int fromRow, int fromColumn, int row, int column, bool 
     down = Shortest(
         {std::string(static_cast<std::size_t>(rows), '\n'), Csi(rows, 'B'), Csi(row, 'd')});
   if (rows < 0)
-    down = Shortest(
-        {rows == -1 ? std::string("\x1bM") : Csi(-rows, 'A'), Csi(-rows, 'A'), Csi(row, 'd')});
+    down = Shortest({rows == -1 ? std::string("\x1bM") : Csi(-rows, 'A'), Csi(row, 'd')});
   return Shortest({AbsoluteMove(row, column), across + down});
 }
 

@@ -36,9 +36,7 @@ TerminalMachine::~TerminalMachine() {
 
 void TerminalMachine::Start() {
   InstallSignalHandlers();
-  Session.Enter();
-  Settings.Renderer.Repeat = ProbeRepeat(Session, IsUtf8Charset(Settings.Renderer.Charset));
-  CheckSize();
+  Resume();  // its Leave does nothing before the first Enter
 }
 
 void TerminalMachine::SetTextMode() { Renderer.Invalidate(); }

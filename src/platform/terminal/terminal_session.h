@@ -1,6 +1,7 @@
 #pragma once
 // The terminal as a device: raw mode and the modes the program needs, its size, reads that
-// never block for long, and writes that go out whole. Leave() puts back what Enter() found.
+// wait until input comes, a signal wakes them or their time is up, and writes that go out
+// whole. Leave() puts back what Enter() found.
 
 #include <termios.h>
 
