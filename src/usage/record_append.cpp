@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -168,6 +170,47 @@ void ReplaceUsageFile(const fs::path& file, std::span<const UsageRecord> records
     ::unlink(temporary.c_str());
     Fail(error, "cannot write", file);
   }
+}
+
+void InstallUsageFile(const fs::path& file, const fs::path& temporary) {
+  // Under the lock, so that an append waiting for it lands in the new file, not the old one.
+  LockedFile locked(file, O_WRONLY);
+  int error = 0;
+  if (::chmod(temporary.c_str(), locked.Info.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) Fail(error, "cannot write", file);
+}
+
+bool AppendUsageRecordsFrom(const fs::path& file, int source, std::int64_t count,
+                            std::optional<std::int64_t> most, std::int64_t& held) {
+  LockedFile locked(file, O_WRONLY | O_APPEND);
+  const off_t aligned = locked.Info.st_size - locked.Info.st_size % kUsageRecordBytes;
+  held = aligned / kUsageRecordBytes;
+  if (most && held + count > *most) return false;
+  if (aligned != locked.Info.st_size && ::ftruncate(locked.Fd, aligned) != 0)
+    Fail(errno, "cannot repair", file);
+  std::array<char, 1 << 16> chunk{};
+  const off_t bytes = static_cast<off_t>(count) * kUsageRecordBytes;
+  int error = 0;
+  for (off_t at = 0; error == 0 && at < bytes;) {
+    const ssize_t got =
+        ::pread(source, chunk.data(),
+                static_cast<std::size_t>(std::min<off_t>(chunk.size(), bytes - at)), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error = got < 0 ? errno : EIO;
+      break;
+    }
+    error = WriteAll(locked.Fd, std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    at += got;
+  }
+  if (error != 0) {
+    // All or nothing: the part that was added is taken back.
+    const int ignored = ::ftruncate(locked.Fd, aligned);
+    static_cast<void>(ignored);
+    Fail(error, "cannot write", file);
+  }
+  return true;
 }
 
 }  // namespace kx

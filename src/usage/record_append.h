@@ -7,7 +7,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "usage/usage_record.h"
@@ -22,6 +24,16 @@ void AppendUsageRecords(const std::filesystem::path& file, std::span<const Usage
 // Replaces the file's content with the records, at once: a reader sees the old file or the
 // new one, never a part.
 void ReplaceUsageFile(const std::filesystem::path& file, std::span<const UsageRecord> records);
+
+// Puts temporary, a finished file of records beside file (in the same directory), in file's
+// place at once under file's lock, with file's permissions when it has any.
+void InstallUsageFile(const std::filesystem::path& file, const std::filesystem::path& temporary);
+
+// Adds the count records that source holds from its start at the end of the file, as
+// AppendUsageRecords does, unless the file would then hold more than most records: false then,
+// with nothing written, and held set to the records the file holds.
+bool AppendUsageRecordsFrom(const std::filesystem::path& file, int source, std::int64_t count,
+                            std::optional<std::int64_t> most, std::int64_t& held);
 
 // Where one record was written: the file (which may since have been replaced under its name)
 // and the record's offset in it.
