@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "usage/record_append.h"
 #include "usage/usage_record.h"
@@ -31,6 +32,9 @@ class OpenUse {
   bool Ended() const { return Stop.has_value(); }
   const std::string& DosName() const { return Name; }
   const std::string& Problem() const { return LastProblem; }
+  // The error of the last failed write, when it had one (EWOULDBLOCK: another process held
+  // the file's lock).
+  const std::error_code& Error() const { return LastError; }
 
  private:
   std::filesystem::path DriveRoot;
@@ -44,6 +48,7 @@ class OpenUse {
   };
   std::optional<OnDisk> Written;
   std::string LastProblem;
+  std::error_code LastError;
 };
 
 }  // namespace kx

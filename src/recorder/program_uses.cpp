@@ -66,6 +66,7 @@ void ProgramUses::Close(std::time_t stop) {
 bool ProgramUses::Keep(OpenUse& use, std::time_t now) {
   if (use.Checkpoint(std::max(now, use.Start()))) return true;
   LastProblem = use.Problem();
+  LastError = use.Error();
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "recorder/clock_watch.h"
@@ -33,6 +34,7 @@ class ProgramUses {
   bool InUse() const { return Open.has_value(); }
   const std::string& DosName() const { return Name; }
   const std::string& Problem() const { return LastProblem; }
+  const std::error_code& Error() const { return LastError; }  // as OpenUse::Error
 
  private:
   void Close(std::time_t stop);
@@ -46,6 +48,7 @@ class ProgramUses {
   std::optional<std::time_t> PausedAt;
   std::vector<OpenUse> Unwritten;  // ended, but not yet on the disk
   std::string LastProblem;
+  std::error_code LastError;
 };
 
 }  // namespace kx

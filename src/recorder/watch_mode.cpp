@@ -100,6 +100,9 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
     });
     signal = ::sigtimedwait(&ending, nullptr, &interval);
   }
+  // Kept pending (it is blocked), so that a lock someone else holds is not waited for on the
+  // way out: the watch ends within a moment of being told to.
+  ::raise(signal);
   if (!watcher.Finish(clocks.Step(clock.Read()))) {
     SayToUser("some uses could not be recorded");
     return kOwnFailure;

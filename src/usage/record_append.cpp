@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_lock.h"
+
 namespace kx {
 
 namespace fs = std::filesystem;
@@ -60,8 +62,13 @@ class LockedFile {
     if (Fd < 0 && errno == ENOENT && !(flags & O_CREAT)) return true;
     if (Fd < 0 && errno == ELOOP) Fail(errno, "refused the symbolic link", file);
     if (Fd < 0) Fail(errno, "cannot open", file);
-    while (::flock(Fd, LOCK_EX) != 0) {
-      if (errno != EINTR) Fail(Close(), "cannot lock", file);
+    // Never waited for without end: whoever holds it so long is not writing a record.
+    if (const int error = platform::WaitForLock(Fd, LOCK_EX); error != 0) {
+      errno = error;
+      Close();
+      if (error == EWOULDBLOCK) Fail(error, "another process holds the lock of", file);
+      if (error == EINTR) Fail(error, "gave up waiting, to end, for the lock of", file);
+      Fail(error, "cannot lock", file);
     }
     if (::fstat(Fd, &Info) != 0) Fail(Close(), "cannot read", file);
     if (!S_ISREG(Info.st_mode)) {

@@ -3,7 +3,8 @@
 // Every change is made under an exclusive advisory lock on the file, so records never
 // interleave or tear. A data file is only ever a regular file named in its directory: a
 // symbolic link or anything else in its place is refused, and nothing is written through it.
-// Failures throw std::system_error naming the file.
+// A lock held by another process is waited for at most platform::kLockPatience. Failures throw
+// std::system_error naming the file.
 
 #include <sys/types.h>
 

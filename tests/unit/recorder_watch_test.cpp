@@ -265,6 +265,29 @@ TEST_F(RecorderWatchTest, EverySignalThatEndsTheWatchRecordsItsOpenUses) {
   }
 }
 
+// A lock that another process holds on one data file holds up neither the looks at the other
+// programs nor the end of the watch.
+TEST_F(RecorderWatchTest, ALockHeldElsewhereStopsNeitherTheLooksNorTheWatch) {
+  const std::string other = "kxo" + std::to_string(::getpid() % 100000);
+  fs::copy_file("/bin/sleep", Bin / other);
+  fs::create_directories(FileOf(""));
+  std::ofstream(FileOf(DosName)) << "";
+  LockHolder holder(FileOf(DosName));
+  ASSERT_TRUE(holder.Holds());
+  const pid_t watcher = StartWatching(Program + "," + other);
+  Run(Program);
+  ASSERT_TRUE(WaitForText(DriveRoot / "err", "is not recorded yet"));
+  Run(other);
+  ASSERT_TRUE(WaitForSize(FileOf("KXO" + other.substr(3) + ".KXD"), 12));
+  const auto told = std::chrono::steady_clock::now();
+  const int status = StopWatching(watcher);
+  EXPECT_LT(std::chrono::steady_clock::now() - told, 30s);
+  // The use whose file stayed locked is lost, and said to be.
+  EXPECT_EQ(ExitCode(status), 125);
+  EXPECT_NE(ReadAll(DriveRoot / "err").find("some uses could not be recorded"), std::string::npos);
+  EXPECT_EQ(RecordsOf(FileOf("KXO" + other.substr(3) + ".KXD")).size(), 1u);
+}
+
 // What the watch was started to ignore (nohup: a hang-up) it goes on ignoring.
 TEST_F(RecorderWatchTest, ASignalIgnoredAtTheStartDoesNotEndTheWatch) {
   // nohup starts it with SIGHUP ignored.

@@ -179,6 +179,33 @@ TEST_F(RecorderWrapperTest, AUseInProgressSurvivesKillingTheRecorder) {
   ExpectUseWithin(records[0], before, std::time(nullptr));
 }
 
+// A lock that another process holds for long is not waited out: the command's status and a
+// signal are answered at once, and the uses are written once the lock is free.
+TEST_F(RecorderWrapperTest, ALockHeldElsewhereHoldsBackNeitherTheStatusNorASignal) {
+  fs::create_directories(FileOf(""));
+  std::ofstream(FileOf("HELD.KXD")) << "";
+  LockHolder holder(FileOf("HELD.KXD"));
+  ASSERT_TRUE(holder.Holds());
+  // The lock is held for ten minutes; the recorder must not wait for it.
+  const auto started = std::chrono::steady_clock::now();
+  const ToolRun run = Record({"--name", "HELD", "--", "sh", "-c", "exit 3"});
+  EXPECT_EQ(ExitCode(run.Status), 3) << run.Err;
+  EXPECT_NE(run.Err.find("records it once the lock is free"), std::string::npos) << run.Err;
+
+  const pid_t recorder = StartRecording({"--name", "HELD", "--", "sleep", "60"});
+  ASSERT_TRUE(WaitForText(DriveRoot / "err", "the use of HELD is not recorded yet"));
+  ::kill(recorder, SIGTERM);
+  const int status = WaitFor(recorder);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_TRUE(RecordsOf(FileOf("HELD.KXD")).empty());
+
+  holder.Release();
+  ASSERT_TRUE(WaitForSize(FileOf("HELD.KXD"), 24));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(RecordsOf(FileOf("HELD.KXD")).size(), 2u);
+}
+
 // Started outside a login (a service, a cron job), with no home anywhere, the recorder does
 // not make one in the current directory.
 TEST_F(RecorderWrapperTest, WithNoHomeNothingIsWrittenWhereItHappensToRun) {
