@@ -281,6 +281,9 @@ int DriveC::OpenRecordFile(std::string_view dosPath) {
 std::int64_t DriveC::FileLength(int handle) {
   const auto it = OpenFiles.find(handle);
   if (it == OpenFiles.end()) throw RuntimeError{52};  // bad file number
+  // Under the lock, as the records are read: an append that is part way through would
+  // otherwise show as bytes after the last whole record.
+  const SharedReadLock locked(it->second);
   struct stat info {};
   if (::fstat(it->second, &info) != 0) RaiseFromErrno(errno);
   return info.st_size;
