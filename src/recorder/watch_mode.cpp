@@ -91,7 +91,29 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
       idleAfter ? CommandsOf(programs) : std::set<std::string>{};
   ClockWatch clocks;
   int signal = 0;
+  bool retakeFailing = false;
   while (signal <= 0) {
+    // Before anything is written: a lock that is no longer the directory's cannot keep a
+    // second watcher out.
+    try {
+      const std::filesystem::path directory = DataDirectoryPath(root);
+      if (!lock->StillHeld(directory)) {
+        std::string holder;
+        std::optional<WatchLock> again = WatchLock::Take(directory, holder);
+        if (!again) {
+          SayToUser("the lock of " + directory.string() + " was deleted or replaced, and " +
+                    holder + ": this watcher ends");
+          return kAnotherWatcher;
+        }
+        lock = std::move(again);
+        SayToUser("the lock of " + directory.string() + " was deleted or replaced: taken again");
+      }
+      retakeFailing = false;
+    } catch (const std::exception& failed) {
+      // No other watcher can take it either; the uses are tried as ever.
+      if (!retakeFailing) SayToUser(std::string(failed.what()) + "; trying again");
+      retakeFailing = true;
+    }
     const ClockStep step = clocks.Step(clock.Read());
     const ProcessLook look = LookAtProcesses(terminalsOf);
     activity.NewLook();
