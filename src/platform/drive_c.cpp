@@ -200,14 +200,15 @@ DriveC::~DriveC() { CloseAll(); }
 
 fs::path DriveC::DefaultRoot() {
   if (const char* drive = std::getenv("KRONALYX_DRIVE_C"); drive && *drive) return drive;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+  // As the XDG rules say, a relative XDG_DATA_HOME is ignored.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
     return fs::path(data) / "kronalyx" / "C";
   // Never a directory relative to wherever the program happens to be started.
   const auto home = HomeDirectory();
   if (!home)
     throw std::runtime_error(
-        "no home directory (HOME is not set and the password database has none): set "
-        "KRONALYX_DRIVE_C to the directory of drive C");
+        "no home directory (HOME is not set or not an absolute path, and the password "
+        "database has none): set KRONALYX_DRIVE_C to the directory of drive C");
   return *home / ".local" / "share" / "kronalyx" / "C";
 }
 

@@ -214,16 +214,21 @@ TEST_F(RecorderWrapperTest, WithNoHomeNothingIsWrittenWhereItHappensToRun) {
   fs::create_directories(here);
   fs::permissions(DriveRoot, fs::perms::all);
   fs::permissions(here, fs::perms::all);
-  const ToolRun run = RunProgram(
-      {"sh", "-c",
-       "cd \"$0\" && exec setpriv --reuid=54321 --regid=54321 --clear-groups env -u HOME -u "
-       "XDG_DATA_HOME -u KRONALYX_DRIVE_C \"$1\" -- sh -c 'echo ran; exit 4'",
-       here.string(), ToolPath("kronalyx-record").string()},
-      "");
-  EXPECT_EQ(ExitCode(run.Status), 4) << run.Err;
-  EXPECT_EQ(run.Out, "ran\n");
-  EXPECT_NE(run.Err.find("no home directory"), std::string::npos) << run.Err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 0);
+  // Relative values are no home either, as the XDG rules say.
+  for (const std::string environment :
+       {"-u HOME -u XDG_DATA_HOME", "HOME=. XDG_DATA_HOME=data", "-u XDG_DATA_HOME HOME=home"}) {
+    const ToolRun run =
+        RunProgram({"sh", "-c",
+                    "cd \"$0\" && exec setpriv --reuid=54321 --regid=54321 --clear-groups env -u "
+                    "KRONALYX_DRIVE_C " +
+                        environment + " \"$1\" -- sh -c 'echo ran; exit 4'",
+                    here.string(), ToolPath("kronalyx-record").string()},
+                   "");
+    EXPECT_EQ(ExitCode(run.Status), 4) << run.Err;
+    EXPECT_EQ(run.Out, "ran\n");
+    EXPECT_NE(run.Err.find("no home directory"), std::string::npos) << environment << run.Err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 0);
+  }
 }
 
 }  // namespace
