@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace kx::platform {
 
@@ -14,14 +15,17 @@ namespace {
 constexpr std::chrono::milliseconds kGraceToEnd{50};
 
 std::chrono::milliseconds Patience = kLockPatience;
+// Once a signal is seen pending, the waits until it is taken share one grace, however many
+// files the way out tries.
+std::optional<std::chrono::steady_clock::time_point> EndBy;
 
-// A pending signal that would not end the process (a child's end, a resized terminal) is no
-// reason to stop waiting.
+// A pending signal that would not end the process (a resized terminal) is no reason to stop
+// waiting. A child's end is, when it is held: a wrapper's command has ended, and its status is
+// due.
 bool EndingSignalPending() {
   sigset_t pending;
   if (::sigpending(&pending) != 0) return false;
-  for (int s : {SIGCHLD, SIGCONT, SIGURG, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU})
-    sigdelset(&pending, s);
+  for (int s : {SIGCONT, SIGURG, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU}) sigdelset(&pending, s);
   return !sigisemptyset(&pending);
 }
 
@@ -35,16 +39,18 @@ int WaitForLock(int fd, int operation, std::chrono::milliseconds patience) {
   // is answered well within a tenth of a second.
   long napNanoseconds = 100'000;
   auto until = std::chrono::steady_clock::now() + patience;
-  bool ending = false;
   for (;;) {
     if (::flock(fd, operation | LOCK_NB) == 0) return 0;
     if (errno != EWOULDBLOCK && errno != EINTR) return errno;
     const auto now = std::chrono::steady_clock::now();
-    if (!ending && EndingSignalPending()) {
+    const bool ending = EndingSignalPending();
+    if (!ending) {
+      EndBy.reset();
+    } else if (!EndBy) {
       // A little longer still, so that a reader's lock of a moment does not cost a use.
-      ending = true;
-      until = std::min(until, now + kGraceToEnd);
+      EndBy = now + kGraceToEnd;
     }
+    if (ending) until = std::min(until, *EndBy);
     if (now >= until) return ending ? EINTR : EWOULDBLOCK;
     const timespec nap{0, napNanoseconds};
     ::nanosleep(&nap, nullptr);

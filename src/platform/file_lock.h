@@ -17,8 +17,9 @@ std::chrono::milliseconds LockPatience();
 
 // Takes the lock (LOCK_EX or LOCK_SH) on fd. 0 when it is taken; EWOULDBLOCK when another
 // process still holds it after patience; EINTR when it is still held 50 ms after a signal that
-// would end this process was seen pending (blocked, as the recorder blocks them to take them in
-// its own time), so that the process answers it in time; another errno when the file takes no
+// would end this process, or a child's end, was seen pending (blocked, as the recorder blocks
+// them to take them in its own time), so that the process answers it in time (the 50 ms are
+// shared by all the waits until the signal is taken); another errno when the file takes no
 // lock.
 int WaitForLock(int fd, int operation, std::chrono::milliseconds patience = LockPatience());
 

@@ -28,7 +28,7 @@ namespace {
 
 // Often enough to end a use close to a sleep, and to see activity come back.
 constexpr std::chrono::seconds kBetweenLooks{1};
-constexpr std::chrono::milliseconds kPatienceAtTheEnd{100};
+constexpr std::chrono::milliseconds kPatienceAtTheEnd{40};
 // How long uses that wait for a lock are tried again once the command has ended.
 constexpr std::chrono::minutes kKeepTrying{10};
 
