@@ -17,7 +17,7 @@ namespace {
 // The picture, in px: 960 wide prints on A4 at about 2.7 px a millimetre.
 constexpr double kWidth = 960, kPlotLeft = 72, kPlotRight = 912, kPlotTop = 84, kPlotHeight = 300;
 constexpr double kPlotBottom = kPlotTop + kPlotHeight;
-constexpr double kLegendTop = kPlotBottom + 48, kLegendRow = 22, kLegendColumn = 217;
+constexpr double kLegendTop = kPlotBottom + 48, kLegendRow = 22, kLegendColumn = 210;
 constexpr int kLegendColumns = 4;
 constexpr double kLabelSpacing = 84;  // a date label and a little air
 const char* const kFont = "font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\"";

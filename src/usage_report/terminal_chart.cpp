@@ -201,6 +201,7 @@ void WriteTextChart(const UseList& list, const ChartLook& look, std::ostream& ou
     const std::string number = std::to_string(hour);
     hours.replace(static_cast<std::size_t>(hour * 60 / kStripCell), number.size(), number);
   }
+  hours.erase(hours.find_last_not_of(' ') + 1);
   out << std::string(kLabelWidth + kGap, ' ') << hours << '\n';
   for (std::int64_t day = 0; day < days; ++day) {
     std::string line = Left(DisplayDate(DateOf(static_cast<DayNumber>(first + day))), kLabelWidth) +
