@@ -1,12 +1,15 @@
 #include "usage_report/terminal_chart.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal_glyphs.h"
-#include "platform/terminal/terminal_settings.h"
 #include "usage_report/calendar_units.h"
 #include "usage_report/chart_palette.h"
 #include "usage_report/report_wording.h"
@@ -105,9 +108,30 @@ void ColourKey(const std::vector<std::string>& programs, const std::vector<std::
 }  // namespace
 
 ChartLook ChartLookFromEnvironment(bool outIsTerminal) {
-  const platform::TerminalSettings settings = platform::TerminalSettings::FromEnvironment();
-  return {platform::IsUtf8Charset(settings.Renderer.Charset),
-          outIsTerminal && !settings.Monochrome()};
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  // The character set of the locale the user set, as setlocale would pick it; one that is
+  // named but not installed still says what the terminal expects.
+  std::string charset;
+  if (locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr)) {
+    charset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+  } else {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+      if (charset = variable(name); !charset.empty()) break;
+    charset.erase(0,
+                  charset.find('.') == std::string::npos ? charset.size() : charset.find('.') + 1);
+    charset.erase(std::min(charset.find('@'), charset.size()));
+  }
+  std::string name;
+  for (const char c : charset)
+    if (c != '-' && c != '_')
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string term = variable("TERM");
+  return {name == "utf8",
+          outIsTerminal && variable("NO_COLOR").empty() && !term.empty() && term != "dumb"};
 }
 
 void WriteTextChart(const SplitReport& report, const ChartLook& look, std::ostream& out) {

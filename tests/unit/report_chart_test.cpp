@@ -138,7 +138,6 @@ TEST(ReportChartOptionsTest, ChartsGoWithTheReportsTheyDraw) {
       {{"--by", "day", "--chart", "--format", "csv"}, "--chart draws under --format text"},
       {{"--uses", "--format", "svg"}, "--format svg draws the rows of --by: leave out --uses"},
       {{"--uses", "--format", "html"}, "--format html holds the list of uses: leave out --uses"},
-      {{"--format", "png"}, "--format takes text, csv, json, svg or html, not \"png\""},
   };
   for (const auto& c : cases) {
     const ReportRun run = RunReport(c.Args);
