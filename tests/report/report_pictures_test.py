@@ -14,6 +14,7 @@ import html.parser
 import io
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
@@ -319,6 +320,23 @@ class BrowserTest(DriveTest):
         # Each program's colour covers ground in proportion to its minutes.
         per_minute = [counts[colour] / minutes for colour, (minutes, _) in zip(palette, ordered)]
         self.assertLess(max(per_minute) / min(per_minute), 1.25, (ordered, counts))
+
+
+    def test_page_prints_with_its_figures_as_text(self):
+        page = self.dir / "page.html"
+        page.write_text(self.report("--format", "html"))
+        pdf = self.dir / "page.pdf"
+        self.chromium("--no-pdf-header-footer", f"--print-to-pdf={pdf}", page.as_uri())
+        printed = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True,
+                                 check=True, timeout=60).stdout.decode()
+        # The overview's rows, the chart's legend and the list's total, as text on paper.
+        for line in self.report().splitlines()[4:]:
+            self.assertRegex(printed, r"\s+".join(map(re.escape, line.split())))
+        self.assertRegex(printed, r"EDITOR\.KXD\s+6:05")
+        self.assertRegex(printed, r"Total: 5 uses\s+8:00")
+        pages = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, check=True,
+                               timeout=60).stdout.decode()
+        self.assertRegex(pages, r"Pages:\s+[12]\n")
 
 
 if __name__ == "__main__":
