@@ -19,7 +19,7 @@ constexpr double kWidth = 960, kPlotLeft = 72, kPlotRight = 912, kPlotTop = 84, 
 constexpr double kPlotBottom = kPlotTop + kPlotHeight;
 constexpr double kLegendTop = kPlotBottom + 48, kLegendRow = 22, kLegendColumn = 210;
 constexpr int kLegendColumns = 4;
-constexpr double kLabelSpacing = 84;  // a date label and a little air
+constexpr double kLabelSpacing = 96;  // a date label and a little air
 const char* const kFont = "font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\"";
 
 std::string Px(double value) {
@@ -121,7 +121,7 @@ class SvgWriter {
         "Usage per " + UnitName(Report.Unit) + " " + PeriodText(Report.Period);
     Out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Px(kWidth) << "\" height=\""
         << Px(height) << "\" viewBox=\"0 0 " << Px(kWidth) << " " << Px(height)
-        << "\" role=\"img\" " << kFont << " font-size=\"13\">\n"
+        << "\" role=\"img\" " << kFont << " font-size=\"14\">\n"
         << "<title>" << EscapeMarkup(title) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n"
         << "<text x=\"" << Px(kPlotLeft) << "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">"
@@ -147,7 +147,7 @@ class SvgWriter {
     const std::int64_t step = TickStep(std::max<std::int64_t>(largest, 1));
     const std::int64_t top = std::max<std::int64_t>((largest + step - 1) / step, 1) * step;
     Scale = kPlotHeight / static_cast<double>(top);
-    Out << "<g class=\"hours\" font-size=\"12\" text-anchor=\"end\">\n"
+    Out << "<g class=\"hours\" font-size=\"13\" text-anchor=\"end\">\n"
         << "<text x=\"" << Px(kPlotLeft - 8) << "\" y=\"" << Px(kPlotTop - 14)
         << "\">h:mm</text>\n";
     for (std::int64_t tick = 0; tick <= top; tick += step) {
@@ -169,7 +169,7 @@ class SvgWriter {
     const double slot = SlotWidth();
     const std::int64_t every =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(kLabelSpacing / slot + 0.999));
-    Out << "<g class=\"dates\" font-size=\"12\" text-anchor=\"middle\">\n";
+    Out << "<g class=\"dates\" font-size=\"13\" text-anchor=\"middle\">\n";
     DayNumber first = Axis.First;
     for (std::int64_t s = 0; s < Axis.Slots; ++s, first = NextUnit(Axis.Unit, first)) {
       if (s % every != 0) continue;
