@@ -2,6 +2,7 @@
 // output, for scripts, cron jobs and status bars; see --help.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <iostream>
 
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
   // documented, rather than death by SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
   return kx::usage_report::RunReportCommand(argc, argv, kx::usage_report::TodayFromClock(),
-                                            std::cout, std::cerr);
+                                            std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
 }
