@@ -1,14 +1,18 @@
 #include "usage_report/report_command.h"
 
 #include <filesystem>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/drive_c.h"
 #include "usage_report/csv_format.h"
 #include "usage_report/data_sources.h"
+#include "usage_report/file_replacement.h"
 #include "usage_report/file_reports.h"
 #include "usage_report/json_format.h"
+#include "usage_report/openmetrics_format.h"
 #include "usage_report/overview.h"
 #include "usage_report/period_split.h"
 #include "usage_report/report_options.h"
@@ -49,6 +53,8 @@ void Write(const Report& report, OutputFormat format, std::ostream& out) {
       return WriteJson(report, out);
     case OutputFormat::Text:
       return WriteText(report, out);
+    case OutputFormat::OpenMetrics:  // the options allow it for the all-time overview only
+      return;
   }
 }
 
@@ -69,7 +75,9 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
       out << kName << " " << KRONALYX_VERSION << "\n";
       return 0;
     }
-    period = ResolvePeriod(options.Period, options.From, options.To, today);
+    period = options.Format == OutputFormat::OpenMetrics
+                 ? NamedPeriod("all", today)
+                 : ResolvePeriod(options.Period, options.From, options.To, today);
     drives = OpenDrives(options.Drives);
     programs = SelectPrograms(ListPrograms(drives), options.Names, drives);
   } catch (const UsageError& bad) {
@@ -77,21 +85,35 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
     return 2;
   }
   std::vector<FileReport> reports;
-  switch (options.View) {
-    case ReportView::Overview:
-      Write(BuildOverview(programs, period, reports), options.Format, out);
-      break;
-    case ReportView::Split:
-      Write(BuildSplitReport(programs, period, options.Unit, reports), options.Format, out);
-      break;
-    case ReportView::Uses:
-      Write(BuildUseList(programs, period, reports), options.Format, out);
-      break;
+  std::ostringstream whole;  // --output: replaced in one step once complete
+  std::ostream& to = options.Output ? whole : out;
+  if (options.Format == OutputFormat::OpenMetrics) {
+    // The overview of all time: whatever the overview counts, the counters count.
+    WriteOpenMetrics(BuildOverview(programs, period, reports), HostName(), to);
+  } else {
+    switch (options.View) {
+      case ReportView::Overview:
+        Write(BuildOverview(programs, period, reports), options.Format, to);
+        break;
+      case ReportView::Split:
+        Write(BuildSplitReport(programs, period, options.Unit, reports), options.Format, to);
+        break;
+      case ReportView::Uses:
+        Write(BuildUseList(programs, period, reports), options.Format, to);
+        break;
+    }
   }
   for (const FileReport& report : reports)
     if (const std::string line = ProblemLine(report); !line.empty())
       err << kName << ": " << line << "\n";
-  if (!out.flush()) {
+  if (options.Output) {
+    try {
+      ReplaceFile(*options.Output, whole.str());
+    } catch (const std::runtime_error& failed) {
+      err << kName << ": " << failed.what() << "\n";
+      return 1;
+    }
+  } else if (!out.flush()) {
     err << kName << ": the report could not be written\n";
     return 1;
   }

@@ -10,7 +10,7 @@ namespace kx::usage_report {
 
 namespace {
 
-enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kVersion };
+enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kVersion, kOutput };
 
 constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
                                    {"from", required_argument, nullptr, kFrom},
@@ -19,6 +19,7 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"by", required_argument, nullptr, kBy},
                                    {"uses", no_argument, nullptr, kUses},
                                    {"format", required_argument, nullptr, kFormat},
+                                   {"output", required_argument, nullptr, kOutput},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, kVersion},
                                    {nullptr, 0, nullptr, 0}};
@@ -34,7 +35,9 @@ OutputFormat FormatOf(std::string_view value) {
   if (value == "text") return OutputFormat::Text;
   if (value == "csv") return OutputFormat::Csv;
   if (value == "json") return OutputFormat::Json;
-  throw UsageError("--format takes text, csv or json, not \"" + std::string(value) + "\"");
+  if (value == "openmetrics") return OutputFormat::OpenMetrics;
+  throw UsageError("--format takes text, csv, json or openmetrics, not \"" + std::string(value) +
+                   "\"");
 }
 
 }  // namespace
@@ -69,6 +72,10 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case kFormat:
         options.Format = FormatOf(value);
         break;
+      case kOutput:
+        if (value.empty()) throw UsageError("--output needs a file name");
+        options.Output = value;
+        break;
       case 'h':
         options.Help = true;
         break;
@@ -84,6 +91,12 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
   if (by && options.View == ReportView::Uses)
     throw UsageError("--by and --uses are two different reports: give one of them");
   if (by) options.View = ReportView::Split;
+  // Counters count all recorded time, or they would go down as the period moves on.
+  if (options.Format == OutputFormat::OpenMetrics &&
+      (options.View != ReportView::Overview || options.From || options.To || options.Period))
+    throw UsageError(
+        "--format openmetrics counts all recorded time, per program: it takes no --by, --uses, "
+        "--period, --from or --to");
   for (int i = optind; i < argc; ++i) options.Names.emplace_back(argv[i]);
   return options;
 }
@@ -112,6 +125,11 @@ const std::string& ReportHelpText() {
       "  --format text|csv|json aligned columns (default), RFC 4180 CSV or one JSON\n"
       "                         document; CSV and JSON give whole minutes and\n"
       "                         ISO 8601 local times\n"
+      "  --format openmetrics   counters of all recorded time for Prometheus (through\n"
+      "                         node_exporter's textfile collector): seconds and uses\n"
+      "                         per program and host, and the end of the last use\n"
+      "  --output FILE          replace FILE with the report, whole, through a\n"
+      "                         temporary file beside it (default: standard output)\n"
       "  --help, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"

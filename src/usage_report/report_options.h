@@ -11,7 +11,7 @@
 namespace kx::usage_report {
 
 enum class ReportView { Overview, Split, Uses };
-enum class OutputFormat { Text, Csv, Json };
+enum class OutputFormat { Text, Csv, Json, OpenMetrics };
 
 struct ReportOptions {
   bool Help = false;
@@ -22,6 +22,7 @@ struct ReportOptions {
   ReportView View = ReportView::Overview;
   SplitUnit Unit = SplitUnit::Day;
   OutputFormat Format = OutputFormat::Text;
+  std::optional<std::string> Output;  // a file to replace whole; none: standard output
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or reports that exclude
