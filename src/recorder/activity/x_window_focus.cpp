@@ -1,0 +1,119 @@
+#include "recorder/activity/x_window_focus.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace kx {
+
+struct XWindowFocus::Library {
+  ~Library() {
+    if (X11) ::dlclose(X11);
+  }
+  template <typename Function>
+  bool Find(const char* name, Function*& function) {
+    function = reinterpret_cast<Function*>(::dlsym(X11, name));
+    return function != nullptr;
+  }
+  bool Load(const std::string& x11, std::string& why) {
+    X11 = ::dlopen(x11.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!X11) {
+      why = "the X library is not installed (libx11-6)";
+      return false;
+    }
+    // Optional: older libraries end the process when the server goes away.
+    Find("XSetIOErrorExitHandler", SetExitHandler);
+    if (Find("XOpenDisplay", Open) && Find("XCloseDisplay", Close) &&
+        Find("XDefaultRootWindow", Root) && Find("XInternAtom", Atom) &&
+        Find("XGetWindowProperty", Property) && Find("XSetErrorHandler", SetErrorHandler) &&
+        Find("XFree", Free))
+      return true;
+    why = "the X library lacks the calls for window properties";
+    return false;
+  }
+
+  // The first 32-bit item of a window's property of that type; nullopt when it has none.
+  std::optional<unsigned long> FirstItem(Display* server, Window window, const char* name,
+                                         ::Atom type) const {
+    ::Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const ::Atom property = Atom(server, name, True);
+    if (property == None) return std::nullopt;
+    std::optional<unsigned long> value;
+    if (Property(server, window, property, 0, 1, False, type, &actualType, &format, &items, &after,
+                 &data) == Success &&
+        actualType == type && format == 32 && items >= 1 && data)
+      value = reinterpret_cast<unsigned long*>(data)[0];  // format 32 comes as longs
+    if (data) Free(data);
+    return value;
+  }
+
+  void* X11 = nullptr;
+  decltype(::XOpenDisplay)* Open = nullptr;
+  decltype(::XCloseDisplay)* Close = nullptr;
+  decltype(::XDefaultRootWindow)* Root = nullptr;
+  decltype(::XInternAtom)* Atom = nullptr;
+  decltype(::XGetWindowProperty)* Property = nullptr;
+  decltype(::XSetErrorHandler)* SetErrorHandler = nullptr;
+  decltype(::XFree)* Free = nullptr;
+  decltype(::XSetIOErrorExitHandler)* SetExitHandler = nullptr;
+};
+
+namespace {
+
+// Called instead of exit() when the connection breaks: the reading fails, the watch goes on.
+void ConnectionLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+
+// A window that closes between the two readings gives BadWindow, which is no reason to end.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XWindowFocus::XWindowFocus(std::string x11) : X11Name(std::move(x11)) {}
+XWindowFocus::~XWindowFocus() = default;
+
+std::optional<pid_t> XWindowFocus::FocusedProcess() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    Why = "DISPLAY is not set";
+    return std::nullopt;
+  }
+  if (!X) {
+    auto library = std::make_unique<Library>();
+    if (!library->Load(X11Name, Why)) return std::nullopt;
+    library->SetErrorHandler(IgnoreError);
+    X = std::move(library);
+  }
+  // A connection for each reading, as for the idle time: a server that went away costs nothing.
+  Display* server = X->Open(nullptr);
+  if (!server) {
+    Why = std::string("cannot open the display ") + display;
+    return std::nullopt;
+  }
+  bool lost = false;
+  if (X->SetExitHandler) X->SetExitHandler(server, ConnectionLost, &lost);
+  std::optional<pid_t> focused;
+  const std::optional<unsigned long> active =
+      X->FirstItem(server, X->Root(server), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  if (lost) {
+    Why = std::string("the display ") + display + " went away";
+  } else if (!active) {
+    Why = "no window manager on " + std::string(display) + " names the active window";
+  } else if (*active == None) {
+    focused = 0;
+  } else {
+    const auto pid = X->FirstItem(server, *active, "_NET_WM_PID", XA_CARDINAL);
+    if (lost)
+      Why = std::string("the display ") + display + " went away";
+    else
+      focused = pid ? static_cast<pid_t>(*pid) : 0;
+  }
+  if (!lost) X->Close(server);  // a broken connection cannot be closed cleanly
+  return focused;
+}
+
+}  // namespace kx
