@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "moved_clock.h"
 #include "pty_session.h"
 #include "unit/recorder_test_support.h"
 
@@ -26,34 +27,6 @@ using kx::testing::StopKey;
 
 class RecorderFocusE2eTest : public ::testing::Test {
  protected:
-  RecorderFocusE2eTest() { SetClock(0); }
-
-  // Moves the recorder's clocks ahead of the machine's by seconds (all three, so no sleep
-  // shows), and waits until a look has seen it.
-  void MoveClock(long long seconds) {
-    SetClock(seconds);
-    WaitForLooks(2);
-  }
-  void SetClock(long long seconds) {
-    std::ofstream(Clock) << seconds << " " << seconds << " " << seconds << "\n";
-    Offset = seconds;
-  }
-  // Waits (generously) until the recorder has read its clock n more times.
-  void WaitForLooks(long long n) {
-    const long long from = Reads();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Reads() < from + n && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GE(Reads(), from + n) << "the recorder stopped looking";
-  }
-  long long Reads() const {
-    long long reads = 0;
-    std::ifstream(Clock.string() + ".reads") >> reads;
-    return reads;
-  }
-  // The recorder's time now.
-  std::time_t Now() const { return std::time(nullptr) + Offset; }
-
   // An interactive bash with job control on the pty.
   void StartShell(const Environment& environment) {
     Environment all{{"TZ", "UTC0"}, {"PS1", "$ "}, {"DISPLAY", ""}};
@@ -77,32 +50,32 @@ class RecorderFocusE2eTest : public ::testing::Test {
   // at the minutes of the switches. The wrapper ends with the job; the watcher must look once
   // more to see it gone.
   void RunTheJob(const fs::path& file, const std::function<void()>& start, bool watcher) {
-    const std::time_t started = Now();
+    const std::time_t started = Clock.Now();
     start();
     ASSERT_TRUE(testing::WaitForSize(file, 12)) << Session.Screen();
-    const std::time_t seen = Now();
-    MoveClock(120);
+    const std::time_t seen = Clock.Now();
+    Clock.Move(120);
 
-    const std::time_t stopping = Now();
+    const std::time_t stopping = Clock.Now();
     Type("\x1a", "Stopped");
-    if (watcher) WaitForLooks(3);  // a stopped wrapper does not look
-    const std::time_t stopped = Now();
-    SetClock(240);  // two minutes stopped, then one in the background
+    if (watcher) Clock.WaitForLooks(3);  // a stopped wrapper does not look
+    const std::time_t stopped = Clock.Now();
+    Clock.Set(240);  // two minutes stopped, then one in the background
     Type("bg\n", "&");
-    WaitForLooks(3);
-    MoveClock(300);
+    Clock.WaitForLooks(3);
+    Clock.Move(300);
 
-    const std::time_t resuming = Now();
+    const std::time_t resuming = Clock.Now();
     Type("fg\n", "1000");
-    WaitForLooks(3);
-    const std::time_t resumed = Now();
-    MoveClock(360);
+    Clock.WaitForLooks(3);
+    const std::time_t resumed = Clock.Now();
+    Clock.Move(360);
 
-    const std::time_t ending = Now();
+    const std::time_t ending = Clock.Now();
     Session.Send("\x03");  // Ctrl+C ends the job
     ASSERT_TRUE(Session.WaitForText("$ ", 0, std::chrono::seconds(30)));
-    if (watcher) WaitForLooks(3);
-    const std::time_t ended = Now();
+    if (watcher) Clock.WaitForLooks(3);
+    const std::time_t ended = Clock.Now();
 
     const auto records = RecordsOf(file);
     ASSERT_EQ(records.size(), 2u) << Session.Screen();
@@ -121,8 +94,7 @@ class RecorderFocusE2eTest : public ::testing::Test {
   }
 
   PtySession Session;
-  const fs::path Clock = Session.DriveC() / "clock";
-  long long Offset = 0;
+  MovedClock Clock{Session.DriveC() / "clock"};
 };
 
 TEST_F(RecorderFocusE2eTest, TheWatcherCountsAJobOnlyWhileItIsInTheTerminalsForeground) {
@@ -135,11 +107,11 @@ TEST_F(RecorderFocusE2eTest, TheWatcherCountsAJobOnlyWhileItIsInTheTerminalsFore
   const pid_t watcher = testing::Spawn(
       {KRONALYX_RECORD_TEST_CLOCK, "--watch", "FRONT=" + command, "--focus", "--interval", "0.1"},
       {{"KRONALYX_DRIVE_C", Session.DriveC().string()},
-       {"KRONALYX_TEST_CLOCK", Clock.string()},
+       {"KRONALYX_TEST_CLOCK", Clock.Path().string()},
        {"TZ", "UTC0"},
        {"DISPLAY", ""}},
       {"", out, err});
-  WaitForLooks(2);
+  Clock.WaitForLooks(2);
   StartShell({});
   RunTheJob(
       Session.DriveC() / "KRONALYX" / "FRONT.KXD",
@@ -152,7 +124,7 @@ TEST_F(RecorderFocusE2eTest, TheWatcherCountsAJobOnlyWhileItIsInTheTerminalsFore
 
 TEST_F(RecorderFocusE2eTest, TheWrapperStoppedWithItsCommandEndsTheUseAtTheStop) {
   testing::PinnedTimeZone zone("UTC0");
-  StartShell({{"KRONALYX_TEST_CLOCK", Clock.string()}});
+  StartShell({{"KRONALYX_TEST_CLOCK", Clock.Path().string()}});
   RunTheJob(
       Session.DriveC() / "KRONALYX" / "WRAPPED.KXD",
       [&] {

@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace kx {
 
@@ -26,7 +28,7 @@ struct XWindowFocus::Library {
     // Optional: older libraries end the process when the server goes away.
     Find("XSetIOErrorExitHandler", SetExitHandler);
     if (Find("XOpenDisplay", Open) && Find("XCloseDisplay", Close) &&
-        Find("XDefaultRootWindow", Root) && Find("XInternAtom", Atom) &&
+        Find("XDefaultRootWindow", Root) && Find("XInternAtom", InternAtom) &&
         Find("XGetWindowProperty", Property) && Find("XSetErrorHandler", SetErrorHandler) &&
         Find("XFree", Free))
       return true;
@@ -34,29 +36,44 @@ struct XWindowFocus::Library {
     return false;
   }
 
-  // The first 32-bit item of a window's property of that type; nullopt when it has none.
-  std::optional<unsigned long> FirstItem(Display* server, Window window, const char* name,
-                                         ::Atom type) const {
+  // The 32-bit items of a window's property of that type, up to max; none when it has none.
+  std::vector<unsigned long> Items(Display* server, Window window, const char* name, ::Atom type,
+                                   long max) const {
     ::Atom actualType = 0;
     int format = 0;
-    unsigned long items = 0, after = 0;
+    unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const ::Atom property = Atom(server, name, True);
-    if (property == None) return std::nullopt;
-    std::optional<unsigned long> value;
-    if (Property(server, window, property, 0, 1, False, type, &actualType, &format, &items, &after,
-                 &data) == Success &&
-        actualType == type && format == 32 && items >= 1 && data)
-      value = reinterpret_cast<unsigned long*>(data)[0];  // format 32 comes as longs
+    std::vector<unsigned long> items;
+    const ::Atom property = InternAtom(server, name, True);
+    if (property == None) return items;
+    if (Property(server, window, property, 0, max, False, type, &actualType, &format, &count,
+                 &after, &data) == Success &&
+        actualType == type && format == 32 && data) {
+      const auto* values = reinterpret_cast<unsigned long*>(data);  // format 32 comes as longs
+      items.assign(values, values + count);
+    }
     if (data) Free(data);
-    return value;
+    return items;
+  }
+  std::optional<unsigned long> FirstItem(Display* server, Window window, const char* name,
+                                         ::Atom type) const {
+    const std::vector<unsigned long> items = Items(server, window, name, type, 1);
+    if (items.empty()) return std::nullopt;
+    return items.front();
+  }
+  // Whether the window manager says it keeps _NET_ACTIVE_WINDOW (it may have set none yet).
+  bool KeepsActiveWindow(Display* server) const {
+    const ::Atom active = InternAtom(server, "_NET_ACTIVE_WINDOW", True);
+    if (active == None) return false;
+    const auto supported = Items(server, Root(server), "_NET_SUPPORTED", XA_ATOM, 4096);
+    return std::find(supported.begin(), supported.end(), active) != supported.end();
   }
 
   void* X11 = nullptr;
   decltype(::XOpenDisplay)* Open = nullptr;
   decltype(::XCloseDisplay)* Close = nullptr;
   decltype(::XDefaultRootWindow)* Root = nullptr;
-  decltype(::XInternAtom)* Atom = nullptr;
+  decltype(::XInternAtom)* InternAtom = nullptr;
   decltype(::XGetWindowProperty)* Property = nullptr;
   decltype(::XSetErrorHandler)* SetErrorHandler = nullptr;
   decltype(::XFree)* Free = nullptr;
@@ -101,9 +118,9 @@ std::optional<pid_t> XWindowFocus::FocusedProcess() {
       X->FirstItem(server, X->Root(server), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   if (lost) {
     Why = std::string("the display ") + display + " went away";
-  } else if (!active) {
+  } else if (!active && !X->KeepsActiveWindow(server)) {
     Why = "no window manager on " + std::string(display) + " names the active window";
-  } else if (*active == None) {
+  } else if (!active || *active == None) {
     focused = 0;
   } else {
     const auto pid = X->FirstItem(server, *active, "_NET_WM_PID", XA_CARDINAL);
