@@ -53,7 +53,8 @@ TEST_F(RecorderShippedFilesTest, TheManualPageFormatsWithoutWarnings) {
   EXPECT_EQ(formatted.Err, "");
   for (const char* topic :
        {"--watch-file", "WATCH LIST", "THE LOCK", "less than the interval", "wrapper mode",
-        "--idle-after", "ACTIVITY", "8 seconds", "IdleSinceHint", "sleep"})
+        "--idle-after", "ACTIVITY", "8 seconds", "IdleSinceHint", "sleep", "--focus", "FOCUS",
+        "_NET_ACTIVE_WINDOW", "tpgid"})
     EXPECT_NE(formatted.Out.find(topic), std::string::npos) << topic;
 }
 
