@@ -14,8 +14,10 @@
 
 #include "recorder/activity/program_focus.h"
 #include "recorder/activity/x_window_focus.h"
+#include "recorder/watcher.h"
 #include "support/program_test.h"
 #include "support/scoped_environment.h"
+#include "unit/recorder_test_support.h"
 #include "unit/virtual_display.h"
 
 namespace kx::testing {
@@ -67,8 +69,9 @@ TEST_F(RecorderFocusTest, AProgramIsInFrontInItsTerminalsForegroundOrWithTheFocu
       {{400}, 400, true, false},
       {{400}, 999, false, false},
       {{400}, noWindow, false, false},
-      {{400}, std::nullopt, true, true},  // nothing can tell: counted, and said
-      {{404}, std::nullopt, true, true},  // gone between the look and the reading
+      {{400}, std::nullopt, true, true},    // nothing can tell: counted, and said
+      {{404}, std::nullopt, false, false},  // ended since the look: nothing to tell
+      {{404, 400}, std::nullopt, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()
@@ -91,6 +94,33 @@ TEST_F(RecorderFocusTest, AProgramIsInFrontInItsTerminalsForegroundOrWithTheFocu
                 "is not set): its uses are recorded while it runs, as without --focus");
     }
   }
+}
+
+class RecorderFocusIdleTest : public RecorderTimeTest {};
+
+// With --idle-after too, a use runs while the program is in front and its user is active:
+// going behind ends it at that look, a silence in front ends it at the last activity, and
+// coming to the front begins a new one.
+TEST_F(RecorderFocusIdleTest, AUseRunsWhileTheProgramIsInFrontAndItsUserIsActive) {
+  Watcher watcher(
+      DriveRoot, {{"EDITOR", {"vim"}}}, [](const std::string&) {}, 60);
+  const struct {
+    int Minute;
+    bool InFront;
+    int LastActive;
+  } looks[] = {
+      {0, true, 0},  {3, true, 3},    {4, false, 4},  // behind at 10:04
+      {7, false, 7}, {8, true, 8},                    // in front again, active
+      {9, true, 9},  {11, true, 9},                   // then a silence of two minutes
+      {12, true, 9}, {15, false, 15},
+  };
+  for (const auto& l : looks)
+    watcher.Look(
+        StepAt(At(l.Minute)), {"vim"}, [&](const WatchedProgram&) { return At(l.LastActive); },
+        [&](const WatchedProgram&) { return l.InFront; });
+  watcher.Finish(At(16));
+  const std::vector<UsageRecord> expected{Use(Moment(0), Moment(4)), Use(Moment(8), Moment(9))};
+  EXPECT_EQ(Records("EDITOR.KXD"), expected);
 }
 
 // Each way the X source cannot tell says so; an X server with no window manager names no

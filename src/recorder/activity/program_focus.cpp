@@ -7,20 +7,20 @@
 
 namespace kx {
 
-std::optional<bool> InTerminalForeground(pid_t pid, const std::filesystem::path& proc) {
+TerminalPlace PlaceOnTerminal(pid_t pid, const std::filesystem::path& proc) {
   std::ifstream stat(proc / std::to_string(pid) / "stat");
   std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
+  if (!std::getline(stat, line)) return TerminalPlace::Gone;  // any user may read it
   // The name in parentheses may hold anything, so the fields are counted from its end:
   // state, ppid, pgrp, session, tty_nr, tpgid.
   const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
+  if (close == std::string::npos) return TerminalPlace::Gone;
   std::istringstream rest(line.substr(close + 1));
   std::string state;
   long long ppid = 0, group = 0, session = 0, tty = 0, foreground = 0;
-  if (!(rest >> state >> ppid >> group >> session >> tty >> foreground) || tty == 0)
-    return std::nullopt;
-  return group == foreground;
+  if (!(rest >> state >> ppid >> group >> session >> tty >> foreground)) return TerminalPlace::Gone;
+  if (tty == 0) return TerminalPlace::NoTerminal;
+  return group == foreground ? TerminalPlace::Foreground : TerminalPlace::Background;
 }
 
 ProgramFocus::ProgramFocus(std::unique_ptr<WindowFocusSource> windows,
@@ -30,12 +30,14 @@ ProgramFocus::ProgramFocus(std::unique_ptr<WindowFocusSource> windows,
 void ProgramFocus::NewLook() { WindowRead = false; }
 
 bool ProgramFocus::InFront(const std::string& dosName, const std::vector<pid_t>& processes) {
-  bool onTerminal = false;
+  bool onTerminal = false, present = false;
   for (const pid_t pid : processes) {
-    const std::optional<bool> foreground = InTerminalForeground(pid, Proc);
-    if (foreground == true) return true;
-    onTerminal = onTerminal || foreground.has_value();
+    const TerminalPlace place = PlaceOnTerminal(pid, Proc);
+    if (place == TerminalPlace::Foreground) return true;
+    onTerminal = onTerminal || place == TerminalPlace::Background;
+    present = present || place != TerminalPlace::Gone;
   }
+  if (!present) return false;  // it ended since the look saw it
   // A program started from a terminal and put in the background (gimp &) may still have the
   // focused window.
   if (const std::optional<pid_t> focused = Focused())

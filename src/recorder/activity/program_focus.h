@@ -17,9 +17,11 @@
 
 namespace kx {
 
+enum class TerminalPlace { Foreground, Background, NoTerminal, Gone };
+
 // Whether the process's group is the foreground group of its controlling terminal (fields
-// pgrp and tpgid of /proc/PID/stat); nullopt when it has no terminal or cannot be read.
-std::optional<bool> InTerminalForeground(pid_t pid, const std::filesystem::path& proc = "/proc");
+// pgrp and tpgid of /proc/PID/stat). Gone: the process ended since it was seen.
+TerminalPlace PlaceOnTerminal(pid_t pid, const std::filesystem::path& proc = "/proc");
 
 // The process whose window has the focus, for a whole display.
 class WindowFocusSource {
