@@ -11,7 +11,7 @@
 namespace kx::usage_report {
 
 enum class ReportView { Overview, Split, Uses };
-enum class OutputFormat { Text, Csv, Json, OpenMetrics };
+enum class OutputFormat { Text, Csv, Json, Svg, Html, OpenMetrics };
 
 struct ReportOptions {
   bool Help = false;
@@ -22,6 +22,7 @@ struct ReportOptions {
   ReportView View = ReportView::Overview;
   SplitUnit Unit = SplitUnit::Day;
   OutputFormat Format = OutputFormat::Text;
+  bool Chart = false;                 // bars or a strip under the text
   std::optional<std::string> Output;  // a file to replace whole; none: standard output
 };
 

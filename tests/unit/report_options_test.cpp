@@ -47,7 +47,7 @@ TEST(ReportOptionsTest, UsageErrorsEndWithStatusTwoAndSayWhy) {
       {{"-x"}, "unknown option -x"},
       {{"--from"}, "option --from needs a value"},
       {{"--by", "year"}, "--by takes day, week or month, not \"year\""},
-      {{"--format=xml"}, "--format takes text, csv, json or openmetrics, not \"xml\""},
+      {{"--format=xml"}, "--format takes text, csv, json, svg, html or openmetrics, not \"xml\""},
       {{"--format=openmetrics", "--by", "day"}, "--format openmetrics counts all recorded time"},
       {{"--period", "week", "--format=openmetrics"},
        "--format openmetrics counts all recorded time"},
