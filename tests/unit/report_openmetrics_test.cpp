@@ -13,6 +13,7 @@
 #include "support/program_test.h"
 #include "unit/report_command_run.h"
 #include "unit/tool_process.h"
+#include "unit/user_units.h"
 
 namespace kx::testing {
 namespace {
@@ -131,9 +132,8 @@ TEST_F(ReportOpenMetricsTest, OutputReplacesTheFileWholeAndKeepsItWhenItCannotWr
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-// systemd checks that the command a unit names can be run, so the copies verified name the
-// built report; the rest is verified as shipped. The service's own command line is then run
-// for a directory, as the timer would run it.
+// The units verify as shipped; the service's own command line is then run for a directory,
+// as the timer would run it.
 TEST_F(ReportOpenMetricsTest, TheTimerAndServiceVerifyAndWriteTheFileTheCollectorReads) {
   const std::string service = ReadAll(kSourceRoot / "data/systemd/kronalyx-metrics@.service");
   const std::string timer = ReadAll(kSourceRoot / "data/systemd/kronalyx-metrics@.timer");
@@ -143,20 +143,10 @@ TEST_F(ReportOpenMetricsTest, TheTimerAndServiceVerifyAndWriteTheFileTheCollecto
   EXPECT_EQ(arguments, "--format=openmetrics --output=%f/kronalyx.prom");
   EXPECT_NE(timer.find("\nOnUnitActiveSec=5min\n"), std::string::npos);
 
-  const fs::path units = DriveRoot / "units", runtime = DriveRoot / "runtime";
-  fs::create_directories(units / "man" / "man1");
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  fs::copy_file(kSourceRoot / "man/kronalyx-report.1", units / "man/man1/kronalyx-report.1");
-  std::ofstream(units / "kronalyx-metrics@.service")
-      << std::regex_replace(service, std::regex("\nExecStart=kronalyx-report "),
-                            "\nExecStart=" + ToolPath("kronalyx-report").string() + " ");
-  std::ofstream(units / "kronalyx-metrics@.timer") << timer;
-  const ToolRun verified = RunProgram(
-      {"systemd-analyze", "--user", "verify",
-       (units / "kronalyx-metrics@srv-textfile.service").string(),
-       (units / "kronalyx-metrics@srv-textfile.timer").string()},
-      "", {{"XDG_RUNTIME_DIR", runtime.string()}, {"MANPATH", (units / "man").string()}});
+  const ToolRun verified = VerifyUserUnits(
+      kSourceRoot, DriveRoot / "units", "kronalyx-report",
+      {"kronalyx-metrics@.service", "kronalyx-metrics@.timer"},
+      {"kronalyx-metrics@srv-textfile.service", "kronalyx-metrics@srv-textfile.timer"});
   EXPECT_EQ(ExitCode(verified.Status), 0) << verified.Err;
   EXPECT_EQ(verified.Err, "");
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "recorder/activity/x_connection.h"
+
 namespace kx {
 
 struct XWindowFocus::Library {
@@ -26,8 +28,8 @@ struct XWindowFocus::Library {
       return false;
     }
     // Optional: older libraries end the process when the server goes away.
-    Find("XSetIOErrorExitHandler", SetExitHandler);
-    if (Find("XOpenDisplay", Open) && Find("XCloseDisplay", Close) &&
+    Find("XSetIOErrorExitHandler", Calls.SetExitHandler);
+    if (Find("XOpenDisplay", Calls.Open) && Find("XCloseDisplay", Calls.Close) &&
         Find("XDefaultRootWindow", Root) && Find("XInternAtom", InternAtom) &&
         Find("XGetWindowProperty", Property) && Find("XSetErrorHandler", SetErrorHandler) &&
         Find("XFree", Free))
@@ -70,20 +72,15 @@ struct XWindowFocus::Library {
   }
 
   void* X11 = nullptr;
-  decltype(::XOpenDisplay)* Open = nullptr;
-  decltype(::XCloseDisplay)* Close = nullptr;
+  XConnectionCalls Calls;
   decltype(::XDefaultRootWindow)* Root = nullptr;
   decltype(::XInternAtom)* InternAtom = nullptr;
   decltype(::XGetWindowProperty)* Property = nullptr;
   decltype(::XSetErrorHandler)* SetErrorHandler = nullptr;
   decltype(::XFree)* Free = nullptr;
-  decltype(::XSetIOErrorExitHandler)* SetExitHandler = nullptr;
 };
 
 namespace {
-
-// Called instead of exit() when the connection breaks: the reading fails, the watch goes on.
-void ConnectionLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
 
 // A window that closes between the two readings gives BadWindow, which is no reason to end.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
@@ -94,43 +91,31 @@ XWindowFocus::XWindowFocus(std::string x11) : X11Name(std::move(x11)) {}
 XWindowFocus::~XWindowFocus() = default;
 
 std::optional<pid_t> XWindowFocus::FocusedProcess() {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    Why = "DISPLAY is not set";
-    return std::nullopt;
-  }
+  if (!DisplayName(Why)) return std::nullopt;
   if (!X) {
     auto library = std::make_unique<Library>();
     if (!library->Load(X11Name, Why)) return std::nullopt;
     library->SetErrorHandler(IgnoreError);
     X = std::move(library);
   }
-  // A connection for each reading, as for the idle time: a server that went away costs nothing.
-  Display* server = X->Open(nullptr);
-  if (!server) {
-    Why = std::string("cannot open the display ") + display;
-    return std::nullopt;
-  }
-  bool lost = false;
-  if (X->SetExitHandler) X->SetExitHandler(server, ConnectionLost, &lost);
-  std::optional<pid_t> focused;
+  const XConnection connection(X->Calls, Why);
+  Display* server = connection.Server();
+  if (!server) return std::nullopt;
   const std::optional<unsigned long> active =
       X->FirstItem(server, X->Root(server), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-  if (lost) {
-    Why = std::string("the display ") + display + " went away";
-  } else if (!active && !X->KeepsActiveWindow(server)) {
-    Why = "no window manager on " + std::string(display) + " names the active window";
-  } else if (!active || *active == None) {
-    focused = 0;
-  } else {
-    const auto pid = X->FirstItem(server, *active, "_NET_WM_PID", XA_CARDINAL);
-    if (lost)
-      Why = std::string("the display ") + display + " went away";
-    else
-      focused = pid ? static_cast<pid_t>(*pid) : 0;
+  const bool none = !active || *active == None;
+  const bool named = active || X->KeepsActiveWindow(server);
+  const std::optional<unsigned long> pid =
+      none ? std::nullopt : X->FirstItem(server, *active, "_NET_WM_PID", XA_CARDINAL);
+  if (connection.Lost()) {
+    Why = "the display " + connection.Name() + " went away";
+    return std::nullopt;
   }
-  if (!lost) X->Close(server);  // a broken connection cannot be closed cleanly
-  return focused;
+  if (!named) {
+    Why = "no window manager on " + connection.Name() + " names the active window";
+    return std::nullopt;
+  }
+  return pid ? static_cast<pid_t>(*pid) : 0;  // no window, or one that names no process
 }
 
 }  // namespace kx
