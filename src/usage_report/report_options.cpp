@@ -10,7 +10,7 @@ namespace kx::usage_report {
 
 namespace {
 
-enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kVersion };
+enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat };
 
 constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
                                    {"from", required_argument, nullptr, kFrom},
@@ -20,7 +20,7 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"uses", no_argument, nullptr, kUses},
                                    {"format", required_argument, nullptr, kFormat},
                                    {"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, kVersion},
+                                   {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
 
 SplitUnit UnitOf(std::string_view value) {
@@ -44,7 +44,7 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
   bool by = false;
   opterr = 0;  // the messages are ours
   optind = 0;  // and every call starts afresh
-  for (int id; (id = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
+  for (int id; (id = getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
     const std::string value = optarg ? optarg : "";
     switch (id) {
       case kDrive:
@@ -72,7 +72,7 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case 'h':
         options.Help = true;
         break;
-      case kVersion:
+      case 'V':
         options.Version = true;
         break;
       case ':':
@@ -112,7 +112,7 @@ const std::string& ReportHelpText() {
       "  --format text|csv|json aligned columns (default), RFC 4180 CSV or one JSON\n"
       "                         document; CSV and JSON give whole minutes and\n"
       "                         ISO 8601 local times\n"
-      "  --help, --version\n"
+      "  -h, --help, -V, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"
       "Counting: the overview and --uses count what Kronalyx's Simple Total (F7)\n"
