@@ -148,6 +148,9 @@ TEST_F(CupsPrintE2eTest, AQueueTheSpoolerRefusesIsOfflineOrTurnedOff) {
   Print();
   ASSERT_TRUE(Session.WaitForText(" ** Printer error: offline or turned off ** ", 11))
       << Session.Screen();
+  // Why, in lp's own words, is where kronalyx --help says.
+  EXPECT_NE(kx::testing::ReadAll(Session.DriveC() / "LPT1.ERR").find("does not exist"),
+            std::string::npos);
   Session.Send(kEscape);
   ASSERT_TRUE(Session.WaitStable());
   EXPECT_EQ(Session.Screen().find("Printer error"), std::string::npos) << Session.Screen();
