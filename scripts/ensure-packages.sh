@@ -15,8 +15,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurse
                tmux screen man-db groff systemd xterm xvfb xdotool perl
                cups printer-driver-cups-pdf poppler-utils clang-format)
 # Making the Debian package: debhelper builds it from debian/ (dpkg-dev, file and fakeroot
-# along), lintian checks it.
-package_packages=(dpkg-dev debhelper file fakeroot lintian)
+# along), lintian checks it, bash-completion loads its completion once it is installed.
+package_packages=(dpkg-dev debhelper file fakeroot lintian bash-completion)
 
 jobs=("$@")
 [ ${#jobs[@]} -eq 0 ] && jobs=(build test)
