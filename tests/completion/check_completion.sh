@@ -46,12 +46,15 @@ while IFS='|' read -r line want; do
     failed=1
   fi
 done <<'CASES'
-kronalyx -|--help --version
-kronalyx-report --f|--format --from
-kronalyx-report --format |csv json text
-kronalyx-report --format=|csv json text
+kronalyx --v|--version
+kronalyx-report --fo|--format
+kronalyx-report --fr|--from
+kronalyx-report --format t|text
+kronalyx-report --format s|svg
 kronalyx-report --format=j|json
-kronalyx-report --by w|week
+kronalyx-report --by |day month week
+kronalyx-report --ch|--chart
+kronalyx-report --by=w|week
 kronalyx-report --period last-|last-month last-week
 kronalyx-report E|EDITOR EMAIL
 kronalyx-report --drive ../other |ELSE
