@@ -10,18 +10,7 @@ namespace kx::usage_report {
 
 namespace {
 
-enum OptionId {
-  kDrive = 1000,
-  kFrom,
-  kTo,
-  kPeriod,
-  kBy,
-  kUses,
-  kFormat,
-  kVersion,
-  kChart,
-  kOutput
-};
+enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kChart, kOutput };
 
 constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
                                    {"from", required_argument, nullptr, kFrom},
@@ -33,7 +22,7 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"chart", no_argument, nullptr, kChart},
                                    {"output", required_argument, nullptr, kOutput},
                                    {"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, kVersion},
+                                   {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
 
 SplitUnit UnitOf(std::string_view value) {
@@ -75,7 +64,7 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
   bool by = false;
   opterr = 0;  // the messages are ours
   optind = 0;  // and every call starts afresh
-  for (int id; (id = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
+  for (int id; (id = getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
     const std::string value = optarg ? optarg : "";
     switch (id) {
       case kDrive:
@@ -110,7 +99,7 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case 'h':
         options.Help = true;
         break;
-      case kVersion:
+      case 'V':
         options.Version = true;
         break;
       case ':':
@@ -170,7 +159,7 @@ const std::string& ReportHelpText() {
       "                         per program and host, and the end of the last use\n"
       "  --output FILE          replace FILE with the report, whole, through a\n"
       "                         temporary file beside it (default: standard output)\n"
-      "  --help, --version\n"
+      "  -h, --help, -V, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"
       "Counting: the overview and --uses count what Kronalyx's Simple Total (F7)\n"
