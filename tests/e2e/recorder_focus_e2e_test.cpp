@@ -29,7 +29,8 @@ class RecorderFocusE2eTest : public ::testing::Test {
  protected:
   // An interactive bash with job control on the pty.
   void StartShell(const Environment& environment) {
-    Environment all{{"TZ", "UTC0"}, {"PS1", "$ "}, {"DISPLAY", ""}};
+    // No history file: the shell writes nothing into the home directory.
+    Environment all{{"TZ", "UTC0"}, {"PS1", "$ "}, {"DISPLAY", ""}, {"HISTFILE", ""}};
     all.insert(all.end(), environment.begin(), environment.end());
     Session.Start(all, 25, 80, "/bin/bash", {"--norc", "--noprofile", "-i"});
     ASSERT_TRUE(Session.WaitForText("$ "));
