@@ -27,14 +27,14 @@ constexpr std::string_view kUsage =
     "unless every line was read and is good, and unless it would then hold more\n"
     "than 32,766 uses, which kronalyx cannot read.\n"
     "\n"
-    "  --append       add the uses at the end of FILE; without it FILE is replaced\n"
-    "  --beyond-limit write more than 32,766 uses all the same\n"
-    "  --dump FILE    print FILE as such lines; writing them back gives the same\n"
-    "                 bytes. A record no line can give, and bytes after the last\n"
-    "                 whole record, are printed as # comments and reported, with\n"
-    "                 exit status 1\n"
-    "  -h, --help     print this text, then exit\n"
-    "  -V, --version  print the version, then exit\n";
+    "  --append        add the uses at the end of FILE; without it FILE is replaced\n"
+    "  --beyond-limit  write more than 32,766 uses all the same\n"
+    "  --dump FILE     print FILE as such lines; writing them back gives the same\n"
+    "                  bytes. A record no line can give, and bytes after the last\n"
+    "                  whole record, are printed as # comments and reported, with\n"
+    "                  exit status 1\n"
+    "  -h, --help      print this text, then exit\n"
+    "  -V, --version   print the version, then exit\n";
 
 enum OptionId { kAppend = 1000, kBeyondLimit, kDump };
 
