@@ -5,8 +5,10 @@
 set -euo pipefail
 
 # Building and running the programs (kronalyx-report writes its JSON with nlohmann-json; the
-# recorder reads logind through sd-bus and takes the X screen saver's types from its headers).
-build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-dev libxss-dev)
+# recorder reads logind through sd-bus and takes the X screen saver's types from its headers;
+# the program asks terminfo whether TERM can place the cursor).
+build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-dev libxss-dev
+                libncurses-dev)
 # The tests, benchmarks and their tools, on top of the build.
 # man-db and groff check the manual pages, systemd-analyze (systemd) the user unit; xterm
 # runs on Xvfb, driven by xdotool; perl reports how a program ended; clang-format checks the
