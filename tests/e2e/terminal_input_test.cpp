@@ -112,7 +112,8 @@ TEST(TerminalInputTest, AtEightyByTwentyFourItAsksForTheRowItNeeds) {
     SCOPED_TRACE("the terminal stays small, inside tmux");
     PtySession session;
     session.Start({{"TMUX", "/tmp/tmux-1000/default,1,0"}}, 24, 80);
-    ASSERT_TRUE(session.WaitForText("Please make the terminal at least 80 x 25 (it is 80 x 24).", 1))
+    ASSERT_TRUE(
+        session.WaitForText("Please make the terminal at least 80 x 25 (it is 80 x 24).", 1))
         << session.Screen();
     EXPECT_TRUE(session.WaitForText("F10 or Ctrl+C leaves Kronalyx.", 2)) << session.Screen();
     EXPECT_TRUE(session.WaitForText("tmux", 3)) << session.Screen();

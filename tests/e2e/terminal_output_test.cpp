@@ -36,8 +36,7 @@ TEST(TerminalOutputTest, TheFirstFrameComesWithoutTheAnswersAndRepFollowsThem) {
   const std::size_t answered = session.Output().size();
   session.Send(kEscape);  // the help closes: the backdrop behind it is drawn again
   ASSERT_TRUE(session.WaitStable());
-  EXPECT_TRUE(std::regex_search(session.Output().substr(answered),
-                                std::regex("▓\x1b\\[[0-9]{2}b")))
+  EXPECT_TRUE(std::regex_search(session.Output().substr(answered), std::regex("▓\x1b\\[[0-9]{2}b")))
       << "no REP after the probe was answered";
   EXPECT_EQ(session.Row(25).substr(0, 4 * 3), "▓▓▓▓");
   EXPECT_EQ(session.Screen().find("Page 1 of 3"), std::string::npos) << session.Screen();

@@ -287,7 +287,9 @@ TEST(TerminalDecoderTest, EscThenADigitOrLetterWithinASecondIsAnFKeyOrAlt) {
     EXPECT_FALSE(decoder.EscapeLingers());
   }
   // Only the very next key: Esc, x, 1 is Alt+X and then the digit.
-  EXPECT_EQ(Decode("\x1b" "x1"), "alt 45 | '1'");
+  EXPECT_EQ(Decode("\x1b"
+                   "x1"),
+            "alt 45 | '1'");
 }
 
 TEST(TerminalDecoderTest, UnknownSequencesAreDroppedWhole) {

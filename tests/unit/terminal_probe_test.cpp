@@ -27,7 +27,9 @@ struct ProbeRow {
 TEST(RepeatProbeTest, RepeatOnlyWhereTheCursorMovedAsFarAgain) {
   const std::vector<ProbeRow> rows = {
       {"repeats any glyph (libvterm, xterm)", "\x1b[2;2R\x1b[2;3R\x1b[?62;22c", true, {}},
-      {"repeats only ASCII (tmux) or ignores REP (screen)", "\x1b[2;2R\x1b[2;2R\x1b[?1;2c", false,
+      {"repeats only ASCII (tmux) or ignores REP (screen)",
+       "\x1b[2;2R\x1b[2;2R\x1b[?1;2c",
+       false,
        {}},
       {"no cursor reports at all", "\x1b[?1;2c", false, {}},
       {"a glyph two cells wide, repeated", "\x1b[2;3R\x1b[2;5R\x1b[?1;2c", true, {}},
@@ -40,7 +42,9 @@ TEST(RepeatProbeTest, RepeatOnlyWhereTheCursorMovedAsFarAgain) {
        "\x1b[1;2R\x1b[2;2R\x1b[2;3R",
        true,
        {std::string{'\0', 86}}},
-      {"what follows the answers is a key", "\x1b[2;2R\x1b[2;3R\x1b[?1;2c\x1b[21~", true,
+      {"what follows the answers is a key",
+       "\x1b[2;2R\x1b[2;3R\x1b[?1;2c\x1b[21~",
+       true,
        {std::string{'\0', 68}}},
   };
   for (const ProbeRow& row : rows) {

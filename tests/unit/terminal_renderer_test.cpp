@@ -107,8 +107,8 @@ TEST_F(TerminalRendererTest, DosColoursMapToTheTerminalsColours) {
 // Every foreground, on black and on light grey: only the bright half is bold, so the dark
 // grey shadows (08h) stay as plain as the text beside them.
 TEST_F(TerminalRendererTest, MonochromeMakesEachOfTheSixteenForegroundsBoldOrPlain) {
-  const char* const onBlack[16] = {"", "", "", "", "", "", "", "", "",
-                                   "1", "1", "1", "1", "1", "1", "1"};
+  const char* const onBlack[16] = {"", "",  "",  "",  "",  "",  "",  "",
+                                   "", "1", "1", "1", "1", "1", "1", "1"};
   for (int foreground = 0; foreground < 16; ++foreground) {
     for (const int background : {0x00, 0x70}) {
       const auto attr = static_cast<std::uint8_t>(background | foreground);

@@ -256,8 +256,7 @@ DecodeResult InputDecoder::Ground(std::uint8_t byte) {
   AltPrefix = false;
   if (std::exchange(Lingering, false)) {
     if (byte >= '1' && byte <= '9')
-      return EmitKey(KeyText(static_cast<Key>(static_cast<int>(Key::F1) + (byte - '1')), 0),
-                     false);
+      return EmitKey(KeyText(static_cast<Key>(static_cast<int>(Key::F1) + (byte - '1')), 0), false);
     if (byte == '0') return EmitKey(KeyText(Key::F10, 0), false);
     if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) return EmitChar(byte, true);
   }

@@ -20,11 +20,11 @@ namespace kx::platform {
 
 struct InputEvent {
   enum class Kind {
-    Key,         // Keystroke as the BIOS gives it
-    AltKey,      // Keystroke of a key typed with Alt that the terminal sent without Alt itself
-    AltPress,    // kitty: Alt went down
-    AltRelease,  // kitty: Alt went up
-    Mouse,       // the pointer's cell and the driver's button bits (1 left, 2 right, 4 middle)
+    Key,              // Keystroke as the BIOS gives it
+    AltKey,           // Keystroke of a key typed with Alt that the terminal sent without Alt itself
+    AltPress,         // kitty: Alt went down
+    AltRelease,       // kitty: Alt went up
+    Mouse,            // the pointer's cell and the driver's button bits (1 left, 2 right, 4 middle)
     KittyAnswer,      // the terminal answered the kitty keyboard query
     CursorReport,     // the terminal said where its cursor is (Row, Column)
     DeviceAttributes  // the terminal answered the device attributes request

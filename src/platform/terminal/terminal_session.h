@@ -56,10 +56,9 @@ class TerminalSession {
   bool Saved = false;
   bool HungUp = false;
   termios Original{};
-  std::optional<TerminalSize> SizeFound;  // before AskSize
+  std::optional<TerminalSize> SizeFound;   // before AskSize
   std::optional<TerminalSize> SizeWanted;  // asked for, since AskSize
   std::optional<TerminalSize> SizeAsked;   // asked for, while the terminal has it
-
 };
 
 }  // namespace kx::platform
