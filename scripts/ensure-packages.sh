@@ -13,11 +13,12 @@ build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-d
 # man-db and groff check the manual pages, systemd-analyze (systemd) the user unit; xterm
 # runs on Xvfb, driven by xdotool, and so does xfce4-terminal (a VTE terminal) in a session
 # bus of its own (dbus-daemon); perl reports how a program ended; clang-format checks the
-# layout of the sources; the start-up benchmark compares with dialog.
+# layout of the sources; chromium opens kronalyx-report's HTML page headless; the start-up
+# benchmark compares with dialog.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
                tmux screen man-db groff systemd xterm xvfb xdotool perl
                xfce4-terminal dbus-daemon dialog
-               cups printer-driver-cups-pdf poppler-utils clang-format)
+               cups printer-driver-cups-pdf poppler-utils clang-format chromium)
 # Making the Debian package: dpkg-shlibdeps finds its dependencies, file finds the binaries.
 package_packages=(dpkg-dev file)
 
