@@ -4,6 +4,7 @@
 // ignores REP, must show exactly what one that repeats everything shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>

@@ -1,11 +1,13 @@
 // The program in a real xterm with its default settings, on a virtual X display, driven by
 // synthetic key presses: with xterm's defaults Alt+F arrives as the text "æ" unless the
 // program turns "meta sends escape" on, and that setting must be as it was afterwards. Inside
-// tmux the setting cannot reach xterm, and "æ" itself must be Alt+F; a window of 80 x 24,
+// tmux or screen the setting cannot reach xterm, and "æ" itself must be Alt+F; 80 x 24,
 // which xterm does not let a program enlarge, must still let F10 out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,23 +74,38 @@ TEST_F(XtermE2eTest, AtEightyByTwentyFourF10LeavesFromTheMessage) {
   EXPECT_EQ(Terminal.WaitForFile("size-after"), std::string("24 80\n"));
 }
 
-// tmux in a stock xterm: "meta sends escape" stops at tmux, so Alt+F comes as "æ". The
-// window has a row more than the screen for tmux's status line.
-TEST_F(XtermE2eTest, AltFOpensTheFileMenuInsideTmux) {
+// tmux or GNU screen in a stock xterm: "meta sends escape" stops at the multiplexer, so
+// Alt+F comes as "æ". The window has a row more than the screen for tmux's status line.
+TEST_F(XtermE2eTest, AltFOpensTheFileMenuInsideTmuxAndScreen) {
   const std::string f = Terminal.Folder().string();
   const std::string socket = f + "/tmux.sock";
-  const std::string inner = "tmux -S " + socket +
-                            " -f /dev/null new-session 'KRONALYX_DRIVE_C=" + f + "/drive " +
-                            KRONALYX_BINARY + "; echo $? > " + f + "/inner-status'";
+  const std::string program = "'KRONALYX_DRIVE_C=" + f + "/drive " + KRONALYX_BINARY +
+                              "; echo $? > " + f + "/inner-status'";
   struct KillServer {
     std::string Command;
     ~KillServer() { [[maybe_unused]] int ignored = std::system(Command.c_str()); }
-  } killServer{"tmux -S " + socket + " kill-server >/dev/null 2>&1"};
-  ASSERT_TRUE(Terminal.Start(Xterm("80x26"), inner));
-  EXPECT_EQ(Terminal.ProgramTerminalSize(), "25 80\n");
-  ASSERT_TRUE(Terminal.Keys("alt+f x"));
-  EXPECT_EQ(Terminal.WaitForFile("inner-status"), std::string("0\n"))
-      << "Alt+F did not open the File menu inside tmux";
+  } killServers{"tmux -S " + socket + " kill-server >/dev/null 2>&1; SCREENDIR=" + f +
+                "/screen screen -X quit >/dev/null 2>&1"};
+  std::filesystem::create_directories(Terminal.Folder() / "screen");
+  std::filesystem::permissions(Terminal.Folder() / "screen", std::filesystem::perms::owner_all);
+  std::ofstream(Terminal.Folder() / "screenrc") << "startup_message off\nautodetach off\n";
+  struct Case {
+    const char* Name;
+    std::string Geometry, Inner;
+  };
+  const Case cases[] = {
+      {"tmux", "80x26", "tmux -S " + socket + " -f /dev/null new-session " + program},
+      {"GNU screen", "80x25",
+       "env -u STY SCREENDIR=" + f + "/screen screen -U -c " + f + "/screenrc sh -c " + program},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(Terminal.Start(Xterm(c.Geometry), c.Inner));
+    EXPECT_EQ(Terminal.ProgramTerminalSize(), "25 80\n");
+    ASSERT_TRUE(Terminal.Keys("alt+f x"));
+    EXPECT_EQ(Terminal.WaitForFile("inner-status"), std::string("0\n"))
+        << "Alt+F did not open the File menu";
+  }
 }
 
 }  // namespace
