@@ -71,6 +71,9 @@ TEST(CommandLineE2eTest, HelpShowsThePathsInEffect) {
       << answer.Output;
   EXPECT_NE(answer.Output.find("  LPT1:            |lp -d PDF\n"), std::string::npos)
       << answer.Output;
+  // Where a failed print command's own words are kept.
+  EXPECT_NE(answer.Output.find("  LPT1 errors:     " + drive + "/LPT1.ERR "), std::string::npos)
+      << answer.Output;
 }
 
 TEST(CommandLineE2eTest, HelpTellsWhereTheDefaultsLeadAndWhatIsMissing) {
@@ -88,6 +91,7 @@ TEST(CommandLineE2eTest, HelpTellsWhereTheDefaultsLeadAndWhatIsMissing) {
       << answer.Output;
   EXPECT_NE(answer.Output.find("  LPT1:            " + drive + "/LPT1.PRN\n"), std::string::npos)
       << answer.Output;
+  EXPECT_EQ(answer.Output.find("LPT1 errors"), std::string::npos) << answer.Output;
 }
 
 // A terminal that cannot place the cursor gets a word and status 2, and not a byte of the
