@@ -118,6 +118,7 @@ TEST_F(Lpt1PrinterTest, CommandGetsTheByteStreamOnItsInput) {
     Lpt1Printer printer("|cat > '" + out.string() + "'", Dir);
     printer.Write("\r\nheading\r\n");
     printer.Write("\f");
+    printer.EndJob(PrintoutEnd::Completed);
   }
   EXPECT_EQ(Contents(out), "\r\nheading\r\n\f");
 }

@@ -31,11 +31,13 @@ TerminalMachine::TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSet
 
 TerminalMachine::~TerminalMachine() {
   Printer.WhileWaiting = nullptr;
+  Printer.WakeFd = -1;
   Session.Leave();
 }
 
 void TerminalMachine::Start() {
   InstallSignalHandlers();
+  Printer.WakeFd = SignalWakeFd();
   Resume();  // its Leave does nothing before the first Enter
 }
 

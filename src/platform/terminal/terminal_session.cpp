@@ -1,10 +1,12 @@
 #include "platform/terminal/terminal_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/terminal/terminal_signals.h"
 
@@ -24,9 +26,18 @@ constexpr std::string_view kMetaSendsEscapeBack = "\x1b[?1036r";
 
 }  // namespace
 
+TerminalSession::~TerminalSession() {
+  Leave();
+  if (Writer >= 0) ::close(Writer);
+}
+
 void TerminalSession::Enter() {
   if (Active) return;
   if (!Saved && tcgetattr(Input, &Original) == 0) Saved = true;
+  if (Writer < 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(Output);
+    Writer = ::open(self.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
   termios raw = Original;
   cfmakeraw(&raw);
   // Ctrl+C and Ctrl+Z stay signals; Ctrl+\ is an ordinary key, so it cannot dump core.
@@ -36,7 +47,8 @@ void TerminalSession::Enter() {
   raw.c_cc[VTIME] = 0;
   if (Saved) tcsetattr(Input, TCSANOW, &raw);
   Active = true;
-  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Output, LeaveBytes());
+  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Writer >= 0 ? Writer : Output,
+                      LeaveBytes());
   Write(kEnterModes);
   Write(kMetaSendsEscapeOn);
 }
@@ -48,16 +60,27 @@ std::string TerminalSession::LeaveBytes() {
 void TerminalSession::Leave() {
   if (!Active) return;
   Active = false;
-  DisarmEmergencyRestore();
   Write(LeaveBytes());
-  if (Saved) tcsetattr(Input, TCSADRAIN, &Original);
+  // A terminal that stopped reading never drains: then the modes go back at once.
+  if (Saved && tcsetattr(Input, EndPending() ? TCSANOW : TCSADRAIN, &Original) != 0 &&
+      errno == EINTR)
+    tcsetattr(Input, TCSANOW, &Original);
+  DisarmEmergencyRestore();  // only now: a second signal meanwhile still restores
+}
+
+ssize_t TerminalSession::WriteSome(std::string_view bytes) const {
+  if (Writer >= 0) return ::write(Writer, bytes.data(), bytes.size());
+  return WriteWithoutBlocking(Output, bytes.data(), bytes.size());
 }
 
 void TerminalSession::Write(std::string_view bytes) const {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(Output, bytes.data(), bytes.size());
+    const ssize_t n = WriteSome(bytes);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone (a hang-up): nothing more can be shown
+    // Stopped (XOFF) or not read (a frozen window, a stalled ssh): waits for room, but gives
+    // the rest up when a signal ends the program meanwhile.
+    if (n < 0 && errno == EAGAIN && WaitUntilWritable(Writer >= 0 ? Writer : Output)) continue;
+    if (n <= 0) return;  // the terminal is gone (a hang-up), or the program ends
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }

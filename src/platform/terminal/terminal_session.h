@@ -1,7 +1,8 @@
 #pragma once
 // The terminal as a device: raw mode and the modes the program needs, its size, reads that
 // wait until input comes, a signal wakes them or their time is up, and writes that go out
-// whole. Leave() puts back what Enter() found.
+// whole unless the terminal stopped reading and a signal ends the program meanwhile. Leave()
+// puts back what Enter() found, as far as it can without waiting on such a terminal.
 
 #include <termios.h>
 
@@ -18,7 +19,7 @@ struct TerminalSize {
 class TerminalSession {
  public:
   TerminalSession(int inputFd, int outputFd) : Input(inputFd), Output(outputFd) {}
-  ~TerminalSession() { Leave(); }
+  ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -40,7 +41,11 @@ class TerminalSession {
  private:
   // What Leave writes: every mode off and put back.
   static std::string LeaveBytes();
+  ssize_t WriteSome(std::string_view bytes) const;
   int Input, Output;
+  // The terminal opened again, non-blocking, so that a wait for it can also wait for signals
+  // without making the descriptor the shell shares non-blocking; -1 when it could not be.
+  int Writer = -1;
   bool Active = false;
   bool Saved = false;
   bool HungUp = false;

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -45,7 +46,8 @@ void RestoreTerminalNow() {
   Armed = 0;
   std::size_t done = 0;
   while (done < RestoreLength) {
-    const ssize_t n = ::write(RestoreOutput, RestoreBytes.data() + done, RestoreLength - done);
+    const ssize_t n =
+        WriteWithoutBlocking(RestoreOutput, RestoreBytes.data() + done, RestoreLength - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
@@ -147,6 +149,42 @@ PendingSignals TakeSignals() {
 }
 
 int SignalWakeFd() { return WakePipe[0]; }
+
+bool EndPending() { return EndSignal != 0; }
+
+bool WaitUntilWritable(int fd) {
+  bool drained = false;
+  bool writable = false;
+  // Checked before each poll; a signal after the check leaves its byte in the pipe.
+  while (EndSignal == 0) {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {WakePipe[0], POLLIN, 0}};
+    if (::poll(fds, WakePipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
+    if (fds[1].revents & POLLIN) {
+      // Drained, or a signal that does not end the program would keep the poll spinning.
+      char bytes[64];
+      while (::read(WakePipe[0], bytes, sizeof bytes) > 0) {
+      }
+      drained = true;
+    }
+    if (fds[0].revents != 0) {
+      writable = true;
+      break;
+    }
+  }
+  if (drained) Wake();  // the next wait of the program wakes for what it has not taken yet
+  return writable && EndSignal == 0;
+}
+
+ssize_t WriteWithoutBlocking(int fd, const char* bytes, std::size_t size) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t n = ::write(fd, bytes, size);
+  const int error = errno;
+  if (blocking) ::fcntl(fd, F_SETFL, flags);
+  errno = error;
+  return n;
+}
 
 void StopProcess() {
   std::signal(SIGTSTP, SIG_DFL);
