@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime_error.h"
 
@@ -93,10 +94,10 @@ struct Lpt1Printer::Channel {
   bool IsCommand() const { return Child > 0; }
 
   // The command's wait status once it has ended, or nothing while it still runs at the end
-  // of the wait. whileWaiting, when given, is called between looks, and wakeFd ends a pause.
+  // of the wait. whileWaiting, when given, is called between looks; any of wakeFds ends a pause.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit,
                                  const std::function<void()>& whileWaiting = nullptr,
-                                 int wakeFd = -1) {
+                                 const std::vector<int>& wakeFds = {}) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
@@ -108,15 +109,16 @@ struct Lpt1Printer::Channel {
       }
       if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
       if (whileWaiting) whileWaiting();
-      Pause(pause, wakeFd);
+      Pause(pause, wakeFds);
       pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
   }
 
-  static void Pause(std::chrono::milliseconds pause, int wakeFd) {
-    if (wakeFd < 0) return std::this_thread::sleep_for(pause);
-    pollfd wake{wakeFd, POLLIN, 0};
-    ::poll(&wake, 1, static_cast<int>(pause.count()));
+  static void Pause(std::chrono::milliseconds pause, const std::vector<int>& wakeFds) {
+    if (wakeFds.empty()) return std::this_thread::sleep_for(pause);
+    std::vector<pollfd> wake;
+    for (int fd : wakeFds) wake.push_back({fd, POLLIN, 0});
+    ::poll(wake.data(), wake.size(), static_cast<int>(pause.count()));
   }
 
   // The command gets the end of its input.
@@ -129,9 +131,9 @@ struct Lpt1Printer::Channel {
   // The command gets the end of its input and is waited for: 0 when it exited with success,
   // otherwise the code of the failure.
   std::int16_t Finish(std::chrono::milliseconds readyTimeout,
-                      const std::function<void()>& whileWaiting, int wakeFd) {
+                      const std::function<void()>& whileWaiting, const std::vector<int>& wakeFds) {
     EndInput();
-    const std::optional<int> status = WaitForExit(readyTimeout, whileWaiting, wakeFd);
+    const std::optional<int> status = WaitForExit(readyTimeout, whileWaiting, wakeFds);
     if (!status) {
       Stop();
       return error_code::kDeviceTimeout;
@@ -142,12 +144,13 @@ struct Lpt1Printer::Channel {
   // A command that failed keeps part of a printout that is sent again whole to the next one;
   // it must not print its part as well, so it is told to end before its input closes. It runs
   // in a process group of its own, so a pipeline goes with it.
-  void Stop(const std::function<void()>& whileWaiting = nullptr, int wakeFd = -1) {
+  void Stop(const std::function<void()>& whileWaiting = nullptr,
+            const std::vector<int>& wakeFds = {}) {
     if (Child > 0) ::kill(-Child, SIGTERM);
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
     if (Child <= 0) return;
-    if (!WaitForExit(kChildExitWait, whileWaiting, wakeFd)) {
+    if (!WaitForExit(kChildExitWait, whileWaiting, wakeFds)) {
       ::kill(-Child, SIGKILL);
       ::waitpid(Child, nullptr, 0);
       Child = -1;
@@ -180,7 +183,7 @@ struct Lpt1Printer::Channel {
   }
 
   void WriteAll(std::string_view bytes, std::chrono::milliseconds readyTimeout,
-                const std::function<void()>& whileWaiting, int wakeFd) const {
+                const std::function<void()>& whileWaiting, const std::vector<int>& wakeFds) const {
     struct stat before {};
     if (RegularFile) ::fstat(Fd, &before);
     std::size_t done = 0;
@@ -194,7 +197,7 @@ struct Lpt1Printer::Channel {
       }
       const int error = n == 0 ? EIO : errno;
       if (error == EINTR) continue;
-      if (error == EAGAIN && WaitUntilWritable(deadline, wakeFd)) {
+      if (error == EAGAIN && WaitUntilWritable(deadline, wakeFds)) {
         if (whileWaiting) whileWaiting();
         continue;
       }
@@ -205,12 +208,14 @@ struct Lpt1Printer::Channel {
     }
   }
 
-  bool WaitUntilWritable(std::chrono::steady_clock::time_point deadline, int wakeFd) const {
+  bool WaitUntilWritable(std::chrono::steady_clock::time_point deadline,
+                         const std::vector<int>& wakeFds) const {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    pollfd watch[2] = {{Fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    std::vector<pollfd> watch{{Fd, POLLOUT, 0}};
+    for (int fd : wakeFds) watch.push_back({fd, POLLIN, 0});
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-    ::poll(watch, wakeFd >= 0 ? 2 : 1,
+    ::poll(watch.data(), watch.size(),
            static_cast<int>(std::min<std::int64_t>(left.count() + 1, 50)));
     // Some drivers always poll ready; don't spin on them.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -310,7 +315,7 @@ std::unique_ptr<Lpt1Printer::Channel> Lpt1Printer::OpenChannel() const {
 void Lpt1Printer::Write(std::string_view bytes) {
   Attempt([&] {
     Reopen();
-    Open->WriteAll(bytes, ReadyTimeout, WhileWaiting, WakeFd);
+    Open->WriteAll(bytes, ReadyTimeout, WhileWaiting, WakeFds);
   });
   if (Open->IsCommand()) Job.append(bytes);
 }
@@ -321,7 +326,7 @@ void Lpt1Printer::EndJob(PrintoutEnd end) {
   if (end == PrintoutEnd::GivenUp || (Open && !Open->IsCommand())) {
     if (Open) {
       Open->EndInput();
-      if (Open->IsCommand()) Open->WaitForExit(kChildExitWait, WhileWaiting, WakeFd);
+      if (Open->IsCommand()) Open->WaitForExit(kChildExitWait, WhileWaiting, WakeFds);
     }
     Open.reset();
     Job.clear();
@@ -330,7 +335,7 @@ void Lpt1Printer::EndJob(PrintoutEnd end) {
   if (!Open && Job.empty()) return;
   Attempt([&] {
     Reopen();
-    if (const std::int16_t code = Open->Finish(ReadyTimeout, WhileWaiting, WakeFd); code != 0)
+    if (const std::int16_t code = Open->Finish(ReadyTimeout, WhileWaiting, WakeFds); code != 0)
       Raise(code);
   });
   Open.reset();
@@ -342,7 +347,7 @@ void Lpt1Printer::Reopen() {
   Open = OpenChannel();
   // The command that failed took this printout's first part with it; the new one gets it
   // again, so that the job is whole.
-  if (Open->IsCommand() && !Job.empty()) Open->WriteAll(Job, ReadyTimeout, WhileWaiting, WakeFd);
+  if (Open->IsCommand() && !Job.empty()) Open->WriteAll(Job, ReadyTimeout, WhileWaiting, WakeFds);
 }
 
 template <class Step>
@@ -351,7 +356,7 @@ void Lpt1Printer::Attempt(Step&& step) {
     std::forward<Step>(step)();
   } catch (const RuntimeError&) {
     // The next attempt opens the printer afresh, so a printer the user fixed is reached.
-    if (Open) Open->Stop(WhileWaiting, WakeFd);
+    if (Open) Open->Stop(WhileWaiting, WakeFds);
     Open.reset();
     throw;
   } catch (...) {

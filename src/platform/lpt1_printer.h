@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/printout_end.h"
 
@@ -48,8 +49,8 @@ class Lpt1Printer {
   // then has its process group ended before its input closes, so that no part of a job is
   // printed; one that has it all is left to finish.
   std::function<void()> WhileWaiting;
-  // Readable when WhileWaiting has something to answer: the waits wake for it at once.
-  int WakeFd = -1;
+  // Readable when WhileWaiting has something to answer: the waits wake for them at once.
+  std::vector<int> WakeFds;
 
   struct Channel;  // the open host end; defined with the implementation
 

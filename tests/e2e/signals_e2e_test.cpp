@@ -200,8 +200,15 @@ TEST(SignalsE2eTest, EndingDuringAPrintoutEndsTheCommandBeforeItGetsTheEndOfItsI
   struct Case {
     const char* Name;
     int Signal;
+    const char* Keys;  // what the terminal sends, or nothing: the signal comes from kill
   };
-  for (const Case c : {Case{"Ctrl+C", SIGINT}, Case{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+  const Case cases[] = {
+      {"Ctrl+C", SIGINT, "\x03"},
+      {"Ctrl+C with the kitty protocol", SIGINT, "\x1b[99;5u"},  // a key, not a signal
+      {"SIGTERM", SIGTERM, nullptr},
+      {"SIGHUP", SIGHUP, nullptr},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     PtySession session;
     AddTodaysUses(session, "EDITOR.KXD", 2000);  // more report than a pipe holds
@@ -235,8 +242,8 @@ TEST(SignalsE2eTest, EndingDuringAPrintoutEndsTheCommandBeforeItGetsTheEndOfItsI
     ::close(pipe);
     ASSERT_GE(held, pipeSize - 256) << "the printer never filled up";
 
-    if (c.Signal == SIGINT)
-      session.Send("\x03");
+    if (c.Keys)
+      session.Send(c.Keys);
     else
       session.Signal(c.Signal);
     EXPECT_EQ(session.WaitExit(5s), 128 + c.Signal) << session.Screen();

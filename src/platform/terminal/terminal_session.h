@@ -27,6 +27,7 @@ class TerminalSession {
   // Modes off, colours reset, cursor shown, normal screen, the tty as it was; safe to repeat.
   void Leave();
   bool Entered() const { return Active; }
+  int InputFd() const { return Input; }
 
   void Write(std::string_view bytes) const;
   TerminalSize Size() const;
