@@ -200,13 +200,15 @@ TEST(SignalsE2eTest, EndingDuringAPrintoutEndsTheCommandBeforeItGetsTheEndOfItsI
   struct Case {
     const char* Name;
     int Signal;
-    const char* Keys;  // what the terminal sends, or nothing: the signal comes from kill
+    const char* Keys;          // what the terminal sends, or nothing: the signal comes from kill
+    const char* Spooler = "";  // what the command does first
   };
   const Case cases[] = {
       {"Ctrl+C", SIGINT, "\x03"},
       {"Ctrl+C with the kitty protocol", SIGINT, "\x1b[99;5u"},  // a key, not a signal
       {"SIGTERM", SIGTERM, nullptr},
       {"SIGHUP", SIGHUP, nullptr},
+      {"SIGTERM to a spooler that ignores it", SIGTERM, nullptr, "trap '' TERM; "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -217,9 +219,9 @@ TEST(SignalsE2eTest, EndingDuringAPrintoutEndsTheCommandBeforeItGetsTheEndOfItsI
     const std::filesystem::path spooled = session.DriveC() / "spooled";
     ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
     // A spooler that takes no input until told, then takes the job as far as its input goes.
-    session.Start(
-        {{"KRONALYX_LPT1", "|echo $$ > '" + group.string() + "'; read x < '" + go.string() +
-                               "'; exec cat > '" + spooled.string() + "'"}});
+    session.Start({{"KRONALYX_LPT1", "|" + std::string(c.Spooler) + "echo $$ > '" + group.string() +
+                                         "'; read x < '" + go.string() + "'; exec cat > '" +
+                                         spooled.string() + "'"}});
     ASSERT_TRUE(session.WaitForText("File:EDITOR.KXD", 21)) << session.Screen();
     session.Send(kF9);
     ASSERT_TRUE(session.WaitForText("Make sure that the printer is ready.", 11))
