@@ -192,6 +192,9 @@ TEST(SignalsE2eTest, EverySignalThatEndsTheProgramEndsItWhileTheTerminalTakesNoO
     EXPECT_EQ(session.WaitExitUnread(5s), 128 + signal);
     const termios modes = session.LineSettings();
     EXPECT_TRUE((modes.c_lflag & ICANON) && (modes.c_lflag & ECHO)) << "the tty left raw";
+    // The few bytes that give the screen back still found room behind the cut-off frame.
+    ASSERT_TRUE(session.WaitStable());
+    ExpectTerminalGivenBack(session);
     ::close(side);
   }
 }

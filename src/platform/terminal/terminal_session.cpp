@@ -60,8 +60,13 @@ std::string TerminalSession::LeaveBytes() {
 void TerminalSession::Leave() {
   if (!Active) return;
   Active = false;
-  Write(LeaveBytes());
-  // A terminal that stopped reading never drains: then the modes go back at once.
+  // A terminal that stopped reading would never take them, nor drain: on the way out the
+  // bytes go as far as it takes them, and the modes go back at once.
+  const std::string bytes = LeaveBytes();
+  if (EndPending())
+    WriteBriefly(Writer >= 0 ? Writer : Output, bytes.data(), bytes.size());
+  else
+    Write(bytes);
   if (Saved && tcsetattr(Input, EndPending() ? TCSANOW : TCSADRAIN, &Original) != 0 &&
       errno == EINTR)
     tcsetattr(Input, TCSANOW, &Original);

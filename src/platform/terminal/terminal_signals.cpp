@@ -8,10 +8,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 namespace kx::platform {
 
 namespace {
+
+// How long the way out waits for a terminal to take the bytes that give it back.
+constexpr long kBriefWaitNs = 50'000'000;
 
 volatile std::sig_atomic_t EndSignal = 0;
 volatile std::sig_atomic_t ResizeSeen = 0;
@@ -44,14 +48,7 @@ void Wake() {
 void RestoreTerminalNow() {
   if (!Armed) return;
   Armed = 0;
-  std::size_t done = 0;
-  while (done < RestoreLength) {
-    const ssize_t n =
-        WriteWithoutBlocking(RestoreOutput, RestoreBytes.data() + done, RestoreLength - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteBriefly(RestoreOutput, RestoreBytes.data(), RestoreLength);
   if (RestoreModes) ::tcsetattr(RestoreInput, TCSANOW, &RestoreTermios);
 }
 
@@ -209,6 +206,26 @@ void DisarmEmergencyRestore() { Armed = 0; }
 
 void EndBySignal() {
   if (EndSignal != 0) DieBy(EndSignal);
+}
+
+void WriteBriefly(int fd, const char* bytes, std::size_t size) {
+  timespec start{}, now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  while (size > 0) {
+    const ssize_t n = WriteWithoutBlocking(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long left = kBriefWaitNs - ((now.tv_sec - start.tv_sec) * 1'000'000'000L +
+                                      (now.tv_nsec - start.tv_nsec));
+    if (left <= 0) return;
+    pollfd room{fd, POLLOUT, 0};
+    ::poll(&room, 1, static_cast<int>(left / 1'000'000 + 1));
+  }
 }
 
 }  // namespace kx::platform

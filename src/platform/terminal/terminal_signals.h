@@ -32,6 +32,9 @@ bool EndPending();
 bool WaitUntilWritable(int fd);
 // One write(2) that never blocks, even on a descriptor opened blocking; async-signal-safe.
 ssize_t WriteWithoutBlocking(int fd, const char* bytes, std::size_t size);
+// Writes as much as the terminal takes within a short moment: a busy one gets it all, one
+// that stopped reading holds the program no longer; async-signal-safe.
+void WriteBriefly(int fd, const char* bytes, std::size_t size);
 // Lets SIGTSTP stop the process now, then takes it over again.
 void StopProcess();
 
