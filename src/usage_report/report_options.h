@@ -11,7 +11,7 @@
 namespace kx::usage_report {
 
 enum class ReportView { Overview, Split, Uses };
-enum class OutputFormat { Text, Csv, Json };
+enum class OutputFormat { Text, Csv, Json, Svg, Html };
 
 struct ReportOptions {
   bool Help = false;
@@ -22,6 +22,7 @@ struct ReportOptions {
   ReportView View = ReportView::Overview;
   SplitUnit Unit = SplitUnit::Day;
   OutputFormat Format = OutputFormat::Text;
+  bool Chart = false;  // bars or a strip under the text
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or reports that exclude
