@@ -73,21 +73,20 @@ void TerminalSession::Leave() {
   DisarmEmergencyRestore();  // only now: a second signal meanwhile still restores
 }
 
-ssize_t TerminalSession::WriteSome(std::string_view bytes) const {
-  if (Writer >= 0) return ::write(Writer, bytes.data(), bytes.size());
-  return WriteWithoutBlocking(Output, bytes.data(), bytes.size());
-}
-
-void TerminalSession::Write(std::string_view bytes) const {
+void WriteToTerminal(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = WriteSome(bytes);
+    const ssize_t n = WriteWithoutBlocking(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     // Stopped (XOFF) or not read (a frozen window, a stalled ssh): waits for room, but gives
     // the rest up when a signal ends the program meanwhile.
-    if (n < 0 && errno == EAGAIN && WaitUntilWritable(Writer >= 0 ? Writer : Output)) continue;
+    if (n < 0 && errno == EAGAIN && WaitUntilWritable(fd)) continue;
     if (n <= 0) return;  // the terminal is gone (a hang-up), or the program ends
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void TerminalSession::Write(std::string_view bytes) const {
+  WriteToTerminal(Writer >= 0 ? Writer : Output, bytes);
 }
 
 TerminalSize TerminalSession::Size() const {

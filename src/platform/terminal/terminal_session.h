@@ -16,6 +16,10 @@ struct TerminalSize {
   int Rows = 25, Columns = 80;
 };
 
+// Writes the bytes whole, waiting while the terminal takes none, but no longer once a signal
+// ends the program.
+void WriteToTerminal(int fd, std::string_view bytes);
+
 class TerminalSession {
  public:
   TerminalSession(int inputFd, int outputFd) : Input(inputFd), Output(outputFd) {}
@@ -42,7 +46,6 @@ class TerminalSession {
  private:
   // What Leave writes: every mode off and put back.
   static std::string LeaveBytes();
-  ssize_t WriteSome(std::string_view bytes) const;
   int Input, Output;
   // The terminal opened again, non-blocking, so that a wait for it can also wait for signals
   // without making the descriptor the shell shares non-blocking; -1 when it could not be.
