@@ -161,8 +161,9 @@ TEST(SignalsE2eTest, CtrlCEndsTheProgramWhileAPrinterWriteBlocks) {
 
 TEST(SignalsE2eTest, EverySignalThatEndsTheProgramEndsItWhileTheTerminalTakesNoOutput) {
   const rlimit noCore{0, 0};
-  ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would dump one
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
+  ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT and SIGSEGV would dump one
+  // SIGSEGV as a crash would be: the restore is made in the handler.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGSEGV}) {
     SCOPED_TRACE(strsignal(signal));
     PtySession session;
     session.Start();
