@@ -14,8 +14,9 @@ build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-d
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
                tmux screen man-db groff systemd xterm xvfb xdotool perl
                cups printer-driver-cups-pdf poppler-utils clang-format chromium)
-# Making the Debian package: dpkg-shlibdeps finds its dependencies, file finds the binaries.
-package_packages=(dpkg-dev file)
+# Making the Debian package: debhelper builds it from debian/ (dpkg-dev, file and fakeroot
+# along), lintian checks it, bash-completion loads its completion once it is installed.
+package_packages=(dpkg-dev debhelper file fakeroot lintian bash-completion)
 
 jobs=("$@")
 [ ${#jobs[@]} -eq 0 ] && jobs=(build test)

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -15,6 +16,7 @@
 #include "recorder/data_directory.h"
 #include "recorder/ending_signals.h"
 #include "recorder/process_watch.h"
+#include "recorder/programs_on_path.h"
 #include "recorder/recorder_main.h"
 #include "recorder/watch_list.h"
 #include "recorder/watch_lock.h"
@@ -76,6 +78,11 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   ::sigprocmask(SIG_BLOCK, &ending, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   const std::optional<std::time_t> idleAfter = options.IdleAfterSeconds();
+  // Unset, the PATH is what exec uses then.
+  const char* path = std::getenv("PATH");
+  const std::string missing =
+      NotOnPathMessage(CommandsNotOnPath(CommandsOf(programs), path ? path : "/bin:/usr/bin"));
+  if (!missing.empty()) SayToUser(missing);
   SayToUser("watching " + watched +
             (idleAfter ? "; a use ends after " + std::to_string(*options.IdleAfterMinutes) +
                              " minutes without activity"

@@ -10,7 +10,7 @@ namespace kx::usage_report {
 
 namespace {
 
-enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kVersion, kChart };
+enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kChart };
 
 constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
                                    {"from", required_argument, nullptr, kFrom},
@@ -21,7 +21,7 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"format", required_argument, nullptr, kFormat},
                                    {"chart", no_argument, nullptr, kChart},
                                    {"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, kVersion},
+                                   {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
 
 SplitUnit UnitOf(std::string_view value) {
@@ -62,7 +62,7 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
   bool by = false;
   opterr = 0;  // the messages are ours
   optind = 0;  // and every call starts afresh
-  for (int id; (id = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
+  for (int id; (id = getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
     const std::string value = optarg ? optarg : "";
     switch (id) {
       case kDrive:
@@ -93,7 +93,7 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case 'h':
         options.Help = true;
         break;
-      case kVersion:
+      case 'V':
         options.Version = true;
         break;
       case ':':
@@ -142,7 +142,7 @@ const std::string& ReportHelpText() {
       "                         --uses, a strip of the period, a line a day and a\n"
       "                         cell per half hour (coloured on a terminal unless\n"
       "                         NO_COLOR is set; # outside a UTF-8 locale)\n"
-      "  --help, --version\n"
+      "  -h, --help, -V, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"
       "Counting: the overview and --uses count what Kronalyx's Simple Total (F7)\n"
