@@ -54,7 +54,8 @@ add_custom_target(kronalyx_man_pages ALL DEPENDS ${kronalyx_compressed_pages})
 
 # systemd looks for user units in lib/systemd/user under /usr and under /usr/local alike.
 if(KRONALYX_INSTALL_DATA)
-  file(GLOB KRONALYX_USER_UNITS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/systemd/*.service)
+  file(GLOB KRONALYX_USER_UNITS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/systemd/*.service
+       ${CMAKE_SOURCE_DIR}/data/systemd/*.timer)
   install(FILES ${KRONALYX_USER_UNITS} DESTINATION lib/systemd/user)
 
   # The README with its pictures, where its links find them.

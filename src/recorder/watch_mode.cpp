@@ -10,8 +10,10 @@
 #include <fstream>
 
 #include "platform/drive_c.h"
+#include "recorder/activity/program_focus.h"
 #include "recorder/activity/session_sources.h"
 #include "recorder/activity/user_activity.h"
+#include "recorder/activity/x_window_focus.h"
 #include "recorder/clock_watch.h"
 #include "recorder/data_directory.h"
 #include "recorder/ending_signals.h"
@@ -86,7 +88,8 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   SayToUser("watching " + watched +
             (idleAfter ? "; a use ends after " + std::to_string(*options.IdleAfterMinutes) +
                              " minutes without activity"
-                       : ""));
+                       : "") +
+            (options.Focus ? "; a use runs while the program is in front" : ""));
   const double whole = std::floor(options.IntervalSeconds);
   const timespec interval{static_cast<time_t>(whole),
                           static_cast<long>((options.IntervalSeconds - whole) * 1e9)};
@@ -94,17 +97,25 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   Watcher watcher(root, programs, SayToUser, idleAfter);
   // Without the idle rule the watcher asks for no activity, so no terminal is read.
   UserActivity activity(SessionActivitySources(), SayToUser);
+  ProgramFocus focus(std::make_unique<XWindowFocus>(), SayToUser);
   const std::set<std::string> terminalsOf =
-      idleAfter ? CommandsOf(programs) : std::set<std::string>{};
+      idleAfter || options.Focus ? CommandsOf(programs) : std::set<std::string>{};
   ClockWatch clocks;
   int signal = 0;
   while (signal <= 0) {
     const ClockStep step = clocks.Step(clock.Read());
     const ProcessLook look = LookAtProcesses(terminalsOf);
     activity.NewLook();
-    watcher.Look(step, look.Names, [&](const WatchedProgram& program) {
-      return activity.Of(program.DosName, look.TerminalsOf(program.Commands), step.Now);
-    });
+    focus.NewLook();
+    const InFrontOf inFront = [&](const WatchedProgram& program) {
+      return focus.InFront(program.DosName, look.ProcessesOf(program.Commands));
+    };
+    watcher.Look(
+        step, look.Names,
+        [&](const WatchedProgram& program) {
+          return activity.Of(program.DosName, look.TerminalsOf(program.Commands), step.Now);
+        },
+        options.Focus ? inFront : InFrontOf{});
     signal = ::sigtimedwait(&ending, nullptr, &interval);
   }
   if (!watcher.Finish(clocks.Step(clock.Read()))) {

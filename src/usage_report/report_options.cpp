@@ -10,7 +10,7 @@ namespace kx::usage_report {
 
 namespace {
 
-enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kChart };
+enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kChart, kOutput };
 
 constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
                                    {"from", required_argument, nullptr, kFrom},
@@ -20,6 +20,7 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"uses", no_argument, nullptr, kUses},
                                    {"format", required_argument, nullptr, kFormat},
                                    {"chart", no_argument, nullptr, kChart},
+                                   {"output", required_argument, nullptr, kOutput},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
@@ -37,8 +38,9 @@ OutputFormat FormatOf(std::string_view value) {
   if (value == "json") return OutputFormat::Json;
   if (value == "svg") return OutputFormat::Svg;
   if (value == "html") return OutputFormat::Html;
-  throw UsageError("--format takes text, csv, json, svg or html, not \"" + std::string(value) +
-                   "\"");
+  if (value == "openmetrics") return OutputFormat::OpenMetrics;
+  throw UsageError("--format takes text, csv, json, svg, html or openmetrics, not \"" +
+                   std::string(value) + "\"");
 }
 
 // The charts go with the reports they draw.
@@ -90,6 +92,10 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case kChart:
         options.Chart = true;
         break;
+      case kOutput:
+        if (value.empty()) throw UsageError("--output needs a file name");
+        options.Output = value;
+        break;
       case 'h':
         options.Help = true;
         break;
@@ -105,6 +111,12 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
   if (by && options.View == ReportView::Uses)
     throw UsageError("--by and --uses are two different reports: give one of them");
   if (by) options.View = ReportView::Split;
+  // Counters count all recorded time, or they would go down as the period moves on.
+  if (options.Format == OutputFormat::OpenMetrics &&
+      (options.View != ReportView::Overview || options.From || options.To || options.Period))
+    throw UsageError(
+        "--format openmetrics counts all recorded time, per program: it takes no --by, --uses, "
+        "--period, --from or --to");
   CheckPictures(options);
   for (int i = optind; i < argc; ++i) options.Names.emplace_back(argv[i]);
   return options;
@@ -142,6 +154,11 @@ const std::string& ReportHelpText() {
       "                         --uses, a strip of the period, a line a day and a\n"
       "                         cell per half hour (coloured on a terminal unless\n"
       "                         NO_COLOR is set; # outside a UTF-8 locale)\n"
+      "  --format openmetrics   counters of all recorded time for Prometheus (through\n"
+      "                         node_exporter's textfile collector): seconds and uses\n"
+      "                         per program and host, and the end of the last use\n"
+      "  --output FILE          replace FILE with the report, whole, through a\n"
+      "                         temporary file beside it (default: standard output)\n"
       "  -h, --help, -V, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"

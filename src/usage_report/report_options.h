@@ -11,7 +11,7 @@
 namespace kx::usage_report {
 
 enum class ReportView { Overview, Split, Uses };
-enum class OutputFormat { Text, Csv, Json, Svg, Html };
+enum class OutputFormat { Text, Csv, Json, Svg, Html, OpenMetrics };
 
 struct ReportOptions {
   bool Help = false;
@@ -22,7 +22,8 @@ struct ReportOptions {
   ReportView View = ReportView::Overview;
   SplitUnit Unit = SplitUnit::Day;
   OutputFormat Format = OutputFormat::Text;
-  bool Chart = false;  // bars or a strip under the text
+  bool Chart = false;                 // bars or a strip under the text
+  std::optional<std::string> Output;  // a file to replace whole; none: standard output
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or reports that exclude

@@ -24,7 +24,7 @@ done
 for picture in "$source_dir"/docs/pictures/*.svg; do
   expected+=("usr/share/doc/kronalyx/docs/pictures/$(basename "$picture")")
 done
-for unit in "$source_dir"/data/systemd/*.service; do
+for unit in "$source_dir"/data/systemd/*.service "$source_dir"/data/systemd/*.timer; do
   expected+=("usr/lib/systemd/user/$(basename "$unit")")
 done
 
