@@ -132,6 +132,12 @@ void PtySession::Start(const Environment& environment, int rows, int columns, st
   Child = forkpty(&Master, nullptr, nullptr, &size);
   if (Child < 0) throw std::runtime_error("forkpty failed");
   if (Child == 0) {
+    // As a user's shell starts it, whatever the test runner ignores or blocks (a background
+    // job of a shell without job control ignores SIGINT and SIGQUIT).
+    for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const auto& [name, value] : settings) {
       if (value.empty())
         ::unsetenv(name.c_str());
