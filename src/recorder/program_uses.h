@@ -4,7 +4,9 @@
 // once the user has been inactive for that long, at the moment of the last activity, and a new
 // one begins when activity returns. A sleep of the machine or a wall clock that was set ends
 // the open use at the last look before it, so neither the sleep nor a clock set back ever
-// counts as use. Each use is kept on the disk as it goes (OpenUse).
+// counts as use. A use that goes on across a change of the UTC offset is filed as two, the
+// minutes before the change and those after it. Each use is kept on the disk as it goes
+// (OpenUse).
 
 #include <ctime>
 #include <filesystem>
@@ -35,6 +37,7 @@ class ProgramUses {
   const std::string& Problem() const { return LastProblem; }
 
  private:
+  void SplitAtOffsetChanges(std::time_t upTo);
   void Close(std::time_t stop);
   bool Keep(OpenUse& use, std::time_t now);
 

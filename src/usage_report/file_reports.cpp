@@ -73,6 +73,9 @@ std::string ProblemLine(const FileReport& report) {
     if (p.LeftOut > 0)
       parts.push_back(Records(p.LeftOut) + " of " + std::to_string(p.RecordCount) +
                       " left out (a year before 1583)");
+    if (p.Backward > 0)
+      parts.push_back(Records(p.Backward) + " of " + std::to_string(p.RecordCount) +
+                      " left out (stops before it starts)");
     if (p.Unreal > 0)
       parts.push_back(Records(p.Unreal) + " of " + std::to_string(p.RecordCount) +
                       " with no real date or time, read as the reports read them");
@@ -88,7 +91,8 @@ std::string ProblemLine(const FileReport& report) {
 
 bool LeftSomethingOut(const std::vector<FileReport>& reports) {
   return std::any_of(reports.begin(), reports.end(), [](const FileReport& r) {
-    return r.Problems.Failure || r.Problems.LeftOut > 0 || r.Problems.TrailingBytes > 0;
+    return r.Problems.Failure || r.Problems.LeftOut > 0 || r.Problems.Backward > 0 ||
+           r.Problems.TrailingBytes > 0;
   });
 }
 

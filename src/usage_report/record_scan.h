@@ -18,6 +18,7 @@ struct FileProblems {
   std::int64_t RecordCount = 0;         // whole records in the file
   std::int64_t LeftOut = 0;             // a year before 1583: no report counts them
   std::int64_t Unreal = 0;              // read, but a date or a time is not a real one
+  std::int64_t Backward = 0;            // stops before it starts: left out
   std::int64_t TrailingBytes = 0;       // after the last whole record
   std::optional<std::int16_t> Failure;  // the DOS code that stopped the file; it adds nothing
 };
@@ -48,6 +49,16 @@ class RealnessCheck {
   bool LastReal = false;
 };
 
+// Whether the record's stop comes before its start (minute by minute, as it is written).
+inline bool StopsBeforeStart(const UsageRecord& r) {
+  const auto key = [](std::int16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
+                      std::uint8_t minute) {
+    return ((((std::int64_t{year} * 16 + month) * 32 + day) * 32 + hour) * 64) + minute;
+  };
+  return key(r.StopYear, r.StopMonth, r.StopDay, r.StopHour, r.StopMinute) <
+         key(r.StartYear, r.StartMonth, r.StartDay, r.StartHour, r.StartMinute);
+}
+
 // Counts the file's records and the bytes after the last whole one.
 void NoteFile(platform::DriveC& drive, const UsageFile& file, FileProblems& problems);
 
@@ -61,6 +72,11 @@ void ScanCountedRecords(platform::DriveC& drive, std::string_view name, const Re
   NoteFile(drive, file, problems);
   RealnessCheck check;
   const RecordTally tally = VisitCountedRecords(file, period, [&](const CountedRecord& counted) {
+    // Such a record holds no time of use that could be told; a figure with it would be wrong.
+    if (StopsBeforeStart(counted.Record)) {
+      ++problems.Backward;
+      return;
+    }
     if (!check.IsReal(counted.Record)) ++problems.Unreal;
     visit(counted);
   });
@@ -79,6 +95,10 @@ void ScanReadableRecords(platform::DriveC& drive, std::string_view name, Visit&&
     const std::optional<RecordDayNumbers> days = RecordDays(record);
     if (!days) {
       ++problems.LeftOut;
+      return;
+    }
+    if (StopsBeforeStart(record)) {
+      ++problems.Backward;
       return;
     }
     if (!check.IsReal(record)) ++problems.Unreal;

@@ -42,6 +42,23 @@ TEST_F(RecorderWrapperTest, RecordsTheStartAndStopMinutesOfARun) {
   for (const UsageRecord& r : records) ExpectUseWithin(r, before, after);
 }
 
+// A use across a change of daylight saving time, either way, is filed as the minutes before
+// it and those after: no record's local times span the hour that was skipped or repeated.
+TEST_F(RecorderWrapperTest, AUseAcrossAChangeOfTheUtcOffsetIsFiledAsTwo) {
+  for (const bool toSummer : {true, false}) {
+    fs::remove_all(DriveRoot / "KRONALYX");
+    const std::time_t before = std::time(nullptr);
+    const std::time_t change = before + 3;
+    const std::string zone = ZoneChangingAt(change, toSummer);
+    auto env = Env();
+    env["TZ"] = zone;
+    const ToolRun run = RunProgram(
+        {ToolPath("kronalyx-record").string(), "--name", "editor", "--", "sleep", "6"}, "", env);
+    ASSERT_EQ(ExitCode(run.Status), 0) << run.Err;
+    ExpectUseSplitAt(RecordsOf(FileOf("EDITOR.KXD")), zone, before, change, std::time(nullptr));
+  }
+}
+
 TEST_F(RecorderWrapperTest, PassesOnTheCommandsExitStatusAndRecordsTheUse) {
   ToolRun run = Record({"--name", "failing", "--", "sh", "-c", "exit 3"});
   EXPECT_EQ(ExitCode(run.Status), 3) << run.Err;

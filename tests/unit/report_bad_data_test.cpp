@@ -31,6 +31,9 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
        "SHORT.KXD: 1 record of 2 left out (a year before 1583); 1 byte after the last whole "
        "record left out (not a whole record)",
        1},
+      // As a fall back of the clock once wrote it: no time of use can be told from it.
+      {"BACKWARD.KXD", RecordBytes({good, Use("10-27-1996 01:56", "10-27-1996 01:02")}),
+       "BACKWARD.KXD: 1 record of 2 left out (stops before it starts)", 1},
       {"HUGE.KXD", std::string(32767 * 12, '\0'),
        "HUGE.KXD: has 32767 records, more than the 32,766 a report reads; the file is left out", 1},
       {"LONGEST.KXD", RecordBytes({good, longest}),
