@@ -24,7 +24,11 @@ bool OpenUse::Checkpoint(std::time_t now) {
       Written->Record = record;
     } else {
       const std::filesystem::path file = UsageFilePath(DriveRoot, Name);
-      Written = OnDisk{file, AppendDurableRecord(file, record), record};
+      std::string archived;
+      Written = OnDisk{file, AppendDurableRecord(file, record, &archived), record};
+      if (!archived.empty())
+        Notice = "the older records of " + file.string() + " were moved to " + archived +
+                 ", where kronalyx-report still counts them";
     }
   } catch (const std::exception& failed) {
     LastProblem = failed.what();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "usage/record_append.h"
 #include "usage/usage_record.h"
@@ -31,6 +32,8 @@ class OpenUse {
   bool Ended() const { return Stop.has_value(); }
   const std::string& DosName() const { return Name; }
   const std::string& Problem() const { return LastProblem; }
+  // What the last checkpoint did that the user should hear of, once: "" when nothing.
+  std::string TakeNotice() { return std::exchange(Notice, {}); }
 
  private:
   std::filesystem::path DriveRoot;
@@ -44,6 +47,7 @@ class OpenUse {
   };
   std::optional<OnDisk> Written;
   std::string LastProblem;
+  std::string Notice;
 };
 
 }  // namespace kx

@@ -79,7 +79,9 @@ void ProgramUses::Close(std::time_t stop) {
 }
 
 bool ProgramUses::Keep(OpenUse& use, std::time_t now) {
-  if (use.Checkpoint(std::max(now, use.Start()))) return true;
+  const bool kept = use.Checkpoint(std::max(now, use.Start()));
+  if (std::string notice = use.TakeNotice(); !notice.empty()) Notices.push_back(std::move(notice));
+  if (kept) return true;
   LastProblem = use.Problem();
   return false;
 }

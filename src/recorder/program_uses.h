@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recorder/clock_watch.h"
@@ -35,6 +36,9 @@ class ProgramUses {
   bool InUse() const { return Open.has_value(); }
   const std::string& DosName() const { return Name; }
   const std::string& Problem() const { return LastProblem; }
+  // What the looks did that the user should hear of (a move of older records to the archive),
+  // each said once.
+  std::vector<std::string> TakeNotices() { return std::exchange(Notices, {}); }
 
  private:
   void SplitAtOffsetChanges(std::time_t upTo);
@@ -49,6 +53,7 @@ class ProgramUses {
   std::optional<std::time_t> PausedAt;
   std::vector<OpenUse> Unwritten;  // ended, but not yet on the disk
   std::string LastProblem;
+  std::vector<std::string> Notices;
 };
 
 }  // namespace kx

@@ -66,7 +66,9 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
       activity.NewLook();
       active = activity.Of(*name, terminals, step.Now);
     }
-    if (uses->Look(step, runs, active)) return true;
+    const bool kept = uses->Look(step, runs, active);
+    for (const std::string& notice : uses->TakeNotices()) SayToUser(notice);
+    if (kept) return true;
     problem = uses->Problem();
     return false;
   };

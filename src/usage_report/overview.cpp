@@ -53,7 +53,8 @@ Overview BuildOverview(const std::vector<ProgramData>& programs, const Requested
       WholeUseTotals totals;
       const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
         ScanCountedRecords(
-            drive, name, period.Days(), [&](const CountedRecord& r) { totals.Take(r); }, p);
+            drive, name, period.Days(), [&](const CountedRecord& r) { totals.Take(r); }, p,
+            file.WithArchive);
       };
       if (ScanReported(file, scan, reports)) totals.AddTo(row);
     }

@@ -122,7 +122,8 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
       const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
         ScanReadableRecords(
             drive, name,
-            [&](const UsageRecord& r, const RecordDayNumbers& days) { totals.Take(r, days); }, p);
+            [&](const UsageRecord& r, const RecordDayNumbers& days) { totals.Take(r, days); }, p,
+            file.WithArchive);
       };
       if (!ScanReported(file, scan, reports)) continue;
       for (const auto& [first, minutes] : totals.Finish()) {

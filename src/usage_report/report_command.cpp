@@ -72,6 +72,8 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
     period = ResolvePeriod(options.Period, options.From, options.To, today);
     drives = OpenDrives(options.Drives);
     programs = SelectPrograms(ListPrograms(drives), options.Names, drives);
+    for (ProgramData& program : programs)
+      for (ProgramFile& file : program.Files) file.WithArchive = options.WithArchive;
   } catch (const UsageError& bad) {
     err << kName << ": " << bad.what() << "\nTry '" << kName << " --help'.\n";
     return 2;

@@ -10,7 +10,7 @@ namespace kx::usage_report {
 
 namespace {
 
-enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kVersion };
+enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kVersion, kNoArchive };
 
 constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
                                    {"from", required_argument, nullptr, kFrom},
@@ -19,6 +19,7 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"by", required_argument, nullptr, kBy},
                                    {"uses", no_argument, nullptr, kUses},
                                    {"format", required_argument, nullptr, kFormat},
+                                   {"no-archive", no_argument, nullptr, kNoArchive},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, kVersion},
                                    {nullptr, 0, nullptr, 0}};
@@ -69,6 +70,9 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case kFormat:
         options.Format = FormatOf(value);
         break;
+      case kNoArchive:
+        options.WithArchive = false;
+        break;
       case 'h':
         options.Help = true;
         break;
@@ -108,6 +112,8 @@ const std::string& ReportHelpText() {
       "                         (default: $KRONALYX_DRIVE_C, else\n"
       "                         $XDG_DATA_HOME/kronalyx/C, else\n"
       "                         ~/.local/share/kronalyx/C)\n"
+      "  --no-archive           leave out the older records that the recorder moved\n"
+      "                         to KRONALYX/ARCHIVE, which count by default\n"
       "Output:\n"
       "  --format text|csv|json aligned columns (default), RFC 4180 CSV or one JSON\n"
       "                         document; CSV and JSON give whole minutes and\n"
@@ -121,9 +127,11 @@ const std::string& ReportHelpText() {
       "--by instead splits a use at midnight between the days it touches and counts\n"
       "its time within the period, so that the rows add up to the time used in it.\n"
       "\n"
-      "Records left out, records with no real date or time, a file that is not a\n"
-      "whole number of records and a file that cannot be read are reported on\n"
-      "standard error, one line per file. Exit status: 0 when everything was\n"
+      "Records left out (a stop before the start among them), records with no\n"
+      "real date or time, a file that is not a whole number of records, a file of\n"
+      "32,767 records or more (counted here, though Kronalyx cannot read it) and a\n"
+      "file that cannot be read are reported on standard error, one line per file. Exit status: 0 "
+      "when everything was\n"
       "counted, 1 when the report was printed but something was left out (or it\n"
       "could not be written), 2 for a bad command line.\n";
   return text;

@@ -22,6 +22,7 @@ struct ReportOptions {
   ReportView View = ReportView::Overview;
   SplitUnit Unit = SplitUnit::Day;
   OutputFormat Format = OutputFormat::Text;
+  bool WithArchive = true;  // the records the recorder moved to the archive count too
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or reports that exclude

@@ -21,7 +21,7 @@ UseList BuildUseList(const std::vector<ProgramData>& programs, const RequestedPe
               sum = AddMinutes(sum, r.Minutes);
               uses.push_back({index, SpanOf(r.Record, r.Days), r.Minutes});
             },
-            p);
+            p, file.WithArchive);
       };
       if (!ScanReported(file, scan, reports)) continue;
       for (const UseRow& use : uses) list.Total += use.Minutes;

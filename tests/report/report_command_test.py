@@ -35,7 +35,7 @@ class ReportCommandTest(unittest.TestCase):
         (self.drive / "KRONALYX").mkdir()
         self.write("EDITOR.KXD", "12-02-1996 09:00 12-02-1996 12:05\n"
                                  "12-31-1996 23:50 01-01-1997 00:20\n"
-                                 "01-05-1997 10:00 01-05-1997 09:55\n")
+                                 "01-05-1997 09:55 01-05-1997 10:00\n")
         self.write("mail.kxd", "12-24-1996 08:00 12-24-1996 08:45\n")
 
     def tearDown(self):
@@ -57,7 +57,7 @@ class ReportCommandTest(unittest.TestCase):
         header, *data = rows(output)
         self.assertEqual(header, ["program", "minutes", "uses", "first_use", "last_use"])
         self.assertEqual(data, [
-            ["EDITOR.KXD", "210", "3", "1996-12-02T09:00", "1997-01-05T09:55"],
+            ["EDITOR.KXD", "220", "3", "1996-12-02T09:00", "1997-01-05T10:00"],
             ["MAIL.KXD", "45", "1", "1996-12-24T08:00", "1996-12-24T08:45"],
         ])
 

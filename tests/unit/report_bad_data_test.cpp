@@ -22,6 +22,7 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
   const struct {
     std::string Name, Bytes, Line;
     int Status;
+    std::string Counted = "";  // a row of the file's own
   } cases[] = {
       {"OLD.KXD", RecordBytes({good, UsageRecord{}, UsageRecord{}}),
        "OLD.KXD: 2 records of 3 left out (a year before 1583)", 1},
@@ -34,8 +35,11 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
       // As a fall back of the clock once wrote it: no time of use can be told from it.
       {"BACKWARD.KXD", RecordBytes({good, Use("10-27-1996 01:56", "10-27-1996 01:02")}),
        "BACKWARD.KXD: 1 record of 2 left out (stops before it starts)", 1},
-      {"HUGE.KXD", std::string(32767 * 12, '\0'),
-       "HUGE.KXD: has 32767 records, more than the 32,766 a report reads; the file is left out", 1},
+      // Too long for Kronalyx, not for the command: it counts every use of it.
+      {"HUGE.KXD", RecordBytes(std::vector<UsageRecord>(32767, good)),
+       "HUGE.KXD: has 32767 records, more than the 32,766 Kronalyx reads; counted here all the "
+       "same",
+       1, "HUGE.KXD,1966020,32767,"},
       {"LONGEST.KXD", RecordBytes({good, longest}),
        "LONGEST.KXD: its time does not fit the reports' 32-bit sum (error 6); the file is left "
        "out",
@@ -51,6 +55,9 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
     EXPECT_EQ(run.Err, "kronalyx-report: " + (DataDirectory() / c.Line).string() + "\n");
     EXPECT_EQ(run.Status, c.Status);
     EXPECT_NE(run.Out.find("GOOD.KXD,60,1,"), std::string::npos) << run.Out;
+    if (!c.Counted.empty()) {
+      EXPECT_NE(run.Out.find(c.Counted), std::string::npos) << run.Out;
+    }
   }
 }
 
