@@ -81,13 +81,14 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
   std::vector<FileReport> reports;
   switch (options.View) {
     case ReportView::Overview:
-      Write(BuildOverview(programs, period, reports), options.Format, out);
+      Write(BuildOverview(programs, period, options.Rule, reports), options.Format, out);
       break;
     case ReportView::Split:
-      Write(BuildSplitReport(programs, period, options.Unit, reports), options.Format, out);
+      Write(BuildSplitReport(programs, period, options.Unit, options.Rule, reports), options.Format,
+            out);
       break;
     case ReportView::Uses:
-      Write(BuildUseList(programs, period, reports), options.Format, out);
+      Write(BuildUseList(programs, period, options.Rule, reports), options.Format, out);
       break;
   }
   for (const FileReport& report : reports)

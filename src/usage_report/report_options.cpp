@@ -10,7 +10,18 @@ namespace kx::usage_report {
 
 namespace {
 
-enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kVersion, kNoArchive };
+enum OptionId {
+  kDrive = 1000,
+  kFrom,
+  kTo,
+  kPeriod,
+  kBy,
+  kUses,
+  kFormat,
+  kVersion,
+  kNoArchive,
+  kCount
+};
 
 constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
                                    {"from", required_argument, nullptr, kFrom},
@@ -20,6 +31,7 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"uses", no_argument, nullptr, kUses},
                                    {"format", required_argument, nullptr, kFormat},
                                    {"no-archive", no_argument, nullptr, kNoArchive},
+                                   {"count", required_argument, nullptr, kCount},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, kVersion},
                                    {nullptr, 0, nullptr, 0}};
@@ -29,6 +41,12 @@ SplitUnit UnitOf(std::string_view value) {
   if (value == "week") return SplitUnit::Week;
   if (value == "month") return SplitUnit::Month;
   throw UsageError("--by takes day, week or month, not \"" + std::string(value) + "\"");
+}
+
+CountingRule RuleOf(std::string_view value) {
+  if (value == "period") return CountingRule::WithinPeriod;
+  if (value == "whole") return CountingRule::WholeUses;
+  throw UsageError("--count takes period or whole, not \"" + std::string(value) + "\"");
 }
 
 OutputFormat FormatOf(std::string_view value) {
@@ -70,6 +88,9 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case kFormat:
         options.Format = FormatOf(value);
         break;
+      case kCount:
+        options.Rule = RuleOf(value);
+        break;
       case kNoArchive:
         options.WithArchive = false;
         break;
@@ -100,7 +121,9 @@ const std::string& ReportHelpText() {
       "\n"
       "What to show (default: one row per data file, largest total first):\n"
       "  --by day|week|month    one row per day, week (from Sunday) or month\n"
-      "  --uses                 every counted use, in time order\n"
+      "  --uses                 every counted use, in time order, with its real start\n"
+      "                         and stop and its minutes within the period\n"
+      "  --count period|whole   how a use counts (default period; see Counting)\n"
       "Period (default: 30 days before today, to today):\n"
       "  --from DATE, --to DATE MM-DD-YYYY or YYYY-MM-DD, both days included\n"
       "  --period P             today, yesterday, week, last-week, month,\n"
@@ -121,11 +144,13 @@ const std::string& ReportHelpText() {
       "  --help, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"
-      "Counting: the overview and --uses count what Kronalyx's Simple Total (F7)\n"
-      "and Detailed Report (F8) count: a use counts, whole, only when it starts and\n"
-      "stops within the period, and records with a year before 1583 are left out.\n"
-      "--by instead splits a use at midnight between the days it touches and counts\n"
-      "its time within the period, so that the rows add up to the time used in it.\n"
+      "Counting: by default (--count period) a use counts for its time within the\n"
+      "period, so a use from 23:50 to 00:10 gives 10 minutes to each of the two days.\n"
+      "--count whole counts as Kronalyx's Simple Total (F7) and Detailed Report (F8)\n"
+      "count: a use counts, whole, only when it starts and stops within the period.\n"
+      "--by splits the counted time at midnight between the days it touches. Either\n"
+      "way records with a year before 1583 are left out. Every heading, CSV row and\n"
+      "JSON document says which rule it counted by.\n"
       "\n"
       "Records left out (a stop before the start among them), records with no\n"
       "real date or time, a file that is not a whole number of records, a file of\n"

@@ -23,6 +23,7 @@ struct ReportOptions {
   SplitUnit Unit = SplitUnit::Day;
   OutputFormat Format = OutputFormat::Text;
   bool WithArchive = true;  // the records the recorder moved to the archive count too
+  CountingRule Rule = CountingRule::WithinPeriod;
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or reports that exclude

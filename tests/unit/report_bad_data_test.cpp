@@ -23,6 +23,7 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
     std::string Name, Bytes, Line;
     int Status;
     std::string Counted = "";  // a row of the file's own
+    std::vector<std::string> Count = {};
   } cases[] = {
       {"OLD.KXD", RecordBytes({good, UsageRecord{}, UsageRecord{}}),
        "OLD.KXD: 2 records of 3 left out (a year before 1583)", 1},
@@ -40,18 +41,23 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
        "HUGE.KXD: has 32767 records, more than the 32,766 Kronalyx reads; counted here all the "
        "same",
        1, "HUGE.KXD,1966020,32767,"},
-      {"LONGEST.KXD", RecordBytes({good, longest}),
+      {"LONGEST.KXD",
+       RecordBytes({good, longest}),
        "LONGEST.KXD: its time does not fit the reports' 32-bit sum (error 6); the file is left "
        "out",
-       1},
+       1,
+       "",
+       {"--count", "whole"}},  // the reports' sum holds under their own rule only
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove_all(DataDirectory());
     AddDataFile("GOOD.KXD", {good});
     AddRawDataFile(c.Name, c.Bytes);
-    const ReportRun run =
-        RunReport({"--drive", DriveRoot.string(), "--period", "all", "--format", "csv"});
+    std::vector<std::string> args{"--drive", DriveRoot.string(), "--period",
+                                  "all",     "--format",         "csv"};
+    args.insert(args.end(), c.Count.begin(), c.Count.end());
+    const ReportRun run = RunReport(args);
     EXPECT_EQ(run.Err, "kronalyx-report: " + (DataDirectory() / c.Line).string() + "\n");
     EXPECT_EQ(run.Status, c.Status);
     EXPECT_NE(run.Out.find("GOOD.KXD,60,1,"), std::string::npos) << run.Out;
@@ -68,8 +74,8 @@ TEST_F(ReportBadDataTest, FoldedRecordsCountAsTheReportsCountThem) {
   const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--from", "03-02-1997", "--to",
                                    "03-02-1997", "--uses", "--format", "csv"});
   EXPECT_EQ(run.Out,
-            "program,start,stop,minutes\r\n"
-            "FOLDED.KXD,1997-03-02T09:00,1997-03-03T00:00,900\r\n");
+            "program,start,stop,minutes,counting\r\n"
+            "FOLDED.KXD,1997-03-02T09:00,1997-03-03T00:00,900,within-period\r\n");
   EXPECT_EQ(run.Status, 0);
 
   // Month 99 of 9999 folds into the year 10007, which keeps all its digits.
@@ -79,10 +85,11 @@ TEST_F(ReportBadDataTest, FoldedRecordsCountAsTheReportsCountThem) {
   for (const std::string by : {"day", "week", "month"}) {
     const ReportRun rows = RunReport(
         {"--drive", DriveRoot.string(), "--period", "all", "--by", by, "--format", "csv"});
-    EXPECT_EQ(rows.Out.substr(rows.Out.find('\n') + 1), (by == "day"    ? "10007-03-17"
-                                                         : by == "week" ? "10007-03-11"
-                                                                        : "10007-03") +
-                                                            std::string(",60,60\r\n"));
+    EXPECT_EQ(rows.Out.substr(rows.Out.find('\n') + 1),
+              (by == "day"    ? "10007-03-17"
+               : by == "week" ? "10007-03-11"
+                              : "10007-03") +
+                  std::string(",60,60,within-period\r\n"));
   }
 }
 

@@ -65,8 +65,8 @@ TEST_F(ReportDifferentialTest, OverviewTotalIsTheSimpleTotalOfEachFileAndPeriod)
     const long long f7 = std::stoll(simple.HoursText) * 60 + std::stoll(simple.MinutesText);
     AddDataFile("EDITOR.KXD", records);
 
-    const ReportRun run = RunReport(
-        {"--drive", DriveRoot.string(), "--from", from, "--to", to, "--format", "json", "EDITOR"});
+    const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--from", from, "--to", to,
+                                     "--format", "json", "--count", "whole", "EDITOR"});
     ASSERT_NE(run.Status, 2) << run.Err;
     const auto overview = nlohmann::json::parse(run.Out);
     EXPECT_EQ(overview["programs"][0]["minutes"].get<long long>(), f7);
