@@ -29,6 +29,10 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
        "OLD.KXD: 2 records of 3 left out (a year before 1583)", 1},
       {"FOLDED.KXD", RecordBytes({good, folded, lateClock}),
        "FOLDED.KXD: 2 records of 3 with no real date or time, read as the reports read them", 0},
+      // A torn tail alone: the whole records before it count.
+      {"TORN.KXD", RecordBytes({good, good}) + std::string(5, '\x07'),
+       "TORN.KXD: 5 bytes after the last whole record left out (not a whole record)", 1,
+       "TORN.KXD,120,2,"},
       {"SHORT.KXD", RecordBytes({good}) + std::string(13, '\0'),
        "SHORT.KXD: 1 record of 2 left out (a year before 1583); 1 byte after the last whole "
        "record left out (not a whole record)",

@@ -232,6 +232,37 @@ TEST_F(ReportGoldenTest, OpenEndedPeriodsSayWhichEndIsOpen) {
             "1997-01,0,30,30,within-period\r\n");
 }
 
+// Just after midnight, today already has the minutes since midnight of a use begun yesterday.
+TEST_F(ReportGoldenTest, AUseAcrossMidnightCountsOnBothDays) {
+  AddDataFile("LATE.KXD", {Use("12-20-1996 23:50", "12-21-1996 00:02")});
+  const struct {
+    std::string Period, Row;
+  } cases[] = {
+      {"today", "LATE.KXD,2,1,"}, {"yesterday", "LATE.KXD,10,1,"}, {"week", "LATE.KXD,12,1,"}};
+  for (const auto& c : cases) {
+    const ReportRun run =
+        RunReport({"--drive", DriveRoot.string(), "--period", c.Period, "--format", "csv", "late"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find(c.Row + "1996-12-20T23:50,1996-12-21T00:02,within-period"),
+              std::string::npos)
+        << c.Period << ": " << run.Out;
+  }
+}
+
+// The first and last use are the earliest start and the latest stop, not the first and last
+// record: a file may hold them in any order, and uses may overlap.
+TEST_F(ReportGoldenTest, FirstAndLastUseWhateverTheOrderOfTheRecords) {
+  AddDataFile(
+      "ODD.KXD",
+      {Use("12-10-1996 14:00", "12-10-1996 15:30"), Use("12-09-1996 23:00", "12-10-1996 16:00"),
+       Use("12-02-1996 09:00", "12-02-1996 12:05"), Use("12-05-1996 10:00", "12-05-1996 11:00")});
+  for (const std::string rule : {"period", "whole"}) {
+    const ReportRun run = Report({"odd", "--format", "csv", "--count", rule});
+    EXPECT_NE(run.Out.find("ODD.KXD,1355,4,1996-12-02T09:00,1996-12-10T16:00,"), std::string::npos)
+        << rule << ": " << run.Out;
+  }
+}
+
 TEST_F(ReportGoldenTest, NamesLimitTheReportInAnyCase) {
   const ReportRun run = Report({"mail", "--format", "csv"});
   EXPECT_EQ(run.Out,
