@@ -138,6 +138,47 @@ TEST_F(RecorderArchiveTest, AMoveKilledAtAnyStepLosesAndDoublesNothing) {
   }
 }
 
+// Recorders appending at once across the limit, and a report reading all the while: every
+// reading sees each record once, and the records end up in the file and its archive once each.
+TEST_F(RecorderArchiveTest, RecordersAndAReaderAtTheSameTimeSeeEachRecordOnce) {
+  constexpr int kWriters = 4, kEach = 40;
+  std::vector<UsageRecord> uses = FileAtTheLimit();
+  uses.resize(uses.size() - kEach);  // the writers take it across the limit
+  AddRawDataFile("EDITOR.KXD", RecordBytes(uses));
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const auto mine = Uses(kEach, 200000 + w * kEach);
+    uses.insert(uses.end(), mine.begin(), mine.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (const UsageRecord& r : mine) AppendDurableRecord(File(), r);
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  const std::size_t first = uses.size() - kWriters * kEach;
+  bool running = true;
+  int readings = 0;
+  while (running) {
+    running = false;
+    for (const pid_t pid : writers) running |= ::waitpid(pid, nullptr, WNOHANG) == 0;
+    const ReportRun report =
+        RunReport({"--drive", DriveRoot.string(), "--period", "all", "--format", "json"});
+    const auto counted = nlohmann::json::parse(report.Out)["total"]["uses"].get<std::size_t>();
+    EXPECT_GE(counted, first);
+    EXPECT_LE(counted, uses.size());
+    ++readings;
+  }
+  std::vector<UsageRecord> all = AllRecords();
+  const auto order = [](const UsageRecord& a, const UsageRecord& b) {
+    return StartKey(a) < StartKey(b);
+  };
+  std::sort(all.begin(), all.end(), order);
+  std::sort(uses.begin(), uses.end(), order);
+  EXPECT_EQ(all, uses);
+  EXPECT_GT(readings, 1);
+}
+
 // A write that fails part way, here at a file size limit set once the file is there, leaves
 // the file as it was, and a file made for the record is removed again.
 TEST_F(RecorderArchiveTest, AWriteThatFailsPartWayLeavesNoHalfRecordAndNoEmptyFile) {
