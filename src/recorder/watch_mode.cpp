@@ -19,6 +19,7 @@
 #include "recorder/watch_list.h"
 #include "recorder/watch_lock.h"
 #include "recorder/watcher.h"
+#include "recorder/zone_watch.h"
 
 namespace kx {
 
@@ -90,9 +91,17 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   const std::set<std::string> terminalsOf =
       idleAfter ? CommandsOf(programs) : std::set<std::string>{};
   ClockWatch clocks;
+  ZoneWatch zone;
+  std::optional<std::time_t> lastLook;
   int signal = 0;
   while (signal <= 0) {
     const ClockStep step = clocks.Step(clock.Read());
+    if (zone.Changed()) {
+      // The uses so far end at the last look, in the local time they began in.
+      if (lastLook) watcher.Look(StepAt(*lastLook), {}, {});
+      ZoneWatch::Reload();
+    }
+    lastLook = step.Now;
     const ProcessLook look = LookAtProcesses(terminalsOf);
     activity.NewLook();
     watcher.Look(step, look.Names, [&](const WatchedProgram& program) {

@@ -15,6 +15,7 @@
 #include "recorder/dos_name.h"
 #include "recorder/program_uses.h"
 #include "recorder/recorder_main.h"
+#include "recorder/zone_watch.h"
 
 namespace kx {
 
@@ -56,11 +57,19 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
   if (const auto terminal = ControllingTerminal(::getpid())) terminals.push_back(*terminal);
   UserActivity activity(SessionActivitySources(), SayToUser);  // asked only with the idle rule
   ClockWatch clocks;
+  ZoneWatch zone;
+  std::optional<std::time_t> lastLook;
   // Whether the user was told that the use is not on the disk yet: once, however many looks
   // fail, so that the end can say it is after all.
   bool told = false;
   auto look = [&](bool runs) {
     const ClockStep step = clocks.Step(clock.Read());
+    if (zone.Changed()) {
+      // The use so far ends at the last look, in the local time it began in.
+      if (lastLook) uses->Look(StepAt(*lastLook), false, std::nullopt);
+      ZoneWatch::Reload();
+    }
+    lastLook = step.Now;
     std::optional<std::time_t> active;
     if (idleAfter && runs) {
       activity.NewLook();
