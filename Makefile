@@ -48,3 +48,4 @@ package:
 # The README's pictures, made again from what the program shows now.
 pictures: build
 	@$(BUILD)/docs/screen-pictures docs/pictures
+	@python3 docs/tools/report_pictures.py $(BUILD) docs/pictures

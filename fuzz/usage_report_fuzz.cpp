@@ -16,6 +16,8 @@
 // a step, and its length; the rest is the data file. A report per day has as many rows as the
 // days its uses span, which a damaged record makes centuries: the rows' reports get a period
 // of at most 1,024 days, so that a run's time is the harness's, not the size of the answer.
+// The fourth format is the report's picture: the SVG of the rows, the strip of --uses
+// --chart, the HTML page of the overview (which holds rows too, so its period is as short).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
   kx::fuzz::WriteDataFile(data, size, 5);
@@ -24,9 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {"--by", "day"}, {"--by", "week"}, {"--by", "month"}, {"--uses", ""}, {"", ""}};
   for (const char* arg : kReports[(data[0] & 7) % 5])
     if (*arg) args.push_back(arg);
-  static const char* const kFormats[] = {"text", "csv", "json", "text"};
-  args.insert(args.end(), {"--format", kFormats[data[0] >> 3 & 3]});
-  const bool rows = (data[0] & 7) % 5 < 3;
+  const int report = (data[0] & 7) % 5;
+  static const char* const kFormats[] = {"text", "csv", "json"};
+  const bool picture = (data[0] >> 3 & 3) == 3;
+  if (!picture)
+    args.insert(args.end(), {"--format", kFormats[data[0] >> 3 & 3]});
+  else if (report == 3)
+    args.push_back("--chart");
+  else
+    args.insert(args.end(), {"--format", report < 3 ? "svg" : "html"});
+  const bool rows = report < 3 || (picture && report == 4);
   const kx::DayNumber first = kx::fuzz::DayOf(data + 1);
   const kx::DayNumber last = first + kx::fuzz::TwoBytes(data + 3) % (rows ? 1024 : 65536);
   if (data[0] & 32 && !rows)

@@ -10,10 +10,11 @@ build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-d
 # The tests, benchmarks and their tools, on top of the build.
 # man-db and groff check the manual pages, systemd-analyze (systemd) the user unit; xterm
 # runs on Xvfb, driven by xdotool; perl reports how a program ended; clang-format checks the
-# layout of the sources; tzdata gives the recorder's tests a time zone to change to.
+# layout of the sources; chromium opens kronalyx-report's HTML page headless; tzdata gives
+# the recorder's tests a time zone to change to.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
                tmux screen man-db groff systemd xterm xvfb xdotool perl tzdata
-               cups printer-driver-cups-pdf poppler-utils clang-format)
+               cups printer-driver-cups-pdf poppler-utils clang-format chromium)
 # Making the Debian package: dpkg-shlibdeps finds its dependencies, file finds the binaries.
 package_packages=(dpkg-dev file)
 

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Makes a fresh demo drive C: DRIVE/KRONALYX/ with a few usage data files whose uses lie
-# within the last 30 days, so that the default report period shows them.
-# Usage: make-demo-drive.sh BUILD_DIR DRIVE_DIR
+# within the last 30 days, so that the default report period shows them. Given TODAY
+# (YYYY-MM-DD), the days are counted back from it instead, for pictures that stay the same.
+# Usage: make-demo-drive.sh BUILD_DIR DRIVE_DIR [TODAY]
 set -euo pipefail
 
-if [ $# -ne 2 ] || [ -z "$1" ] || [ -z "$2" ]; then
-  echo "usage: $0 BUILD_DIR DRIVE_DIR" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ] || [ -z "$1" ] || [ -z "$2" ]; then
+  echo "usage: $0 BUILD_DIR DRIVE_DIR [TODAY]" >&2
   exit 2
 fi
 build=$1
 drive=$2
+today=${3:-}
+if [ -n "$today" ] && ! [[ $today =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]]; then
+  echo "$0: TODAY is YYYY-MM-DD, not '$today'" >&2
+  exit 2
+fi
 writer=$build/kronalyx-write
 marker=.kronalyx-demo-drive
 
@@ -27,7 +33,7 @@ mkdir -p -- "$drive/KRONALYX"
 touch -- "$drive/$marker"
 
 # "MM-DD-YYYY HH:MM" of the given clock time, DAYS days before today.
-at() { date -d "$1 days ago $2" '+%m-%d-%Y %H:%M'; }
+at() { date -d "$today $2 $1 days ago" '+%m-%d-%Y %H:%M'; }
 
 # One use per argument triple: days ago, start time, stop time (the stop may be next day).
 uses() {

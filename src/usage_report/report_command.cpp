@@ -2,16 +2,20 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/drive_c.h"
 #include "usage_report/csv_format.h"
 #include "usage_report/data_sources.h"
 #include "usage_report/file_reports.h"
+#include "usage_report/html_page.h"
 #include "usage_report/json_format.h"
 #include "usage_report/overview.h"
 #include "usage_report/period_split.h"
 #include "usage_report/report_options.h"
+#include "usage_report/svg_chart.h"
+#include "usage_report/terminal_chart.h"
 #include "usage_report/text_format.h"
 #include "usage_report/usage_error.h"
 #include "usage_report/use_list.h"
@@ -41,20 +45,40 @@ std::vector<platform::DriveC> OpenDrives(const std::vector<std::string>& directo
 }
 
 template <class Report>
-void Write(const Report& report, OutputFormat format, std::ostream& out) {
-  switch (format) {
+void Write(const Report& report, const ReportOptions& options, bool outIsTerminal,
+           std::ostream& out) {
+  switch (options.Format) {
     case OutputFormat::Csv:
       return WriteCsv(report, out);
     case OutputFormat::Json:
       return WriteJson(report, out);
+    case OutputFormat::Svg:
+    case OutputFormat::Html:  // written by WritePicture
     case OutputFormat::Text:
-      return WriteText(report, out);
+      break;
   }
+  WriteText(report, out);
+  if constexpr (!std::is_same_v<Report, Overview>)
+    if (options.Chart) WriteTextChart(report, ChartLookFromEnvironment(outIsTerminal), out);
+}
+
+// The chart, or the page of all three reports; the messages come from the overview's reading.
+void WritePicture(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
+                  const ReportOptions& options, std::vector<FileReport>& reports,
+                  std::ostream& out) {
+  if (options.Format == OutputFormat::Svg)
+    return WriteSvg(BuildSplitReport(programs, period, options.Unit, options.Rule, reports), out);
+  const Overview overview = BuildOverview(programs, period, options.Rule, reports);
+  std::vector<FileReport> again;
+  const SplitReport split = BuildSplitReport(programs, period, options.Unit, options.Rule, again);
+  const UseList uses = BuildUseList(programs, period, options.Rule, again);
+  WriteHtml(overview, split, uses, out);
 }
 
 }  // namespace
 
-int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, std::ostream& err) {
+int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, std::ostream& err,
+                     bool outIsTerminal) {
   ReportOptions options;
   RequestedPeriod period;
   std::vector<platform::DriveC> drives;
@@ -79,17 +103,21 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
     return 2;
   }
   std::vector<FileReport> reports;
-  switch (options.View) {
-    case ReportView::Overview:
-      Write(BuildOverview(programs, period, options.Rule, reports), options.Format, out);
-      break;
-    case ReportView::Split:
-      Write(BuildSplitReport(programs, period, options.Unit, options.Rule, reports), options.Format,
-            out);
-      break;
-    case ReportView::Uses:
-      Write(BuildUseList(programs, period, options.Rule, reports), options.Format, out);
-      break;
+  if (options.Format == OutputFormat::Svg || options.Format == OutputFormat::Html) {
+    WritePicture(programs, period, options, reports, out);
+  } else {
+    switch (options.View) {
+      case ReportView::Overview:
+        Write(BuildOverview(programs, period, options.Rule, reports), options, outIsTerminal, out);
+        break;
+      case ReportView::Split:
+        Write(BuildSplitReport(programs, period, options.Unit, options.Rule, reports), options,
+              outIsTerminal, out);
+        break;
+      case ReportView::Uses:
+        Write(BuildUseList(programs, period, options.Rule, reports), options, outIsTerminal, out);
+        break;
+    }
   }
   for (const FileReport& report : reports)
     if (const std::string line = ProblemLine(report); !line.empty())

@@ -19,6 +19,7 @@ enum OptionId {
   kUses,
   kFormat,
   kVersion,
+  kChart,
   kNoArchive,
   kCount
 };
@@ -32,6 +33,7 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"format", required_argument, nullptr, kFormat},
                                    {"no-archive", no_argument, nullptr, kNoArchive},
                                    {"count", required_argument, nullptr, kCount},
+                                   {"chart", no_argument, nullptr, kChart},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, kVersion},
                                    {nullptr, 0, nullptr, 0}};
@@ -53,7 +55,24 @@ OutputFormat FormatOf(std::string_view value) {
   if (value == "text") return OutputFormat::Text;
   if (value == "csv") return OutputFormat::Csv;
   if (value == "json") return OutputFormat::Json;
-  throw UsageError("--format takes text, csv or json, not \"" + std::string(value) + "\"");
+  if (value == "svg") return OutputFormat::Svg;
+  if (value == "html") return OutputFormat::Html;
+  throw UsageError("--format takes text, csv, json, svg or html, not \"" + std::string(value) +
+                   "\"");
+}
+
+// The charts go with the reports they draw.
+void CheckPictures(const ReportOptions& options) {
+  const bool drawn = options.Format == OutputFormat::Svg || options.Format == OutputFormat::Html;
+  if (options.Chart && options.Format != OutputFormat::Text)
+    throw UsageError("--chart draws under --format text; svg and html are charts already");
+  if (options.Chart && options.View == ReportView::Overview)
+    throw UsageError("--chart draws the rows of --by or the uses of --uses: give one of them");
+  if (drawn && options.View == ReportView::Uses)
+    throw UsageError(std::string("--format ") +
+                     (options.Format == OutputFormat::Svg ? "svg draws the rows of --by"
+                                                          : "html holds the list of uses") +
+                     ": leave out --uses");
 }
 
 }  // namespace
@@ -94,6 +113,9 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case kNoArchive:
         options.WithArchive = false;
         break;
+      case kChart:
+        options.Chart = true;
+        break;
       case 'h':
         options.Help = true;
         break;
@@ -109,6 +131,7 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
   if (by && options.View == ReportView::Uses)
     throw UsageError("--by and --uses are two different reports: give one of them");
   if (by) options.View = ReportView::Split;
+  CheckPictures(options);
   for (int i = optind; i < argc; ++i) options.Names.emplace_back(argv[i]);
   return options;
 }
@@ -141,6 +164,14 @@ const std::string& ReportHelpText() {
       "  --format text|csv|json aligned columns (default), RFC 4180 CSV or one JSON\n"
       "                         document; CSV and JSON give whole minutes and\n"
       "                         ISO 8601 local times\n"
+      "  --format svg           a chart of the rows per day (or --by week, month),\n"
+      "                         stacked per program, with each program's total\n"
+      "  --format html          one page for a browser: the overview, that chart and\n"
+      "                         the list of uses (left out above 2000 uses)\n"
+      "  --chart                with --by, a bar under the table for each row; with\n"
+      "                         --uses, a strip of the period, a line a day and a\n"
+      "                         cell per half hour (coloured on a terminal unless\n"
+      "                         NO_COLOR is set; # outside a UTF-8 locale)\n"
       "  --help, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"

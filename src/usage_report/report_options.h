@@ -11,7 +11,7 @@
 namespace kx::usage_report {
 
 enum class ReportView { Overview, Split, Uses };
-enum class OutputFormat { Text, Csv, Json };
+enum class OutputFormat { Text, Csv, Json, Svg, Html };
 
 struct ReportOptions {
   bool Help = false;
@@ -24,6 +24,7 @@ struct ReportOptions {
   OutputFormat Format = OutputFormat::Text;
   bool WithArchive = true;  // the records the recorder moved to the archive count too
   CountingRule Rule = CountingRule::WithinPeriod;
+  bool Chart = false;  // bars or a strip under the text
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or reports that exclude

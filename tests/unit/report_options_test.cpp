@@ -47,7 +47,7 @@ TEST(ReportOptionsTest, UsageErrorsEndWithStatusTwoAndSayWhy) {
       {{"-x"}, "unknown option -x"},
       {{"--from"}, "option --from needs a value"},
       {{"--by", "year"}, "--by takes day, week or month, not \"year\""},
-      {{"--format=xml"}, "--format takes text, csv or json, not \"xml\""},
+      {{"--format=xml"}, "--format takes text, csv, json, svg or html, not \"xml\""},
       {{"--by", "day", "--uses"}, "--by and --uses are two different reports"},
       {{"--from", "12/01/1996"}, "--from takes MM-DD-YYYY or YYYY-MM-DD, not \"12/01/1996\""},
       {{"--to", "02-30-1997"}, "--to 02-30-1997 is no date of the calendar"},
