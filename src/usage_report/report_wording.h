@@ -12,7 +12,7 @@ namespace kx::usage_report {
 std::string PeriodText(const RequestedPeriod& period);
 // The sentence that says how uses were counted.
 std::string RuleText(CountingRule rule, bool split = false);
-// The short name of the rule in CSV and JSON: "whole-uses" or "split-at-midnight".
+// The short name of the rule in CSV and JSON: "within-period" or "whole-uses".
 std::string RuleName(CountingRule rule);
 // "day", "week" or "month".
 std::string UnitName(SplitUnit unit);
