@@ -41,13 +41,15 @@ class RealnessCheck {
            r.StopMinute <= 59;
   }
 
- private:
+  // The six date fields of a record as one number.
   static std::uint64_t DatesOf(const UsageRecord& r) {
     return std::uint64_t{static_cast<std::uint16_t>(r.StartYear)} << 48 |
            std::uint64_t{r.StartMonth} << 40 | std::uint64_t{r.StartDay} << 32 |
            std::uint64_t{static_cast<std::uint16_t>(r.StopYear)} << 16 |
            std::uint64_t{r.StopMonth} << 8 | r.StopDay;
   }
+
+ private:
   void RememberDates(const UsageRecord& r, std::uint64_t dates);
 
   bool HasLast = false;
@@ -145,8 +147,15 @@ void ScanReadableRecords(platform::DriveC& drive, std::string_view name, Visit&&
                          FileProblems& problems, bool withArchive = true) {
   const HeldRecords held(drive, name, withArchive);
   RealnessCheck check;
+  // Records in a row mostly share their dates: the day numbers of the last ones are kept.
+  std::optional<std::uint64_t> lastDates;
+  std::optional<RecordDayNumbers> days;
   const auto take = [&](const UsageRecord& record) {
-    const std::optional<RecordDayNumbers> days = RecordDays(record);
+    const std::uint64_t dates = RealnessCheck::DatesOf(record);
+    if (dates != lastDates) {
+      days = RecordDays(record);
+      lastDates = dates;
+    }
     if (!days) {
       ++problems.LeftOut;
       return;
