@@ -233,6 +233,32 @@ TEST_F(RecorderWatchTest, AUseAcrossAChangeOfTheUtcOffsetIsFiledAsTwo) {
   }
 }
 
+// The zone set anew while a use goes on: the use so far ends in the old local time, and the
+// rest is a use in the new one.
+TEST_F(RecorderWatchTest, AUseAcrossANewTimeZoneIsFiledAsTwo) {
+  const fs::path zone = DriveRoot / "localtime";
+  fs::copy_file("/usr/share/zoneinfo/Etc/UTC", zone);
+  Env["TZ"] = ":" + zone.string();
+  const std::time_t before = std::time(nullptr);
+  const pid_t watcher = StartWatching(Program);
+  const pid_t process = Run(Program);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  std::this_thread::sleep_for(1s);
+  const std::time_t set = std::time(nullptr);
+  fs::copy_file("/usr/share/zoneinfo/Etc/GMT-1", DriveRoot / "next");  // an hour ahead
+  fs::rename(DriveRoot / "next", zone);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 24));
+  End(process);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(ExitCode(StopWatching(watcher)), 0);
+  const std::time_t after = std::time(nullptr);
+  const auto records = RecordsOf(FileOf(DosName));
+  ASSERT_EQ(records.size(), 2u);
+  PinnedTimeZone utc("UTC0");
+  ExpectUseWithin(records[0], before, set);
+  ExpectUseWithin(records[1], set + 3600, after + 3600);
+}
+
 // A crash of the watcher loses no use in progress, and frees the data directory for the next.
 TEST_F(RecorderWatchTest, AUseInProgressSurvivesKillingTheWatcher) {
   const std::time_t before = std::time(nullptr);
