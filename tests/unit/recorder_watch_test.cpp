@@ -217,7 +217,7 @@ TEST_F(RecorderWatchTest, AUseAcrossAChangeOfTheUtcOffsetIsFiledAsTwo) {
   for (const bool toSummer : {true, false}) {
     fs::remove_all(DriveRoot / "KRONALYX");
     const std::time_t before = std::time(nullptr);
-    const std::time_t change = before + 4;
+    const std::time_t change = before + 6;  // time enough for a loaded machine to start both
     const std::string zone = ZoneChangingAt(change, toSummer);
     Env["TZ"] = zone;
     const pid_t watcher = StartWatching(Program);

@@ -50,12 +50,12 @@ TEST_F(RecorderWrapperTest, AUseAcrossAChangeOfTheUtcOffsetIsFiledAsTwo) {
   for (const bool toSummer : {true, false}) {
     fs::remove_all(DriveRoot / "KRONALYX");
     const std::time_t before = std::time(nullptr);
-    const std::time_t change = before + 3;
+    const std::time_t change = before + 5;  // time enough for a loaded machine to start it
     const std::string zone = ZoneChangingAt(change, toSummer);
     auto env = Env();
     env["TZ"] = zone;
     const ToolRun run = RunProgram(
-        {ToolPath("kronalyx-record").string(), "--name", "editor", "--", "sleep", "6"}, "", env);
+        {ToolPath("kronalyx-record").string(), "--name", "editor", "--", "sleep", "8"}, "", env);
     ASSERT_EQ(ExitCode(run.Status), 0) << run.Err;
     ExpectUseSplitAt(RecordsOf(FileOf("EDITOR.KXD")), zone, before, change, std::time(nullptr));
   }
@@ -68,7 +68,7 @@ TEST_F(RecorderWrapperTest, AUseAcrossANewTimeZoneIsFiledAsTwo) {
   fs::copy_file("/usr/share/zoneinfo/Etc/UTC", zone);
   const std::time_t before = std::time(nullptr);
   const pid_t recorder =
-      StartRecording({"--name", "editor", "--", "sleep", "5"}, {{"TZ", ":" + zone.string()}});
+      StartRecording({"--name", "editor", "--", "sleep", "8"}, {{"TZ", ":" + zone.string()}});
   ASSERT_NE(WaitForChild(recorder), 0);
   ASSERT_TRUE(WaitForSize(FileOf("EDITOR.KXD"), 12));
   std::this_thread::sleep_for(std::chrono::seconds(2));
