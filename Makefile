@@ -36,14 +36,15 @@ install:
 	@cmake --build $(BUILD) -j $(JOBS) --target kronalyx_installables
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A build of its own, of the programs alone, made for /usr.
+# debian/ builds it, as Debian builds its packages, from a clean copy of the sources in
+# $(PACKAGE_BUILD), where the .deb lands too (dpkg-buildpackage writes beside the tree).
 package:
 	@scripts/ensure-packages.sh package
-	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DKRONALYX_TESTS=OFF -DKRONALYX_BENCH=OFF >/dev/null
-	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kronalyx_installables
-	@rm -f $(PACKAGE_BUILD)/*.deb
-	@cd $(PACKAGE_BUILD) && cpack -G DEB
+	@rm -rf $(PACKAGE_BUILD) && mkdir -p $(PACKAGE_BUILD)/kronalyx
+	@tar -c --exclude-vcs --exclude='./build*' --exclude=./.demo --exclude=./compile_commands.json \
+	  -f - . | tar -x -C $(PACKAGE_BUILD)/kronalyx -f -
+	@cd $(PACKAGE_BUILD)/kronalyx && DEB_BUILD_OPTIONS="parallel=$(JOBS) $$DEB_BUILD_OPTIONS" \
+	  dpkg-buildpackage -b -us -uc
 
 # The README's pictures, made again from what the program shows now.
 pictures: build

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian package, runs every program it installs with --version, purges it and
-# checks that it left nothing behind. Run as root on a machine without Kronalyx installed.
+# Installs the Debian package, runs every program it installs with --version, loads its bash
+# completion, purges it and checks that it left nothing behind. Run as root on a machine without Kronalyx installed.
 # Usage: check-package.sh PACKAGE.deb
 set -euo pipefail
 
@@ -46,6 +46,19 @@ while read -r path; do
   esac
 done <"$listed"
 [ "$programs" -gt 0 ] || fail "$name installs no programs"
+
+# bash-completion loads each program's completion by the program's name, on first use.
+while read -r path; do
+  case $path in
+    /usr/bin/*)
+      program=$(basename "$path")
+      bound=$(bash -c 'source /usr/share/bash-completion/bash_completion &&
+        __load_completion "$1" && complete -p "$1"' _ "$program") ||
+        fail "no bash completion is loaded for $program"
+      echo "ok: $bound"
+      ;;
+  esac
+done <"$listed"
 
 dpkg --purge "$name"
 installed=0

@@ -9,14 +9,16 @@ set -euo pipefail
 build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-dev libxss-dev)
 # The tests, benchmarks and their tools, on top of the build.
 # man-db and groff check the manual pages, systemd-analyze (systemd) the user unit; xterm
-# runs on Xvfb, driven by xdotool; perl reports how a program ended; clang-format checks the
-# layout of the sources; chromium opens kronalyx-report's HTML page headless; tzdata gives
-# the recorder's tests a time zone to change to.
+# runs on Xvfb, driven by xdotool, and openbox keeps the active window there; perl reports how
+# a program ended; clang-format checks the layout of the sources; chromium opens
+# kronalyx-report's HTML page headless; promtool (prometheus) checks its counters; tzdata
+# gives the recorder's tests a time zone to change to.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
                tmux screen man-db groff systemd xterm xvfb xdotool perl tzdata
-               cups printer-driver-cups-pdf poppler-utils clang-format chromium)
-# Making the Debian package: dpkg-shlibdeps finds its dependencies, file finds the binaries.
-package_packages=(dpkg-dev file)
+               cups printer-driver-cups-pdf poppler-utils clang-format chromium prometheus openbox)
+# Making the Debian package: debhelper builds it from debian/ (dpkg-dev, file and fakeroot
+# along), lintian checks it, bash-completion loads its completion once it is installed.
+package_packages=(dpkg-dev debhelper file fakeroot lintian bash-completion)
 
 jobs=("$@")
 [ ${#jobs[@]} -eq 0 ] && jobs=(build test)

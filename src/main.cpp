@@ -50,6 +50,9 @@ void PrintPathsInEffect() {
     std::printf("  data directory:  %s (not there yet)\n", (root / "KRONALYX").c_str());
   const kx::platform::Lpt1Printer printer(Lpt1Setting(), root);
   std::printf("  LPT1:            %s\n", printer.Destination().c_str());
+  if (printer.Destination().starts_with("|"))
+    std::printf("  LPT1 errors:     %s (the command's error output)\n",
+                printer.CommandErrors().c_str());
 }
 
 void PrintHelp() {

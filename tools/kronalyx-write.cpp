@@ -21,19 +21,22 @@ constexpr std::string_view kUsage =
     "       kronalyx-write --dump FILE > LINES\n"
     "Writes FILE as a usage data file, one use for each line of standard input:\n"
     "  MM-DD-YYYY HH:MM MM-DD-YYYY HH:MM   (start, then stop, local time)\n"
-    "Blank lines and lines starting with # are skipped. FILE is replaced, unless\n"
-    "--append is given, which adds the uses at its end.\n"
-    "--dump prints FILE as such lines; writing them back gives the same bytes. A\n"
-    "record no line can give, and bytes after the last whole record, are printed\n"
-    "as # comments and reported, with exit status 1.\n"
-    "--help, --version\n";
+    "Blank lines and lines starting with # are skipped.\n"
+    "\n"
+    "  --append       add the uses at the end of FILE; without it FILE is replaced\n"
+    "  --dump FILE    print FILE as such lines; writing them back gives the same\n"
+    "                 bytes. A record no line can give, and bytes after the last\n"
+    "                 whole record, are printed as # comments and reported, with\n"
+    "                 exit status 1\n"
+    "  -h, --help     print this text, then exit\n"
+    "  -V, --version  print the version, then exit\n";
 
-enum OptionId { kAppend = 1000, kDump, kVersion };
+enum OptionId { kAppend = 1000, kDump };
 
 constexpr option kLongOptions[] = {{"append", no_argument, nullptr, kAppend},
                                    {"dump", required_argument, nullptr, kDump},
                                    {"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, kVersion},
+                                   {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
 
 int Refuse(const std::string& message) {
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
   bool append = false;
   const char* dump = nullptr;
   opterr = 0;
-  for (int id; (id = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
+  for (int id; (id = getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
     switch (id) {
       case kAppend:
         append = true;
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
       case 'h':
         std::cout << kUsage;
         return 0;
-      case kVersion:
+      case 'V':
         std::cout << kName << " " << KRONALYX_VERSION << "\n";
         return 0;
       case ':':

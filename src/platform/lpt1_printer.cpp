@@ -201,15 +201,22 @@ std::unique_ptr<Lpt1Printer::Channel> OpenDevice(const std::filesystem::path& pa
 }
 
 // The user's own command, with the byte stream on its standard input; its output would
-// scribble over the full-screen display, so it goes to /dev/null.
-std::unique_ptr<Lpt1Printer::Channel> OpenCommand(const std::string& command) {
+// scribble over the full-screen display, so it goes to /dev/null, and its error output to
+// the errors file, where the user can read why it failed (lp: "No default destination").
+std::unique_ptr<Lpt1Printer::Channel> OpenCommand(const std::string& command,
+                                                  const std::filesystem::path& errors) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) Raise(error_code::kDeviceTimeout);
+  int errorsFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
+  if (errorsFd < 0) errorsFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  if (errorsFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, errorsFd, STDERR_FILENO);
+  else
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, defaults;
@@ -232,6 +239,7 @@ std::unique_ptr<Lpt1Printer::Channel> OpenCommand(const std::string& command) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(ends[0]);
+  if (errorsFd >= 0) ::close(errorsFd);
   if (failed != 0) {
     ::close(ends[1]);
     Raise(error_code::kDeviceTimeout);
@@ -262,7 +270,7 @@ std::string Lpt1Printer::Destination() const {
 
 std::unique_ptr<Lpt1Printer::Channel> Lpt1Printer::OpenChannel() const {
   const Target target = Resolve();
-  return target.IsCommand ? OpenCommand(target.Text) : OpenDevice(target.Text);
+  return target.IsCommand ? OpenCommand(target.Text, CommandErrors()) : OpenDevice(target.Text);
 }
 
 void Lpt1Printer::Write(std::string_view bytes) {

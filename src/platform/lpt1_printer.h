@@ -39,6 +39,9 @@ class Lpt1Printer {
 
   // Where the bytes go, for the user: the host path of the file or device, or "|command".
   std::string Destination() const;
+  // The file that holds what the last command wrote on its standard error: LPT1.ERR in the
+  // drive C directory, made afresh for each command.
+  std::filesystem::path CommandErrors() const { return DriveRoot / "LPT1.ERR"; }
 
   // How long a printer may take no bytes before it counts as not ready.
   std::chrono::milliseconds ReadyTimeout{30000};

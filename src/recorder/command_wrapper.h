@@ -28,6 +28,8 @@ class CommandRun {
 
   // errno of a command that could not be started; then nothing runs.
   int ExecError() const { return Error; }
+  // The command's process.
+  pid_t Child() const { return Pid; }
   // Waits until the command ends (its wait status, as waitpid gives it) or for at most
   // timeout (nullopt), passing on signals meanwhile.
   std::optional<int> WaitFor(std::chrono::milliseconds timeout);

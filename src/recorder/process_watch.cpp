@@ -41,8 +41,10 @@ void AddNames(const fs::path& process, const std::set<std::string>& terminalsOf,
   const std::string as = BaseName(first), runs = BaseName(exe);
   const bool asked = terminalsOf.count(runs) != 0, askedAs = !as.empty() && terminalsOf.count(as);
   if (!asked && !askedAs) return;
-  const auto terminal =
-      ControllingTerminal(std::stoi(process.filename().string()), process.parent_path());
+  const pid_t pid = std::stoi(process.filename().string());
+  if (asked) look.Processes[runs].push_back(pid);
+  if (askedAs && as != runs) look.Processes[as].push_back(pid);
+  const auto terminal = ControllingTerminal(pid, process.parent_path());
   if (!terminal) return;
   if (asked) look.Terminals[runs].push_back(*terminal);
   if (askedAs && as != runs) look.Terminals[as].push_back(*terminal);
@@ -60,6 +62,14 @@ std::vector<Terminal> ProcessLook::TerminalsOf(const std::set<std::string>& comm
     if (const auto found = Terminals.find(c); found != Terminals.end())
       terminals.insert(terminals.end(), found->second.begin(), found->second.end());
   return terminals;
+}
+
+std::vector<pid_t> ProcessLook::ProcessesOf(const std::set<std::string>& commands) const {
+  std::vector<pid_t> processes;
+  for (const std::string& c : commands)
+    if (const auto found = Processes.find(c); found != Processes.end())
+      processes.insert(processes.end(), found->second.begin(), found->second.end());
+  return processes;
 }
 
 ProcessLook LookAtProcesses(const std::set<std::string>& terminalsOf, const fs::path& proc) {

@@ -14,8 +14,9 @@ namespace {
 
 // The text of --help, in two halves around kDosNameRule.
 constexpr std::string_view kHelpBeforeRule =
-    "usage: kronalyx-record [--idle-after MINUTES] [--name NAME] [--] COMMAND [ARGUMENT...]\n"
-    "       kronalyx-record [--idle-after MINUTES] [--interval SECONDS]\n"
+    "usage: kronalyx-record [--idle-after MINUTES] [--focus] [--name NAME] [--] COMMAND\n"
+    "                       [ARGUMENT...]\n"
+    "       kronalyx-record [--idle-after MINUTES] [--focus] [--interval SECONDS]\n"
     "                       --watch [NAME=]PROGRAM[,...] [--watch-file FILE]\n"
     "       kronalyx-record --help | --version\n"
     "\n"
@@ -41,6 +42,11 @@ constexpr std::string_view kHelpAfterRule =
     "  -i, --interval SECONDS   seconds between two looks, 0.05 to 60 (default 1)\n"
     "  -a, --idle-after MINUTES end a use once its user has been inactive that long, 1 to\n"
     "                           1440, at the last activity; a new use begins with activity\n"
+    "      --focus              count a use only while the program is in front: in its\n"
+    "                           terminal's foreground (not stopped with Ctrl+Z, not in the\n"
+    "                           background; fg begins a new use) or, under X, owning the\n"
+    "                           focused window (watch mode); with --idle-after, while in\n"
+    "                           front and active\n"
     "  -h, --help               show this text\n"
     "  -V, --version            show the version\n"
     "\n"
@@ -54,15 +60,26 @@ constexpr std::string_view kHelpAfterRule =
     "and the recorder says so once. A use never counts the machine's sleep, and a wall\n"
     "clock that is set ends the use and starts a new one.\n"
     "\n"
+    "With --focus, a program for which neither its terminal nor the window manager's active\n"
+    "window (_NET_ACTIVE_WINDOW, _NET_WM_PID) can be read is recorded while it runs, and the\n"
+    "recorder says so once.\n"
+    "\n"
     "A use in progress is on the disk within a minute, so a crash loses at most that minute.\n"
     "Files go to the folder KRONALYX of drive C ($KRONALYX_DRIVE_C, default\n"
     "$XDG_DATA_HOME/kronalyx/C, that is ~/.local/share/kronalyx/C). See kronalyx-record(1).\n";
 
+constexpr int kFocus = 1000;  // a long option only
+
 constexpr option kLongOptions[] = {
-    {"name", required_argument, nullptr, 'n'},       {"watch", required_argument, nullptr, 'w'},
-    {"watch-file", required_argument, nullptr, 'f'}, {"interval", required_argument, nullptr, 'i'},
-    {"idle-after", required_argument, nullptr, 'a'}, {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
+    {"name", required_argument, nullptr, 'n'},
+    {"watch", required_argument, nullptr, 'w'},
+    {"watch-file", required_argument, nullptr, 'f'},
+    {"interval", required_argument, nullptr, 'i'},
+    {"idle-after", required_argument, nullptr, 'a'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"focus", no_argument, nullptr, kFocus},
+    {nullptr, 0, nullptr, 0},
 };
 
 // "+": the first argument that is not an option starts the command; ":": a missing value is
@@ -114,6 +131,9 @@ RecorderOptions ParseRecorderOptions(int argc, char* const* argv) {
         break;
       case 'a':
         options.IdleAfterMinutes = Minutes(optarg);
+        break;
+      case kFocus:
+        options.Focus = true;
         break;
       case 'h':
         options.Mode = RecorderMode::Help;

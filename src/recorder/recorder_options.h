@@ -20,6 +20,7 @@ struct RecorderOptions {
   std::vector<std::string> WatchFiles;  // each --watch-file
   double IntervalSeconds = 1.0;         // watch mode: between two looks
   std::optional<int> IdleAfterMinutes;  // both modes: inactivity that ends a use
+  bool Focus = false;                   // both modes: a use runs only while in front
   std::vector<std::string> Command;     // wrapper mode: the command and its arguments
 
   // The idle rule in the seconds the uses count in; nullopt: no rule.

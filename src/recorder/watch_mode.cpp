@@ -5,16 +5,20 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 #include "platform/drive_c.h"
+#include "recorder/activity/program_focus.h"
 #include "recorder/activity/session_sources.h"
 #include "recorder/activity/user_activity.h"
+#include "recorder/activity/x_window_focus.h"
 #include "recorder/clock_watch.h"
 #include "recorder/data_directory.h"
 #include "recorder/ending_signals.h"
 #include "recorder/process_watch.h"
+#include "recorder/programs_on_path.h"
 #include "recorder/recorder_main.h"
 #include "recorder/watch_list.h"
 #include "recorder/watch_lock.h"
@@ -77,10 +81,16 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   ::sigprocmask(SIG_BLOCK, &ending, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   const std::optional<std::time_t> idleAfter = options.IdleAfterSeconds();
+  // Unset, the PATH is what exec uses then.
+  const char* path = std::getenv("PATH");
+  const std::string missing =
+      NotOnPathMessage(CommandsNotOnPath(CommandsOf(programs), path ? path : "/bin:/usr/bin"));
+  if (!missing.empty()) SayToUser(missing);
   SayToUser("watching " + watched +
             (idleAfter ? "; a use ends after " + std::to_string(*options.IdleAfterMinutes) +
                              " minutes without activity"
-                       : ""));
+                       : "") +
+            (options.Focus ? "; a use runs while the program is in front" : ""));
   const double whole = std::floor(options.IntervalSeconds);
   const timespec interval{static_cast<time_t>(whole),
                           static_cast<long>((options.IntervalSeconds - whole) * 1e9)};
@@ -88,8 +98,9 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   Watcher watcher(root, programs, SayToUser, idleAfter);
   // Without the idle rule the watcher asks for no activity, so no terminal is read.
   UserActivity activity(SessionActivitySources(), SayToUser);
+  ProgramFocus focus(std::make_unique<XWindowFocus>(), SayToUser);
   const std::set<std::string> terminalsOf =
-      idleAfter ? CommandsOf(programs) : std::set<std::string>{};
+      idleAfter || options.Focus ? CommandsOf(programs) : std::set<std::string>{};
   ClockWatch clocks;
   ZoneWatch zone;
   std::optional<std::time_t> lastLook;
@@ -104,9 +115,16 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
     lastLook = step.Now;
     const ProcessLook look = LookAtProcesses(terminalsOf);
     activity.NewLook();
-    watcher.Look(step, look.Names, [&](const WatchedProgram& program) {
-      return activity.Of(program.DosName, look.TerminalsOf(program.Commands), step.Now);
-    });
+    focus.NewLook();
+    const InFrontOf inFront = [&](const WatchedProgram& program) {
+      return focus.InFront(program.DosName, look.ProcessesOf(program.Commands));
+    };
+    watcher.Look(
+        step, look.Names,
+        [&](const WatchedProgram& program) {
+          return activity.Of(program.DosName, look.TerminalsOf(program.Commands), step.Now);
+        },
+        options.Focus ? inFront : InFrontOf{});
     signal = ::sigtimedwait(&ending, nullptr, &interval);
   }
   if (!watcher.Finish(clocks.Step(clock.Read()))) {

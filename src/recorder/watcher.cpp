@@ -12,11 +12,12 @@ Watcher::Watcher(std::filesystem::path driveRoot, std::vector<WatchedProgram> pr
 }
 
 void Watcher::Look(const ClockStep& clock, const std::set<std::string>& running,
-                   const ActivityOf& activity) {
+                   const ActivityOf& activity, const InFrontOf& inFront) {
   bool written = true;
   for (const WatchedProgram& program : Programs) {
     const bool runs = std::any_of(program.Commands.begin(), program.Commands.end(),
-                                  [&](const std::string& c) { return running.count(c) != 0; });
+                                  [&](const std::string& c) { return running.count(c) != 0; }) &&
+                      (!inFront || inFront(program));
     ProgramUses& uses = Uses.at(program.DosName);
     const std::optional<std::time_t> active =
         runs && IdleAfter && activity ? activity(program) : std::nullopt;

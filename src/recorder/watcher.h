@@ -21,6 +21,8 @@ namespace kx {
 
 // The last moment the user of a running program was active; nullopt when nothing can tell.
 using ActivityOf = std::function<std::optional<std::time_t>(const WatchedProgram&)>;
+// Whether a running program is in front (--focus); none given: every running one counts.
+using InFrontOf = std::function<bool(const WatchedProgram&)>;
 
 class Watcher {
  public:
@@ -31,9 +33,10 @@ class Watcher {
           std::optional<std::time_t> idleAfter = std::nullopt);
 
   // One look: the base names the processes running now go by (RunningProgramNames), and,
-  // with an idle rule, the activity of each program that runs.
+  // with an idle rule, the activity of each program that runs. A program that runs but is
+  // not in front counts as not running.
   void Look(const ClockStep& clock, const std::set<std::string>& running,
-            const ActivityOf& activity);
+            const ActivityOf& activity, const InFrontOf& inFront = {});
   void Look(const std::set<std::string>& running, std::time_t now) {
     Look(StepAt(now), running, {});
   }

@@ -8,11 +8,13 @@
 #include <optional>
 
 #include "platform/drive_c.h"
+#include "recorder/activity/program_focus.h"
 #include "recorder/activity/session_sources.h"
 #include "recorder/activity/user_activity.h"
 #include "recorder/clock_watch.h"
 #include "recorder/command_wrapper.h"
 #include "recorder/dos_name.h"
+#include "recorder/job_stops.h"
 #include "recorder/program_uses.h"
 #include "recorder/recorder_main.h"
 #include "recorder/zone_watch.h"
@@ -56,20 +58,27 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
   std::vector<Terminal> terminals;
   if (const auto terminal = ControllingTerminal(::getpid())) terminals.push_back(*terminal);
   UserActivity activity(SessionActivitySources(), SayToUser);  // asked only with the idle rule
+  // The command shares the recorder's terminal, so only the terminal tells whether it is in
+  // front; a window it may have is not looked for.
+  ProgramFocus focus(nullptr, SayToUser);
+  if (options.Focus) NoteJobContinues();
+  std::optional<std::time_t> lastLook;
   ClockWatch clocks;
   ZoneWatch zone;
-  std::optional<std::time_t> lastLook;
   // Whether the user was told that the use is not on the disk yet: once, however many looks
   // fail, so that the end can say it is after all.
   bool told = false;
-  auto look = [&](bool runs) {
+  auto look = [&](bool running) {
     const ClockStep step = clocks.Step(clock.Read());
     if (zone.Changed()) {
       // The use so far ends at the last look, in the local time it began in.
       if (lastLook) uses->Look(StepAt(*lastLook), false, std::nullopt);
       ZoneWatch::Reload();
     }
+    if (options.Focus && TakeJobContinued() && lastLook)
+      uses->Look(StepAt(*lastLook), false, std::nullopt);  // stopped, with the command
     lastLook = step.Now;
+    const bool runs = running && (!options.Focus || focus.InFront(*name, {run.Child()}));
     std::optional<std::time_t> active;
     if (idleAfter && runs) {
       activity.NewLook();

@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::string_view kBanner = "      Kronalyx 2.00  -  Program Usage Time Reporter     ";
 static_assert(kBanner.size() == 56, "the banner must fill the panel between its joints");
+static_assert(kBanner.find("Kronalyx " KRONALYX_VERSION " ") != std::string_view::npos,
+              "--version, the package and the manual pages give the version the banner shows");
 
 constexpr char kDarkShade = '\xB2';
 constexpr char kMediumShade = '\xB1';

@@ -1,6 +1,8 @@
 #include "usage_report/report_command.h"
 
 #include <filesystem>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -8,9 +10,11 @@
 #include "platform/drive_c.h"
 #include "usage_report/csv_format.h"
 #include "usage_report/data_sources.h"
+#include "usage_report/file_replacement.h"
 #include "usage_report/file_reports.h"
 #include "usage_report/html_page.h"
 #include "usage_report/json_format.h"
+#include "usage_report/openmetrics_format.h"
 #include "usage_report/overview.h"
 #include "usage_report/period_split.h"
 #include "usage_report/report_options.h"
@@ -53,7 +57,8 @@ void Write(const Report& report, const ReportOptions& options, bool outIsTermina
     case OutputFormat::Json:
       return WriteJson(report, out);
     case OutputFormat::Svg:
-    case OutputFormat::Html:  // written by WritePicture
+    case OutputFormat::Html:         // written by WritePicture
+    case OutputFormat::OpenMetrics:  // the all-time overview only, written by the command
     case OutputFormat::Text:
       break;
   }
@@ -93,7 +98,9 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
       out << kName << " " << KRONALYX_VERSION << "\n";
       return 0;
     }
-    period = ResolvePeriod(options.Period, options.From, options.To, today);
+    period = options.Format == OutputFormat::OpenMetrics
+                 ? NamedPeriod("all", today)
+                 : ResolvePeriod(options.Period, options.From, options.To, today);
     drives = OpenDrives(options.Drives);
     programs = SelectPrograms(ListPrograms(drives), options.Names, drives);
     for (ProgramData& program : programs)
@@ -103,26 +110,42 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
     return 2;
   }
   std::vector<FileReport> reports;
-  if (options.Format == OutputFormat::Svg || options.Format == OutputFormat::Html) {
-    WritePicture(programs, period, options, reports, out);
+  std::ostringstream whole;  // --output: replaced in one step once complete
+  std::ostream& to = options.Output ? whole : out;
+  const bool toTerminal = outIsTerminal && !options.Output;
+  if (options.Format == OutputFormat::OpenMetrics) {
+    // The overview of all time: whatever the overview counts, the counters count, archived
+    // records with the rest. Over all time each use counts whole under either rule; the
+    // command's own has no 32-bit sum to stop a file.
+    WriteOpenMetrics(BuildOverview(programs, period, CountingRule::WithinPeriod, reports),
+                     HostName(), to);
+  } else if (options.Format == OutputFormat::Svg || options.Format == OutputFormat::Html) {
+    WritePicture(programs, period, options, reports, to);
   } else {
     switch (options.View) {
       case ReportView::Overview:
-        Write(BuildOverview(programs, period, options.Rule, reports), options, outIsTerminal, out);
+        Write(BuildOverview(programs, period, options.Rule, reports), options, toTerminal, to);
         break;
       case ReportView::Split:
         Write(BuildSplitReport(programs, period, options.Unit, options.Rule, reports), options,
-              outIsTerminal, out);
+              toTerminal, to);
         break;
       case ReportView::Uses:
-        Write(BuildUseList(programs, period, options.Rule, reports), options, outIsTerminal, out);
+        Write(BuildUseList(programs, period, options.Rule, reports), options, toTerminal, to);
         break;
     }
   }
   for (const FileReport& report : reports)
     if (const std::string line = ProblemLine(report); !line.empty())
       err << kName << ": " << line << "\n";
-  if (!out.flush()) {
+  if (options.Output) {
+    try {
+      ReplaceFile(*options.Output, whole.str());
+    } catch (const std::runtime_error& failed) {
+      err << kName << ": " << failed.what() << "\n";
+      return 1;
+    }
+  } else if (!out.flush()) {
     err << kName << ": the report could not be written\n";
     return 1;
   }

@@ -18,8 +18,8 @@ enum OptionId {
   kBy,
   kUses,
   kFormat,
-  kVersion,
   kChart,
+  kOutput,
   kNoArchive,
   kCount
 };
@@ -34,8 +34,9 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"no-archive", no_argument, nullptr, kNoArchive},
                                    {"count", required_argument, nullptr, kCount},
                                    {"chart", no_argument, nullptr, kChart},
+                                   {"output", required_argument, nullptr, kOutput},
                                    {"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, kVersion},
+                                   {"version", no_argument, nullptr, 'V'},
                                    {nullptr, 0, nullptr, 0}};
 
 SplitUnit UnitOf(std::string_view value) {
@@ -57,8 +58,9 @@ OutputFormat FormatOf(std::string_view value) {
   if (value == "json") return OutputFormat::Json;
   if (value == "svg") return OutputFormat::Svg;
   if (value == "html") return OutputFormat::Html;
-  throw UsageError("--format takes text, csv, json, svg or html, not \"" + std::string(value) +
-                   "\"");
+  if (value == "openmetrics") return OutputFormat::OpenMetrics;
+  throw UsageError("--format takes text, csv, json, svg, html or openmetrics, not \"" +
+                   std::string(value) + "\"");
 }
 
 // The charts go with the reports they draw.
@@ -82,7 +84,7 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
   bool by = false;
   opterr = 0;  // the messages are ours
   optind = 0;  // and every call starts afresh
-  for (int id; (id = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
+  for (int id; (id = getopt_long(argc, argv, ":hV", kLongOptions, nullptr)) != -1;) {
     const std::string value = optarg ? optarg : "";
     switch (id) {
       case kDrive:
@@ -116,10 +118,14 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case kChart:
         options.Chart = true;
         break;
+      case kOutput:
+        if (value.empty()) throw UsageError("--output needs a file name");
+        options.Output = value;
+        break;
       case 'h':
         options.Help = true;
         break;
-      case kVersion:
+      case 'V':
         options.Version = true;
         break;
       case ':':
@@ -131,6 +137,12 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
   if (by && options.View == ReportView::Uses)
     throw UsageError("--by and --uses are two different reports: give one of them");
   if (by) options.View = ReportView::Split;
+  // Counters count all recorded time, or they would go down as the period moves on.
+  if (options.Format == OutputFormat::OpenMetrics &&
+      (options.View != ReportView::Overview || options.From || options.To || options.Period))
+    throw UsageError(
+        "--format openmetrics counts all recorded time, per program: it takes no --by, --uses, "
+        "--period, --from or --to");
   CheckPictures(options);
   for (int i = optind; i < argc; ++i) options.Names.emplace_back(argv[i]);
   return options;
@@ -172,7 +184,12 @@ const std::string& ReportHelpText() {
       "                         --uses, a strip of the period, a line a day and a\n"
       "                         cell per half hour (coloured on a terminal unless\n"
       "                         NO_COLOR is set; # outside a UTF-8 locale)\n"
-      "  --help, --version\n"
+      "  --format openmetrics   counters of all recorded time for Prometheus (through\n"
+      "                         node_exporter's textfile collector): seconds and uses\n"
+      "                         per program and host, and the end of the last use\n"
+      "  --output FILE          replace FILE with the report, whole, through a\n"
+      "                         temporary file beside it (default: standard output)\n"
+      "  -h, --help, -V, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"
       "Counting: by default (--count period) a use counts for its time within the\n"
@@ -186,10 +203,10 @@ const std::string& ReportHelpText() {
       "Records left out (a stop before the start among them), records with no\n"
       "real date or time, a file that is not a whole number of records, a file of\n"
       "32,767 records or more (counted here, though Kronalyx cannot read it) and a\n"
-      "file that cannot be read are reported on standard error, one line per file. Exit status: 0 "
-      "when everything was\n"
-      "counted, 1 when the report was printed but something was left out (or it\n"
-      "could not be written), 2 for a bad command line.\n";
+      "file that cannot be read are reported on standard error, one line per file.\n"
+      "Exit status: 0 when everything was counted, 1 when the report was printed\n"
+      "but something was left out, a file was too long for Kronalyx, or the report\n"
+      "could not be written, 2 for a bad command line.\n";
   return text;
 }
 

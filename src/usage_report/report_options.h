@@ -11,7 +11,7 @@
 namespace kx::usage_report {
 
 enum class ReportView { Overview, Split, Uses };
-enum class OutputFormat { Text, Csv, Json, Svg, Html };
+enum class OutputFormat { Text, Csv, Json, Svg, Html, OpenMetrics };
 
 struct ReportOptions {
   bool Help = false;
@@ -24,7 +24,8 @@ struct ReportOptions {
   OutputFormat Format = OutputFormat::Text;
   bool WithArchive = true;  // the records the recorder moved to the archive count too
   CountingRule Rule = CountingRule::WithinPeriod;
-  bool Chart = false;  // bars or a strip under the text
+  bool Chart = false;                 // bars or a strip under the text
+  std::optional<std::string> Output;  // a file to replace whole; none: standard output
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or reports that exclude

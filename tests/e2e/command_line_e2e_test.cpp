@@ -69,6 +69,9 @@ TEST(CommandLineE2eTest, HelpShowsThePathsInEffect) {
       << answer.Output;
   EXPECT_NE(answer.Output.find("  LPT1:            |lp -d PDF\n"), std::string::npos)
       << answer.Output;
+  // Where a failed print command's own words are kept.
+  EXPECT_NE(answer.Output.find("  LPT1 errors:     " + drive + "/LPT1.ERR "), std::string::npos)
+      << answer.Output;
 }
 
 TEST(CommandLineE2eTest, HelpTellsWhereTheDefaultsLeadAndWhatIsMissing) {
@@ -86,6 +89,7 @@ TEST(CommandLineE2eTest, HelpTellsWhereTheDefaultsLeadAndWhatIsMissing) {
       << answer.Output;
   EXPECT_NE(answer.Output.find("  LPT1:            " + drive + "/LPT1.PRN\n"), std::string::npos)
       << answer.Output;
+  EXPECT_EQ(answer.Output.find("LPT1 errors"), std::string::npos) << answer.Output;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Printing through a real spooler: KRONALYX_LPT1='|lp -d PDF' on CUPS with its PDF printer
+// Printing through a real spooler: KRONALYX_LPT1='|lp -d PDF' on CUPS with a PDF printer
 // (cups-pdf). Each printout must become a job of its own while the program runs, and the PDF
 // it becomes must read back as the report, page by page.
 #include <gtest/gtest.h>
@@ -60,22 +60,29 @@ std::string UniqueName() {
   return name;
 }
 
+// Each test has a CUPS scheduler of its own, in a folder of its own, reached through
+// CUPS_SERVER: the machine's queues and settings are never touched.
 class CupsPrintE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ToolRun queue = RunProgram({KRONALYX_CUPS_PDF_QUEUE}, "");
-    if (ExitCode(queue.Status) != 0) {
-      if (::geteuid() != 0) GTEST_SKIP() << "no CUPS PDF queue, and no root to make one";
-      FAIL() << "the CUPS PDF queue cannot be made ready: " << queue.Err << queue.Out;
-    }
-    // The directory is the last line; anything before it is what the CUPS tools said.
-    const std::string text = queue.Out.substr(0, queue.Out.find_last_not_of('\n') + 1);
-    Out = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(Out, error)) Before.insert(entry.path());
+    std::string pattern = (fs::temp_directory_path() / "kronalyx-cups-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Spooler = pattern;
+    const ToolRun queue = RunProgram({KRONALYX_CUPS_PDF_QUEUE, "start", Spooler.string()}, "");
+    // Status 3: the scheduler runs, but cups-pdf, which must run as root, has no queue.
+    PdfQueue = ExitCode(queue.Status) == 0;
+    ASSERT_TRUE(PdfQueue || (ExitCode(queue.Status) == 3 && ::geteuid() != 0))
+        << "the CUPS scheduler cannot be made ready: " << queue.Err << queue.Out;
+    Out = Spooler / "pdf";
   }
   void TearDown() override {
-    for (const fs::path& pdf : Ours) fs::remove(pdf);
+    RunProgram({KRONALYX_CUPS_PDF_QUEUE, "stop", Spooler.string()}, "");
+    std::error_code error;
+    fs::remove_all(Spooler, error);
+  }
+
+  void Start(const std::string& printer) {
+    Session.Start({{"KRONALYX_LPT1", printer}, {"CUPS_SERVER", (Spooler / "cups.sock").string()}});
   }
 
   // Until count finished PDFs made since the test began hold the report of name; they are
@@ -87,7 +94,7 @@ class CupsPrintE2eTest : public ::testing::Test {
       std::error_code error;
       for (const auto& entry : fs::directory_iterator(Out, error)) {
         const fs::path& pdf = entry.path();
-        if (pdf.extension() != ".pdf" || Before.count(pdf) || Ours.count(pdf)) continue;
+        if (pdf.extension() != ".pdf" || Ours.count(pdf)) continue;
         const std::string text = PdfText(pdf);
         if (text.find(title) != std::string::npos &&
             text.find("Total time = ") != std::string::npos)
@@ -106,19 +113,21 @@ class CupsPrintE2eTest : public ::testing::Test {
     Session.Send(kEnter);
   }
 
-  fs::path Out;               // where cups-pdf puts this user's PDFs
-  std::set<fs::path> Before;  // what was there before the test
+  fs::path Spooler;  // the scheduler's own folder
+  bool PdfQueue = false;
+  fs::path Out;  // where cups-pdf puts the PDFs
   std::set<fs::path> Ours;
   PtySession Session;
 };
 
 TEST_F(CupsPrintE2eTest, EachPrintoutIsAJobOfItsOwnAndItsPdfReadsBackPageByPage) {
+  if (!PdfQueue) GTEST_SKIP() << "needs root: cups-pdf writes PDFs only when run as root";
   const std::string name = UniqueName();
   // 53 uses: a full page of 52, then one on the second page with the total.
   AddTodaysUses(Session, name + ".KXD", 53);
   const std::vector<std::string> expected = Pages(ExpectedPrintout(name + ".KXD", 53));
   ASSERT_EQ(expected.size(), 2u);
-  Session.Start({{"KRONALYX_LPT1", "|lp -d PDF"}});
+  Start("|lp -d PDF");
   ASSERT_TRUE(Session.WaitForText(name + ".KXD")) << Session.Screen();
   for (std::size_t printout = 1; printout <= 2; ++printout) {
     Print();
@@ -134,11 +143,14 @@ TEST_F(CupsPrintE2eTest, EachPrintoutIsAJobOfItsOwnAndItsPdfReadsBackPageByPage)
 
 TEST_F(CupsPrintE2eTest, AQueueTheSpoolerRefusesIsOfflineOrTurnedOff) {
   AddTodaysUses(Session, "EDITOR.KXD");
-  Session.Start({{"KRONALYX_LPT1", "|lp -d KRONALYX-NO-SUCH-QUEUE"}});
+  Start("|lp -d KRONALYX-NO-SUCH-QUEUE");
   ASSERT_TRUE(Session.WaitForText("EDITOR.KXD")) << Session.Screen();
   Print();
   ASSERT_TRUE(Session.WaitForText(" ** Printer error: offline or turned off ** ", 11))
       << Session.Screen();
+  // Why, in lp's own words, is where kronalyx --help says.
+  EXPECT_NE(kx::testing::ReadAll(Session.DriveC() / "LPT1.ERR").find("does not exist"),
+            std::string::npos);
   Session.Send(kEscape);
   ASSERT_TRUE(Session.WaitStable());
   EXPECT_EQ(Session.Screen().find("Printer error"), std::string::npos) << Session.Screen();

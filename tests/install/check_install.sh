@@ -12,8 +12,11 @@ trap 'rm -rf "$root"' EXIT
 
 DESTDIR=$root cmake --install "$build_dir" --prefix /usr >/dev/null
 
-expected=(usr/bin/kronalyx usr/share/doc/kronalyx/README.md)
-for tool in "$source_dir"/tools/*.cpp; do expected+=("usr/bin/$(basename "$tool" .cpp)"); done
+completions=usr/share/bash-completion/completions
+expected=(usr/bin/kronalyx usr/share/doc/kronalyx/README.md "$completions/kronalyx")
+for tool in "$source_dir"/tools/*.cpp; do
+  expected+=("usr/bin/$(basename "$tool" .cpp)" "$completions/$(basename "$tool" .cpp)")
+done
 for page in "$source_dir"/man/*.[1-9]; do
   name=$(basename "$page")
   expected+=("usr/share/man/man${name##*.}/$name.gz")
@@ -21,7 +24,7 @@ done
 for picture in "$source_dir"/docs/pictures/*.svg; do
   expected+=("usr/share/doc/kronalyx/docs/pictures/$(basename "$picture")")
 done
-for unit in "$source_dir"/data/systemd/*.service; do
+for unit in "$source_dir"/data/systemd/*.service "$source_dir"/data/systemd/*.timer; do
   expected+=("usr/lib/systemd/user/$(basename "$unit")")
 done
 
@@ -38,7 +41,7 @@ for program in "$root"/usr/bin/*; do
 done
 for page in "$source_dir"/man/*.[1-9]; do
   name=$(basename "$page")
-  gzip -dc "$root/usr/share/man/man${name##*.}/$name.gz" | cmp -s - "$page" ||
-    { echo "the installed $name is not the page in man/" >&2; exit 1; }
+  gzip -dc "$root/usr/share/man/man${name##*.}/$name.gz" | cmp -s - "$build_dir/man/$name" ||
+    { echo "the installed $name is not the page the build made of man/$name" >&2; exit 1; }
 done
 echo "ok: ${#expected[@]} files installed"

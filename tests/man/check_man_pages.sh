@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Formats every manual page in the folder as man(1) does on an 80-column terminal and fails
-# on any warning from man or groff.
-# Usage: check_man_pages.sh MAN_DIR
+# on any warning from man or groff, or on a page whose footer gives another version.
+# Usage: check_man_pages.sh MAN_DIR VERSION
 set -euo pipefail
 shopt -s nullglob
 pages=("$1"/*.[1-9])
@@ -9,7 +9,10 @@ pages=("$1"/*.[1-9])
 failed=0
 for page in "${pages[@]}"; do
   warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
-  if [ -n "$warnings" ]; then
+  if ! head -n 5 "$page" | grep -q "^\.TH .* \"Kronalyx $2\" "; then
+    echo "$(basename "$page"): its .TH line does not give Kronalyx $2" >&2
+    failed=1
+  elif [ -n "$warnings" ]; then
     echo "$(basename "$page"):" >&2
     echo "$warnings" >&2
     failed=1

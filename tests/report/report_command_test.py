@@ -98,7 +98,7 @@ class ReportCommandTest(unittest.TestCase):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
         self.assertIn(b"usage: kronalyx-report [OPTIONS] [NAME...]", result.stdout)
-        self.assertRegex(run("--version").stdout.decode(), r"^kronalyx-report \d+\.\d+\.\d+\n$")
+        self.assertRegex(run("--version").stdout.decode(), r"^kronalyx-report \d+\.\d+(\.\d+)?\n$")
 
 
 if __name__ == "__main__":

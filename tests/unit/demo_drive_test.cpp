@@ -20,8 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kScript =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "make-demo-drive.sh";
+const fs::path kScript = fs::path(KRONALYX_SOURCE_DIR) / "scripts" / "make-demo-drive.sh";
 
 std::string LocalToday() {
   const std::time_t now = std::time(nullptr);

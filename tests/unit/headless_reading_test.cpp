@@ -52,7 +52,14 @@ TEST(HeadlessReadingDeathTest, CatalogueReaderAndDatesNeedNoMachine) {
                 Use("12-31-1996 10:00", "12-31-1996 12:05")});
   WriteRecords(root / "KRONALYX" / "GAME.KXD", {});
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(ReadWithoutAMachine(root)), ::testing::ExitedWithCode(0), "");
+  // The child runs this whole test again, with a folder of its own pid, which it removes too.
+  EXPECT_EXIT(
+      {
+        const int code = ReadWithoutAMachine(root);
+        fs::remove_all(root);
+        std::exit(code);
+      },
+      ::testing::ExitedWithCode(0), "");
   fs::remove_all(root);
 }
 

@@ -241,6 +241,20 @@ TEST_F(Lpt1PrinterTest, ACommandThatFailsOrCannotRunIsOfflineOrTurnedOff) {
   }
 }
 
+TEST_F(Lpt1PrinterTest, ACommandsErrorOutputIsKeptInLpt1ErrUntilTheNextCommand) {
+  Lpt1Printer failing("|echo printed; echo 'lp: Error - No default destination.' >&2; exit 1", Dir);
+  EXPECT_EQ(failing.CommandErrors(), Dir / "LPT1.ERR");
+  std::int16_t code = WriteCode(failing, "line\r\n");
+  if (code == 0) code = EndCode(failing);
+  EXPECT_EQ(code, 25);
+  EXPECT_EQ(Contents(Dir / "LPT1.ERR"), "lp: Error - No default destination.\n");
+
+  Lpt1Printer quiet("|cat > /dev/null", Dir);
+  EXPECT_EQ(WriteCode(quiet, "line\r\n"), 0);
+  EXPECT_EQ(EndCode(quiet), 0);
+  EXPECT_EQ(Contents(Dir / "LPT1.ERR"), "");
+}
+
 TEST_F(Lpt1PrinterTest, RetriesAfterACommandFailedPrintTheWholePrintoutOnceInOneJob) {
   const fs::path out = Dir / "spooled";
   const fs::path failed = Dir / "failed";

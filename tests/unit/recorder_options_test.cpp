@@ -51,6 +51,11 @@ TEST(RecorderOptionsTest, OptionsTakeTheirValueEitherWayAndTheCommandKeepsItsOwn
   EXPECT_EQ(watch.IdleAfterMinutes, std::nullopt);  // off unless asked
   EXPECT_EQ(Parse({"--idle-after=5", "--watch", "vim"}).IdleAfterMinutes, 5);
   EXPECT_EQ(Parse({"-a", "1440", "--", "vim"}).IdleAfterMinutes, 1440);
+  EXPECT_FALSE(watch.Focus);  // off unless asked, in both modes
+  EXPECT_TRUE(Parse({"--focus", "--watch", "vim"}).Focus);
+  const RecorderOptions wrapped = Parse({"--focus", "vim", "--focus"});
+  EXPECT_TRUE(wrapped.Focus);
+  EXPECT_EQ(wrapped.Command, (std::vector<std::string>{"vim", "--focus"}));  // the command's own
 }
 
 TEST(RecorderOptionsTest, ArgumentsThatMakeNoSenseAreRefusedWithTheReason) {

@@ -4,23 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include "support/program_test.h"
 #include "unit/tool_process.h"
+#include "unit/user_units.h"
 
 namespace kx::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path kSourceRoot = KRONALYX_SOURCE_DIR;
 
 class RecorderShippedFilesTest : public ProgramTest {};
 
-// systemd checks that the command a unit names can be run, so the copy verified names the
-// built recorder; the rest of the unit is verified as shipped.
 TEST_F(RecorderShippedFilesTest, TheUserUnitVerifiesAndRunsTheWatcherOnTheUsersList) {
   const std::string unit = ReadAll(kSourceRoot / "data/systemd/kronalyx-record.service");
   const std::regex execStart("\nExecStart=kronalyx-record (.*)\n");
@@ -30,17 +28,9 @@ TEST_F(RecorderShippedFilesTest, TheUserUnitVerifiesAndRunsTheWatcherOnTheUsersL
   EXPECT_EQ(found[1].str(), "$KRONALYX_RECORD_OPTIONS --watch-file=%E/kronalyx/watch");
   EXPECT_NE(unit.find("\nEnvironmentFile=-%E/kronalyx/record.env\n"), std::string::npos);
 
-  const fs::path dir = DriveRoot / "units", runtime = DriveRoot / "runtime";
-  fs::create_directories(dir / "man" / "man1");
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  fs::copy_file(kSourceRoot / "man/kronalyx-record.1", dir / "man/man1/kronalyx-record.1");
-  std::ofstream(dir / "kronalyx-record.service")
-      << std::regex_replace(unit, std::regex("\nExecStart=kronalyx-record "),
-                            "\nExecStart=" + ToolPath("kronalyx-record").string() + " ");
-  const ToolRun verified = RunProgram(
-      {"systemd-analyze", "--user", "verify", (dir / "kronalyx-record.service").string()}, "",
-      {{"XDG_RUNTIME_DIR", runtime.string()}, {"MANPATH", (dir / "man").string()}});
+  const ToolRun verified =
+      VerifyUserUnits(kSourceRoot, DriveRoot / "units", "kronalyx-record",
+                      {"kronalyx-record.service"}, {"kronalyx-record.service"});
   EXPECT_EQ(ExitCode(verified.Status), 0) << verified.Err;
   EXPECT_EQ(verified.Err, "");
 }
@@ -53,7 +43,8 @@ TEST_F(RecorderShippedFilesTest, TheManualPageFormatsWithoutWarnings) {
   EXPECT_EQ(formatted.Err, "");
   for (const char* topic :
        {"--watch-file", "WATCH LIST", "THE LOCK", "less than the interval", "wrapper mode",
-        "--idle-after", "ACTIVITY", "8 seconds", "IdleSinceHint", "sleep"})
+        "--idle-after", "ACTIVITY", "8 seconds", "IdleSinceHint", "sleep", "--focus", "FOCUS",
+        "_NET_ACTIVE_WINDOW", "tpgid"})
     EXPECT_NE(formatted.Out.find(topic), std::string::npos) << topic;
 }
 

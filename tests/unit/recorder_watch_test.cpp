@@ -323,6 +323,19 @@ TEST_F(RecorderWatchTest, ASignalIgnoredAtTheStartDoesNotEndTheWatch) {
   EXPECT_EQ(ExitCode(StopWatching(ignoring)), 0);
 }
 
+TEST_F(RecorderWatchTest, ListedProgramsThePathCannotStartAreNamedOnceAtTheStart) {
+  const pid_t watcher = StartWatching({"--watch", Program + ",sh"});
+  Run(Program);  // not on the PATH, yet still recorded
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  EXPECT_EQ(ExitCode(StopWatching(watcher)), 0);
+  const std::string said = ReadAll(DriveRoot / "err");
+  const std::string named = "not found on the PATH: " + Program + " (";
+  const std::size_t at = said.find(named);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_LT(at, said.find("watching")) << said;
+  EXPECT_EQ(said.find("not found on the PATH", at + 1), std::string::npos) << said;
+}
+
 TEST_F(RecorderWatchTest, AWatchListFileNamesTheDataFiles) {
   std::ofstream(DriveRoot / "watch")
       << "# what I use\n\n  EDITOR=" << Program << "  \nkronalyx-never-run\n";
