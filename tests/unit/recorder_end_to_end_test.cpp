@@ -113,6 +113,10 @@ TEST_F(RecorderEndToEndTest, AUseAtTheLimitKeepsTheFileReadableAndEveryMinuteCou
   };
   EXPECT_EQ(minutes({}), 32766 * 60 + last);
   EXPECT_EQ(minutes({"--no-archive"}), 16383 * 60 + last);
+  // The all-time counters count the archived uses too.
+  const ReportRun metrics = RunReport({"--drive", DriveRoot.string(), "--format", "openmetrics"});
+  EXPECT_NE(metrics.Out.find("kronalyx_program_uses_total{"), std::string::npos) << metrics.Out;
+  EXPECT_NE(metrics.Out.find("} 32767\n"), std::string::npos) << metrics.Out;
 }
 
 }  // namespace
