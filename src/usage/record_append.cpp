@@ -258,13 +258,15 @@ std::optional<off_t> FindRecord(int fd, const UsageRecordBytes& record, off_t le
 
 struct Appended {
   struct stat Info {};
-  off_t Offset = 0;      // of the first new record
-  std::string Archived;  // the part the older records went to, if they were moved
+  off_t Offset = 0;  // of the first new record
 };
 
-// Appends under the lock; with archive, moving the older records out first when the file
-// would grow past what the reports read.
-Appended Append(const fs::path& file, const std::string& bytes, bool durable, bool archive) {
+// Appends under the lock; with archived, moving the older records out first when the file
+// would grow past what the reports read, and setting it to the part they went to at once,
+// so that a failure of the append itself does not hide the move.
+Appended Append(const fs::path& file, const std::string& bytes, bool durable,
+                std::string* archived) {
+  const bool archive = archived != nullptr;
   // Read as well as written: a move to the archive reads the records.
   LockedFile locked(file, O_RDWR | O_APPEND);
   if (archive) FinishMoves(file, locked);
@@ -274,7 +276,7 @@ Appended Append(const fs::path& file, const std::string& bytes, bool durable, bo
     Fail(errno, "cannot repair", file);
   const auto records = static_cast<std::int64_t>((aligned + bytes.size()) / kUsageRecordBytes);
   if (archive && records >= kUnreadableRecordCount) {
-    done.Archived = MoveOlderRecords(file, locked, aligned);
+    *archived = MoveOlderRecords(file, locked, aligned);
     aligned = locked.Info.st_size;
   }
   int error = WriteAll(locked.Fd, bytes);
@@ -295,13 +297,14 @@ Appended Append(const fs::path& file, const std::string& bytes, bool durable, bo
 }  // namespace
 
 void AppendUsageRecords(const fs::path& file, std::span<const UsageRecord> records) {
-  Append(file, EncodeAll(records), false, false);
+  Append(file, EncodeAll(records), false, nullptr);
 }
 
 RecordPlace AppendDurableRecord(const fs::path& file, const UsageRecord& record,
                                 std::string* archived) {
-  const Appended done = Append(file, EncodeAll(std::span(&record, 1)), true, true);
-  if (archived) *archived = done.Archived;
+  std::string moved;
+  const Appended done =
+      Append(file, EncodeAll(std::span(&record, 1)), true, archived ? archived : &moved);
   return {done.Info.st_dev, done.Info.st_ino, done.Offset};
 }
 

@@ -36,7 +36,8 @@ struct RecordPlace {
 // Appends one record as AppendUsageRecords does and waits until it is on the disk. Before an
 // append that would give the file more records than the reports read, the older records are
 // moved to its archive (usage/record_archive.h); archived, when given, is set to the part they
-// went to, or "".
+// went to as soon as they have (so also when the append then fails), and is left alone when
+// nothing was moved.
 RecordPlace AppendDurableRecord(const std::filesystem::path& file, const UsageRecord& record,
                                 std::string* archived = nullptr);
 
