@@ -5,16 +5,21 @@
 set -euo pipefail
 
 # Building and running the programs (kronalyx-report writes its JSON with nlohmann-json; the
-# recorder reads logind through sd-bus and takes the X screen saver's types from its headers).
-build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-dev libxss-dev)
+# recorder reads logind through sd-bus and takes the X screen saver's types from its headers;
+# the program asks terminfo whether TERM can place the cursor).
+build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-dev libxss-dev
+                libncurses-dev)
 # The tests, benchmarks and their tools, on top of the build.
 # man-db and groff check the manual pages, systemd-analyze (systemd) the user unit; xterm
-# runs on Xvfb, driven by xdotool, and openbox keeps the active window there; perl reports how
+# runs on Xvfb, driven by xdotool, and openbox keeps the active window there; so does
+# xfce4-terminal (a VTE terminal) in a session bus of its own (dbus-daemon); perl reports how
 # a program ended; clang-format checks the layout of the sources; chromium opens
-# kronalyx-report's HTML page headless; promtool (prometheus) checks its counters; tzdata
-# gives the recorder's tests a time zone to change to.
+# kronalyx-report's HTML page headless; promtool (prometheus) checks its counters; the
+# start-up benchmark compares with dialog; tzdata gives the recorder's tests a time zone to
+# change to.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
                tmux screen man-db groff systemd xterm xvfb xdotool perl tzdata
+               xfce4-terminal dbus-daemon dialog
                cups printer-driver-cups-pdf poppler-utils clang-format chromium prometheus openbox)
 # Making the Debian package: debhelper builds it from debian/ (dpkg-dev, file and fakeroot
 # along), lintian checks it, bash-completion loads its completion once it is installed.

@@ -17,6 +17,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_machine.h"
+#include "platform/terminal/terminal_settings.h"
 #include "platform/terminal/terminal_signals.h"
 #include "shell/startup.h"
 #include "usage/catalogue.h"
@@ -126,6 +127,10 @@ int main(int argc, char** argv) {
   if (const auto status = ReadCommandLine(argc, argv)) return *status;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("kronalyx: standard input and output must be a terminal\n", stderr);
+    return kUsageError;
+  }
+  if (const std::string problem = kx::platform::CursorAddressingProblem(); !problem.empty()) {
+    std::fprintf(stderr, "kronalyx: %s\n", problem.c_str());
     return kUsageError;
   }
   // A printer pipe that closes must fail the write, not end the program.

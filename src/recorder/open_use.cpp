@@ -16,6 +16,7 @@ bool OpenUse::Checkpoint(std::time_t now) {
   if (const std::string problem = UsageRecordProblem(record); !problem.empty()) {
     // A record a reader could not rely on is never written.
     LastProblem = "the clock gives a time that cannot be recorded (" + problem + ")";
+    LastError.clear();
     return false;
   }
   if (Written && Written->Record == record) return true;  // the same minute: nothing to do
@@ -34,13 +35,20 @@ bool OpenUse::Checkpoint(std::time_t now) {
       file = UsageFilePath(DriveRoot, Name);
       Written = OnDisk{file, AppendDurableRecord(file, record, &archived), record};
     }
+  } catch (const std::system_error& failed) {
+    tell();
+    LastProblem = failed.what();
+    LastError = failed.code();
+    return false;
   } catch (const std::exception& failed) {
     tell();
     LastProblem = failed.what();
+    LastError.clear();
     return false;
   }
   tell();
   LastProblem.clear();
+  LastError.clear();
   return true;
 }
 

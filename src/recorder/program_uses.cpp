@@ -83,6 +83,7 @@ bool ProgramUses::Keep(OpenUse& use, std::time_t now) {
   if (std::string notice = use.TakeNotice(); !notice.empty()) Notices.push_back(std::move(notice));
   if (kept) return true;
   LastProblem = use.Problem();
+  LastError = use.Error();
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,7 @@ class ProgramUses {
   // What the looks did that the user should hear of (a move of older records to the archive),
   // each said once.
   std::vector<std::string> TakeNotices() { return std::exchange(Notices, {}); }
+  const std::error_code& Error() const { return LastError; }  // as OpenUse::Error
 
  private:
   void SplitAtOffsetChanges(std::time_t upTo);
@@ -54,6 +56,7 @@ class ProgramUses {
   std::vector<OpenUse> Unwritten;  // ended, but not yet on the disk
   std::string LastProblem;
   std::vector<std::string> Notices;
+  std::error_code LastError;
 };
 
 }  // namespace kx

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -13,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_lock.h"
 #include "usage/record_archive.h"
 #include "usage/record_archive_steps.h"
 
@@ -78,8 +81,13 @@ class LockedFile {
     if (Fd < 0 && errno == ENOENT && !(flags & O_CREAT)) return true;
     if (Fd < 0 && errno == ELOOP) Fail(errno, "refused the symbolic link", file);
     if (Fd < 0) Fail(errno, "cannot open", file);
-    while (::flock(Fd, LOCK_EX) != 0) {
-      if (errno != EINTR) Fail(Close(), "cannot lock", file);
+    // Never waited for without end: whoever holds it so long is not writing a record.
+    if (const int error = platform::WaitForLock(Fd, LOCK_EX); error != 0) {
+      errno = error;
+      Close();
+      if (error == EWOULDBLOCK) Fail(error, "another process holds the lock of", file);
+      if (error == EINTR) Fail(error, "gave up waiting, to end, for the lock of", file);
+      Fail(error, "cannot lock", file);
     }
     if (::fstat(Fd, &Info) != 0) Fail(Close(), "cannot read", file);
     if (!S_ISREG(Info.st_mode)) {
@@ -356,6 +364,47 @@ void ReplaceUsageFile(const fs::path& file, std::span<const UsageRecord> records
     ::unlink(temporary.c_str());
     Fail(error, "cannot write", file);
   }
+}
+
+void InstallUsageFile(const fs::path& file, const fs::path& temporary) {
+  // Under the lock, so that an append waiting for it lands in the new file, not the old one.
+  LockedFile locked(file, O_WRONLY);
+  int error = 0;
+  if (::chmod(temporary.c_str(), locked.Info.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) Fail(error, "cannot write", file);
+}
+
+bool AppendUsageRecordsFrom(const fs::path& file, int source, std::int64_t count,
+                            std::optional<std::int64_t> most, std::int64_t& held) {
+  LockedFile locked(file, O_WRONLY | O_APPEND);
+  const off_t aligned = locked.Info.st_size - locked.Info.st_size % kUsageRecordBytes;
+  held = aligned / kUsageRecordBytes;
+  if (most && held + count > *most) return false;
+  if (aligned != locked.Info.st_size && ::ftruncate(locked.Fd, aligned) != 0)
+    Fail(errno, "cannot repair", file);
+  std::array<char, 1 << 16> chunk{};
+  const off_t bytes = static_cast<off_t>(count) * kUsageRecordBytes;
+  int error = 0;
+  for (off_t at = 0; error == 0 && at < bytes;) {
+    const ssize_t got =
+        ::pread(source, chunk.data(),
+                static_cast<std::size_t>(std::min<off_t>(chunk.size(), bytes - at)), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error = got < 0 ? errno : EIO;
+      break;
+    }
+    error = WriteAll(locked.Fd, std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    at += got;
+  }
+  if (error != 0) {
+    // All or nothing: the part that was added is taken back.
+    const int ignored = ::ftruncate(locked.Fd, aligned);
+    static_cast<void>(ignored);
+    Fail(error, "cannot write", file);
+  }
+  return true;
 }
 
 }  // namespace kx

@@ -3,11 +3,14 @@
 // Every change is made under an exclusive advisory lock on the file, so records never
 // interleave or tear. A data file is only ever a regular file named in its directory: a
 // symbolic link or anything else in its place is refused, and nothing is written through it.
-// Failures throw std::system_error naming the file.
+// A lock held by another process is waited for at most platform::kLockPatience. Failures throw
+// std::system_error naming the file.
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -24,6 +27,16 @@ void AppendUsageRecords(const std::filesystem::path& file, std::span<const Usage
 // Replaces the file's content with the records, at once: a reader sees the old file or the
 // new one, never a part.
 void ReplaceUsageFile(const std::filesystem::path& file, std::span<const UsageRecord> records);
+
+// Puts temporary, a finished file of records beside file (in the same directory), in file's
+// place at once under file's lock, with file's permissions when it has any.
+void InstallUsageFile(const std::filesystem::path& file, const std::filesystem::path& temporary);
+
+// Adds the count records that source holds from its start at the end of the file, as
+// AppendUsageRecords does, unless the file would then hold more than most records: false then,
+// with nothing written, and held set to the records the file holds.
+bool AppendUsageRecordsFrom(const std::filesystem::path& file, int source, std::int64_t count,
+                            std::optional<std::int64_t> most, std::int64_t& held);
 
 // Where one record was written: the file (which may since have been replaced under its name)
 // and the record's offset in it.

@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
+#include "platform/file_lock.h"
 #include "platform/runtime_error.h"
 #include "usage/catalogue.h"
 #include "usage/record_archive.h"
@@ -45,18 +44,6 @@ std::string ReadPart(const std::filesystem::path& part) {
   }
 }
 
-// A shared lock on fd, waited for as the reports' reader waits for one: false when it is not
-// had (a file system without locks, or a writer that keeps it).
-bool LockShared(int fd) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 }  // namespace
 
 HeldRecords::HeldRecords(platform::DriveC& drive, std::string_view name, bool withArchive) {
@@ -67,7 +54,8 @@ HeldRecords::HeldRecords(platform::DriveC& drive, std::string_view name, bool wi
     Fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (Fd < 0) return;
     if (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (!LockShared(Fd)) break;  // read as it is, as the reports' reader reads it
+    // Not had: read as it is, as the reports' reader then reads it or says why not.
+    if (platform::WaitForLock(Fd, LOCK_SH) != 0) break;
     // A file replaced while we waited (a move to the archive replaces it): read the new one.
     struct stat named {};
     if (::lstat(host->c_str(), &named) == 0 && named.st_dev == info.st_dev &&

@@ -30,24 +30,6 @@ namespace {
 
 constexpr std::string_view kName = "kronalyx-report";
 
-std::vector<platform::DriveC> OpenDrives(const std::vector<std::string>& directories) {
-  std::vector<platform::DriveC> drives;
-  if (directories.empty()) {
-    try {
-      drives.emplace_back(platform::DriveC::DefaultRoot());
-    } catch (const std::runtime_error& noHome) {  // no home directory to find it in
-      throw UsageError(noHome.what());
-    }
-  }
-  for (const std::string& directory : directories) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(directory, error))
-      throw UsageError("--drive " + directory + ": no such directory");
-    drives.emplace_back(directory);
-  }
-  return drives;
-}
-
 template <class Report>
 void Write(const Report& report, const ReportOptions& options, bool outIsTerminal,
            std::ostream& out) {
@@ -102,12 +84,16 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
                  ? NamedPeriod("all", today)
                  : ResolvePeriod(options.Period, options.From, options.To, today);
     drives = OpenDrives(options.Drives);
+    CheckDataDirectories(drives);
     programs = SelectPrograms(ListPrograms(drives), options.Names, drives);
     for (ProgramData& program : programs)
       for (ProgramFile& file : program.Files) file.WithArchive = options.WithArchive;
   } catch (const UsageError& bad) {
     err << kName << ": " << bad.what() << "\nTry '" << kName << " --help'.\n";
     return 2;
+  } catch (const UnreadableDataError& unreadable) {
+    err << kName << ": " << unreadable.what() << "\n";
+    return 1;
   }
   std::vector<FileReport> reports;
   std::ostringstream whole;  // --output: replaced in one step once complete

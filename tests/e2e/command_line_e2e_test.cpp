@@ -1,9 +1,11 @@
 // The command line on a real terminal: --help and --version answer and exit without taking
-// over the screen, --help shows where the program would look, and a bad command line is
-// refused.
+// over the screen, --help shows where the program would look, and a bad command line or a
+// terminal that cannot show the screen is refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,39 @@ TEST(CommandLineE2eTest, HelpTellsWhereTheDefaultsLeadAndWhatIsMissing) {
   EXPECT_NE(answer.Output.find("  LPT1:            " + drive + "/LPT1.PRN\n"), std::string::npos)
       << answer.Output;
   EXPECT_EQ(answer.Output.find("LPT1 errors"), std::string::npos) << answer.Output;
+}
+
+// A terminal that cannot place the cursor gets a word and status 2, and not a byte of the
+// screen; one that terminfo does not know is trusted to be like the rest.
+TEST(CommandLineE2eTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  PtySession session;
+  const fs::path terminfo = session.DriveC() / "terminfo";
+  const fs::path source = session.DriveC() / "printing.ti";
+  std::ofstream(source) << "kx-printing|a printing terminal without cursor addressing,\n"
+                           "\tam, cols#80,\n";
+  const std::string compile = "tic -o " + terminfo.string() + " " + source.string();
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  struct Case {
+    Environment Settings;
+    std::string Says;
+  };
+  const std::vector<Case> cases = {
+      {{{"TERM", "dumb"}}, "kronalyx: this terminal (TERM=dumb) cannot place the cursor"},
+      {{{"TERM", ""}}, "kronalyx: TERM is not set"},
+      {{{"TERM", "kx-printing"}, {"TERMINFO", terminfo.string()}},
+       "kronalyx: this terminal (TERM=kx-printing) cannot place the cursor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Settings[0].second);
+    PtySession run;
+    const Answer answer = RunWith(run, {}, c.Settings);
+    EXPECT_EQ(answer.Status, 2);
+    EXPECT_EQ(answer.Output.find("\x1b"), std::string::npos) << "something was drawn";
+    EXPECT_NE(answer.Output.find(c.Says), std::string::npos) << answer.Output;
+  }
+  PtySession unknown;
+  unknown.Start({{"TERM", "kx-not-in-terminfo"}});
+  EXPECT_TRUE(unknown.WaitForText("File:", 21)) << unknown.Screen();
 }
 
 }  // namespace

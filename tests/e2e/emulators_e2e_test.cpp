@@ -4,6 +4,9 @@
 // ignores REP, must show exactly what one that repeats everything shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -97,6 +100,30 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorE2eTest,
                            return std::string(EmulatorName(std::get<0>(param.param))) + "_" +
                                   Scenarios()[std::get<1>(param.param)].Name;
                          });
+
+// GNU screen at its default "altscreen off" keeps no picture for the program: leaving clears
+// the screen, so the farewell and what follows start at the top of a clear window.
+TEST(ScreenE2eTest, WithoutAnAlternateScreenTheFarewellStartsOnAClearScreen) {
+  PtySession session;  // libvterm shows screen's own window
+  const std::filesystem::path folder = session.DriveC() / "screen";
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  std::ofstream(session.DriveC() / "screenrc")
+      << "startup_message off\nautodetach off\naltscreen off\n";
+  session.Start({{"SCREENDIR", folder.string()}, {"STY", ""}}, 25, 80, "/usr/bin/screen",
+                {"-U", "-c", (session.DriveC() / "screenrc").string(), "-T", "xterm-256color",
+                 "/bin/sh", "-c", std::string(KRONALYX_BINARY) + "; echo the-prompt; sleep 60"});
+  ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  session.Send(kF10);
+  ASSERT_TRUE(session.WaitForText("the-prompt")) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_EQ(session.Row(1).rfind("Thanks for using Kronalyx.", 0), 0u) << session.Screen();
+  EXPECT_EQ(session.Row(2).rfind("the-prompt", 0), 0u) << session.Screen();
+  for (int row = 3; row <= 25; ++row)
+    EXPECT_EQ(session.Row(row), std::string(80, ' ')) << "row " << row << " keeps the picture:\n"
+                                                      << session.Screen();
+}
 
 }  // namespace
 }  // namespace kx::e2e

@@ -33,7 +33,9 @@ struct TerminalAccess {
   // What the terminal answers (device attributes) goes back to the program, as it would.
   static void Answer(const char* bytes, size_t length, void* user) {
     auto* session = static_cast<PtySession*>(user);
-    if (session->Master >= 0) [[maybe_unused]]
+    if (session->HoldAnswers)
+      session->HeldAnswers.append(bytes, length);
+    else if (session->Master >= 0) [[maybe_unused]]
       auto n = ::write(session->Master, bytes, length);
   }
 };
@@ -226,6 +228,12 @@ std::string PtySession::Screen() const {
   std::string out;
   for (int row = 1; row <= rows; ++row) out += Row(row) + "\n";
   return out;
+}
+
+void PtySession::ReleaseAnswers() {
+  HoldAnswers = false;
+  Send(HeldAnswers);
+  HeldAnswers.clear();
 }
 
 void PtySession::Resize(int rows, int columns) {

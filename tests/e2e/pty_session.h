@@ -58,6 +58,10 @@ class PtySession {
              std::string program = KRONALYX_BINARY, std::vector<std::string> arguments = {});
 
   void Send(std::string_view bytes);
+  // A terminal that answers no query (or a slow link): what libvterm answers is held back
+  // until ReleaseAnswers. Set before Start.
+  bool HoldAnswers = false;
+  void ReleaseAnswers();
   // Takes what the program wrote for up to ms milliseconds.
   void Pump(int ms = 10);
 
@@ -92,6 +96,7 @@ class PtySession {
   int Child = -1;
   std::optional<int> Status;
   std::string Written;
+  std::string HeldAnswers;
   bool AltScreen = false;
   bool CursorShown = true;
   Terminal* Vt = nullptr;

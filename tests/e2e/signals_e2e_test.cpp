@@ -109,6 +109,39 @@ TEST(SignalsE2eTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
   }
 }
 
+// The signals a process's ignored set holds, from /proc (bit n - 1 for signal n).
+unsigned long long IgnoredSignals(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigIgn:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  return 0;
+}
+
+// Started under nohup, or as a background job of a shell without job control, the program
+// keeps ignoring what its parent ignored: neither kill nor Ctrl+C ends it, nor does Ctrl+Z
+// stop it; F10 still does.
+TEST(SignalsE2eTest, SignalsIgnoredAtTheStartStayIgnored) {
+  PtySession session;
+  session.Start({}, 25, 80, "/usr/bin/perl",
+                {"-e", "$SIG{$_} = 'IGNORE' for qw(INT HUP QUIT TSTP); exec @ARGV or exit 127",
+                 KRONALYX_BINARY});
+  ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  const unsigned long long ignored = IgnoredSignals(session.Pid());
+  for (int signal : {SIGINT, SIGHUP, SIGQUIT, SIGTSTP})
+    EXPECT_TRUE(ignored & (1ull << (signal - 1))) << "signal " << signal << " no longer ignored";
+  EXPECT_FALSE(ignored & (1ull << (SIGTERM - 1))) << "only what was ignored is";
+  session.Signal(SIGINT);
+  session.Signal(SIGHUP);
+  session.Send("\x03\x1a");
+  session.Send("\x1b[99;5u");  // Ctrl+C as the kitty protocol reports it
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_FALSE(session.WaitExit(0ms)) << "an ignored signal ended the program";
+  EXPECT_TRUE(session.AlternateScreen()) << "the program left its screen";
+  session.Send(kF10);
+  EXPECT_EQ(session.WaitExit(), 0) << session.Screen();
+}
+
 TEST(SignalsE2eTest, CtrlCEndsTheProgramWhileAPrinterWriteBlocks) {
   PtySession session;
   AddTodaysUses(session, "EDITOR.KXD", 400);  // more report than the printer's pipe holds

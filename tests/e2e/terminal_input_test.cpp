@@ -81,25 +81,77 @@ TEST(TerminalInputTest, ASmallTerminalShowsAMessageUntilItIsLargeEnoughThenRepai
   EXPECT_EQ(session.Row(26), std::string(100, ' ')) << "nothing is left below the screen";
 }
 
-// What is typed at a terminal too small to show the screen is not acted on later: an F10
-// typed at 80 x 24 must not end the program the moment the window reaches 80 x 25.
+// What is typed at a terminal too small to show the screen is not acted on later: an F2
+// typed at 80 x 24 must not open the calendar the moment the window reaches 80 x 25.
 TEST(TerminalInputTest, KeysTypedWhileTheTerminalIsTooSmallAreDiscarded) {
   PtySession session;
   StartOnMainScreen(session);
   session.Resize(24, 80);
   ASSERT_TRUE(session.WaitForText("at least 80 x 25")) << session.Screen();
   session.Send(kAltF);
-  session.Send(kF10);
+  session.Send(kF2);
   session.Send(Press(1, 10));
   ASSERT_TRUE(session.WaitStable());
   session.Resize(25, 80);
   ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
   ASSERT_TRUE(session.WaitStable());
-  EXPECT_FALSE(session.WaitExit(500ms)) << "F10 was acted on";
+  EXPECT_EQ(session.Screen().find("Su Mo Tu"), std::string::npos) << session.Screen();
   EXPECT_EQ(session.Screen().find("Select Data File"), std::string::npos) << session.Screen();
   EXPECT_EQ(session.Screen().find("Simple Total"), std::string::npos) << session.Screen();
   session.Send(kAltF);  // and the keyboard works again
   EXPECT_TRUE(session.WaitForText("Select Data File", 3)) << session.Screen();
+}
+
+// Started at 80 x 24 the program asks the terminal for 80 x 25 once. Where the terminal
+// stays small, the message says how to leave, and F10 leaves at once; where it took the
+// size, leaving gives the first one back, unless the user has made it another since.
+TEST(TerminalInputTest, AtEightyByTwentyFourItAsksForTheRowItNeeds) {
+  const std::string ask = "\x1b[8;25;80t";
+  const std::string giveBack = "\x1b[8;24;80t";
+  {
+    SCOPED_TRACE("the terminal stays small, inside tmux");
+    PtySession session;
+    session.Start({{"TMUX", "/tmp/tmux-1000/default,1,0"}}, 24, 80);
+    ASSERT_TRUE(
+        session.WaitForText("Please make the terminal at least 80 x 25 (it is 80 x 24).", 1))
+        << session.Screen();
+    EXPECT_TRUE(session.WaitForText("F10 or Ctrl+C leaves Kronalyx.", 2)) << session.Screen();
+    EXPECT_TRUE(session.WaitForText("tmux", 3)) << session.Screen();
+    session.Send("q");
+    session.Send(kEscape);
+    ASSERT_TRUE(session.WaitStable());
+    EXPECT_FALSE(session.WaitExit(0ms)) << "a key other than F10 ended the program";
+    session.Send(kF10);
+    EXPECT_EQ(session.WaitExit(), 0) << session.Screen();
+    EXPECT_FALSE(session.AlternateScreen());
+    EXPECT_TRUE(session.CursorVisible());
+    const std::string& out = session.Output();
+    EXPECT_EQ(out.find(ask), out.rfind(ask)) << "asked more than once";
+    EXPECT_NE(out.find(ask), std::string::npos);
+    EXPECT_EQ(out.find(giveBack), std::string::npos) << "a size it never changed was set";
+  }
+  struct Case {
+    const char* Name;
+    int RowsAfter, ColumnsAfter;  // the user's own resize after the terminal took 80 x 25
+    bool GivenBack;
+  };
+  for (const Case& c : {Case{"the terminal took 80 x 25", 25, 80, true},
+                        Case{"then the user made it larger", 30, 100, false}}) {
+    SCOPED_TRACE(c.Name);
+    PtySession session;
+    session.Start({}, 24, 80);
+    ASSERT_TRUE(session.WaitForText("at least 80 x 25")) << session.Screen();
+    ASSERT_NE(session.Output().find(ask), std::string::npos);
+    session.Resize(25, 80);  // as the terminal does what was asked
+    ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+    if (c.RowsAfter != 25) session.Resize(c.RowsAfter, c.ColumnsAfter);
+    ASSERT_TRUE(session.WaitStable());
+    session.Send(kF10);
+    ASSERT_EQ(session.WaitExit(), 0) << session.Screen();
+    const std::string& out = session.Output();
+    const std::size_t back = out.rfind(giveBack);
+    EXPECT_EQ(back != std::string::npos && back > out.rfind("\x1b[?1049l"), c.GivenBack);
+  }
 }
 
 TEST(TerminalInputTest, NoColorGivesTheMonochromeSchemeInBoldAndReverse) {

@@ -17,16 +17,46 @@ std::string Repeat(std::string_view glyph, int times) {
   return out;
 }
 
-TEST(TerminalOutputTest, ATerminalThatRepeatsAnyGlyphGetsRep) {
-  PtySession session;  // libvterm repeats any character
+// The first frame does not wait for the probe's answers: with a terminal that answers
+// nothing it is drawn all the same, without REP, and keys typed meanwhile count. An answer
+// that comes late still turns REP on for the frames after it.
+TEST(TerminalOutputTest, TheFirstFrameComesWithoutTheAnswersAndRepFollowsThem) {
+  PtySession session;  // libvterm repeats any character, once it is let answer
+  session.HoldAnswers = true;
   session.Start();
   ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
-  ASSERT_TRUE(session.WaitStable());
-  // The probe itself repeats once; the frame repeats the shade across the row.
-  EXPECT_TRUE(std::regex_search(session.Output(), std::regex("▓\x1b\\[[0-9]{2}b")))
-      << "no REP after the probe was answered";
   EXPECT_EQ(session.Row(2), Repeat("▓", 80));
+  session.Send(kF1);  // typed before the answer came
+  ASSERT_TRUE(session.WaitForText("Page 1 of 3", 4)) << session.Screen();
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_FALSE(std::regex_search(session.Output(), std::regex("▓\x1b\\[[0-9]{2}b")))
+      << "REP before the terminal proved it";
+  session.ReleaseAnswers();
+  ASSERT_TRUE(session.WaitStable());
+  const std::size_t answered = session.Output().size();
+  session.Send(kEscape);  // the help closes: the backdrop behind it is drawn again
+  ASSERT_TRUE(session.WaitStable());
+  EXPECT_TRUE(std::regex_search(session.Output().substr(answered), std::regex("▓\x1b\\[[0-9]{2}b")))
+      << "no REP after the probe was answered";
   EXPECT_EQ(session.Row(25).substr(0, 4 * 3), "▓▓▓▓");
+  EXPECT_EQ(session.Screen().find("Page 1 of 3"), std::string::npos) << session.Screen();
+}
+
+// Without an alternate screen (GNU screen's default, the console) the last picture would
+// stay behind the prompt: the screen is cleared before the program leaves it.
+TEST(TerminalOutputTest, LeavingClearsTheScreenBeforeTheNormalScreenComesBack) {
+  PtySession session;
+  session.Start();
+  ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+  session.Send(kF10);
+  ASSERT_EQ(session.WaitExit(), 0);
+  const std::string& out = session.Output();
+  const std::size_t left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  const std::size_t cleared = out.rfind("\x1b[H\x1b[2J", left);
+  ASSERT_NE(cleared, std::string::npos);
+  EXPECT_GT(cleared, out.rfind("File:")) << "cleared before the last frame";
+  EXPECT_EQ(out.substr(cleared - 4, 4), "\x1b[0m") << "cleared in the terminal's colours";
 }
 
 TEST(TerminalOutputTest, ALocaleThatIsNotUtf8GetsTheLineDrawingSetAndReadableText) {

@@ -9,6 +9,7 @@ Usage: report_command_test.py KRONALYX_REPORT KRONALYX_WRITE
 import csv
 import io
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -93,6 +94,19 @@ class ReportCommandTest(unittest.TestCase):
             "(a year before 1583); 1 byte after the last whole record left out (not a whole "
             "record)"])
         self.assertIn(b"EDITOR.KXD", result.stdout)
+
+    def test_a_closed_output_pipe_gives_status_one(self):
+        # As under `kronalyx-report | head` once head has gone: no reader at all.
+        for args in ([], ["--uses"], ["--by", "day", "--format", "json"]):
+            reader, writer = os.pipe()
+            os.close(reader)
+            try:
+                result = subprocess.run([REPORT, "--drive", str(self.drive), *PERIOD, *args],
+                                        stdout=writer, stderr=subprocess.PIPE, timeout=120)
+            finally:
+                os.close(writer)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertEqual(result.stderr, b"kronalyx-report: the report could not be written\n")
 
     def test_help_and_version(self):
         result = run("--help")

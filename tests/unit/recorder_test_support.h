@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -154,5 +155,40 @@ inline bool WaitForSize(const std::filesystem::path& file, std::uintmax_t bytes)
   }
   return false;
 }
+
+// Waits (generously) until the file holds the text.
+inline bool WaitForText(const std::filesystem::path& file, const std::string& text) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadAll(file).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Another process (flock) that holds a shared lock on a file, as a reader stuck part way
+// would, until it is released.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::filesystem::path& file) {
+    // -o: the lock is flock's alone, so it goes when flock is killed.
+    Flock = Spawn({"flock", "-o", "-s", file.string(), "sleep", "600"}, {},
+                  {"", file.string() + ".holder", file.string() + ".holder"});
+    Sleeper = WaitForChild(Flock);  // there once the lock is taken
+  }
+  ~LockHolder() { Release(); }
+  bool Holds() const { return Sleeper != 0; }
+  void Release() {
+    for (pid_t& pid : {std::ref(Flock), std::ref(Sleeper)}) {
+      if (pid == 0) continue;
+      ::kill(pid, SIGKILL);
+      if (pid == Flock) WaitFor(pid);
+      pid = 0;
+    }
+  }
+
+ private:
+  pid_t Flock = 0, Sleeper = 0;
+};
 
 }  // namespace kx::testing

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "recorder/process_watch.h"
 #include "recorder/watcher.h"
@@ -294,6 +295,54 @@ TEST_F(RecorderWatchTest, ASecondWatcherOfTheDataDirectorySaysSoAndRecordsNothin
   EXPECT_EQ(ExitCode(StopWatching(after)), 0);
 }
 
+// A lock file deleted, or a data directory moved away and made again, would let a second
+// watcher in: the first takes the new lock at its next look, or, when the second got there
+// first, ends.
+TEST_F(RecorderWatchTest, AWatcherWhoseLockWasDeletedOrReplacedTakesItAgainOrEnds) {
+  const fs::path lock = FileOf(".kronalyx-record.lock");
+  Run(Program);
+  const pid_t first = StartWatching(Program);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  const std::string pid = std::to_string(first) + "\n";
+  const std::vector<std::pair<std::string, std::function<void()>>> losses = {
+      {"deleted", [&] { fs::remove(lock); }},
+      {"directory replaced",
+       [&] {
+         fs::rename(FileOf(""), DriveRoot / "KRONALYX.OLD");
+         fs::create_directories(FileOf(""));
+       }},
+  };
+  const std::string taken = "was deleted or replaced: taken again";
+  for (std::size_t at = 0; const auto& [what, lose] : losses) {
+    SCOPED_TRACE(what);
+    lose();
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (ReadAll(DriveRoot / "err").find(taken, at) == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    at = ReadAll(DriveRoot / "err").find(taken, at);
+    ASSERT_NE(at, std::string::npos);
+    ++at;
+    EXPECT_EQ(ReadAll(lock), pid);
+    const pid_t second = StartWatching({"--watch", Program}, "second");
+    EXPECT_EQ(ExitCode(Reap(second)), 1);
+  }
+
+  // Stopped between two looks, it finds a second watcher with the new lock: it ends.
+  ::kill(first, SIGSTOP);
+  fs::remove(lock);
+  const pid_t second = StartWatching({"--watch", Program}, "second");
+  ASSERT_FALSE(HasEnded(second));
+  ::kill(first, SIGCONT);
+  EXPECT_EQ(ExitCode(Reap(first)), 1);
+  EXPECT_NE(ReadAll(DriveRoot / "err")
+                .find("(process " + std::to_string(second) + ") already records the uses in " +
+                      (DriveRoot / "KRONALYX").string() + ": this watcher ends"),
+            std::string::npos)
+      << ReadAll(DriveRoot / "err");
+  EXPECT_EQ(ExitCode(StopWatching(second)), 0);
+}
+
 // However the watch is ended, short of SIGKILL, its open uses get the time it ended; the
 // signals that are not the usual ways to stop it end it as they would end any process.
 TEST_F(RecorderWatchTest, EverySignalThatEndsTheWatchRecordsItsOpenUses) {
@@ -311,6 +360,29 @@ TEST_F(RecorderWatchTest, EverySignalThatEndsTheWatchRecordsItsOpenUses) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
     EXPECT_EQ(RecordsOf(FileOf(DosName)).size(), uses) << signal;
   }
+}
+
+// A lock that another process holds on one data file holds up neither the looks at the other
+// programs nor the end of the watch.
+TEST_F(RecorderWatchTest, ALockHeldElsewhereStopsNeitherTheLooksNorTheWatch) {
+  const std::string other = "kxo" + std::to_string(::getpid() % 100000);
+  fs::copy_file("/bin/sleep", Bin / other);
+  fs::create_directories(FileOf(""));
+  std::ofstream(FileOf(DosName)) << "";
+  LockHolder holder(FileOf(DosName));
+  ASSERT_TRUE(holder.Holds());
+  const pid_t watcher = StartWatching(Program + "," + other);
+  Run(Program);
+  ASSERT_TRUE(WaitForText(DriveRoot / "err", "is not recorded yet"));
+  Run(other);
+  ASSERT_TRUE(WaitForSize(FileOf("KXO" + other.substr(3) + ".KXD"), 12));
+  const auto told = std::chrono::steady_clock::now();
+  const int status = StopWatching(watcher);
+  EXPECT_LT(std::chrono::steady_clock::now() - told, 30s);
+  // The use whose file stayed locked is lost, and said to be.
+  EXPECT_EQ(ExitCode(status), 125);
+  EXPECT_NE(ReadAll(DriveRoot / "err").find("some uses could not be recorded"), std::string::npos);
+  EXPECT_EQ(RecordsOf(FileOf("KXO" + other.substr(3) + ".KXD")).size(), 1u);
 }
 
 // What the watch was started to ignore (nohup: a hang-up) it goes on ignoring.

@@ -221,6 +221,33 @@ TEST_F(RecorderWrapperTest, AUseInProgressSurvivesKillingTheRecorder) {
   ExpectUseWithin(records[0], before, std::time(nullptr));
 }
 
+// A lock that another process holds for long is not waited out: the command's status and a
+// signal are answered at once, and the uses are written once the lock is free.
+TEST_F(RecorderWrapperTest, ALockHeldElsewhereHoldsBackNeitherTheStatusNorASignal) {
+  fs::create_directories(FileOf(""));
+  std::ofstream(FileOf("HELD.KXD")) << "";
+  LockHolder holder(FileOf("HELD.KXD"));
+  ASSERT_TRUE(holder.Holds());
+  // The lock is held for ten minutes; the recorder must not wait for it.
+  const auto started = std::chrono::steady_clock::now();
+  const ToolRun run = Record({"--name", "HELD", "--", "sh", "-c", "exit 3"});
+  EXPECT_EQ(ExitCode(run.Status), 3) << run.Err;
+  EXPECT_NE(run.Err.find("records it once the lock is free"), std::string::npos) << run.Err;
+
+  const pid_t recorder = StartRecording({"--name", "HELD", "--", "sleep", "60"});
+  ASSERT_TRUE(WaitForText(DriveRoot / "err", "the use of HELD is not recorded yet"));
+  ::kill(recorder, SIGTERM);
+  const int status = WaitFor(recorder);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_TRUE(RecordsOf(FileOf("HELD.KXD")).empty());
+
+  holder.Release();
+  ASSERT_TRUE(WaitForSize(FileOf("HELD.KXD"), 24));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(RecordsOf(FileOf("HELD.KXD")).size(), 2u);
+}
+
 // Started outside a login (a service, a cron job), with no home anywhere, the recorder does
 // not make one in the current directory.
 TEST_F(RecorderWrapperTest, WithNoHomeNothingIsWrittenWhereItHappensToRun) {
@@ -229,16 +256,21 @@ TEST_F(RecorderWrapperTest, WithNoHomeNothingIsWrittenWhereItHappensToRun) {
   fs::create_directories(here);
   fs::permissions(DriveRoot, fs::perms::all);
   fs::permissions(here, fs::perms::all);
-  const ToolRun run = RunProgram(
-      {"sh", "-c",
-       "cd \"$0\" && exec setpriv --reuid=54321 --regid=54321 --clear-groups env -u HOME -u "
-       "XDG_DATA_HOME -u KRONALYX_DRIVE_C \"$1\" -- sh -c 'echo ran; exit 4'",
-       here.string(), ToolPath("kronalyx-record").string()},
-      "");
-  EXPECT_EQ(ExitCode(run.Status), 4) << run.Err;
-  EXPECT_EQ(run.Out, "ran\n");
-  EXPECT_NE(run.Err.find("no home directory"), std::string::npos) << run.Err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 0);
+  // Relative values are no home either, as the XDG rules say.
+  for (const std::string environment :
+       {"-u HOME -u XDG_DATA_HOME", "HOME=. XDG_DATA_HOME=data", "-u XDG_DATA_HOME HOME=home"}) {
+    const ToolRun run =
+        RunProgram({"sh", "-c",
+                    "cd \"$0\" && exec setpriv --reuid=54321 --regid=54321 --clear-groups env -u "
+                    "KRONALYX_DRIVE_C " +
+                        environment + " \"$1\" -- sh -c 'echo ran; exit 4'",
+                    here.string(), ToolPath("kronalyx-record").string()},
+                   "");
+    EXPECT_EQ(ExitCode(run.Status), 4) << run.Err;
+    EXPECT_EQ(run.Out, "ran\n");
+    EXPECT_NE(run.Err.find("no home directory"), std::string::npos) << environment << run.Err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 0);
+  }
 }
 
 }  // namespace

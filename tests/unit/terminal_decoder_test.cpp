@@ -18,6 +18,10 @@ std::string Describe(const InputEvent& event) {
       return "alt-up";
     case InputEvent::Kind::KittyAnswer:
       return "kitty";
+    case InputEvent::Kind::CursorReport:
+      return "cursor " + std::to_string(event.Row) + "," + std::to_string(event.Column);
+    case InputEvent::Kind::DeviceAttributes:
+      return "attributes";
     case InputEvent::Kind::Mouse:
       return "mouse " + std::to_string(event.Row) + "," + std::to_string(event.Column) + " b" +
              std::to_string(event.Buttons);
@@ -160,7 +164,7 @@ TEST(TerminalDecoderTest, AKeyWhileAButtonIsDownIsTheLostRelease) {
 }
 
 TEST(TerminalDecoderTest, Utf8TextBecomesCodePage437AndTheRestIsDropped) {
-  EXPECT_EQ(Decode("\xC3\xA9"), "#130");          // é
+  EXPECT_EQ(Decode("\xC2\xA3"), "#156");          // £
   EXPECT_EQ(Decode("\xC2\xBD"), "#171");          // ½
   EXPECT_EQ(Decode("\xE2\x96\x91"), "#176");      // ░
   EXPECT_EQ(Decode("\xE2\x82\xAC"), "");          // € is not in the code page
@@ -223,10 +227,73 @@ TEST(TerminalDecoderTest, KittyProtocolReportsAltByItselfAndKeysByCode) {
   });
 }
 
+TEST(TerminalDecoderTest, AnswersToQueriesAreEventsOfTheirOwn) {
+  ExpectRows({
+      {"device attributes", "\x1b[?62;22cx", "attributes | 'x'"},
+      {"cursor report", "\x1b[12;40Rx", "cursor 12,40 | 'x'"},
+      {"Shift+F3, not a report of row 1", "\x1b[1;2R", "86"},
+  });
+}
+
+// Behind tmux or screen xterm's Alt sets the eighth bit: "æ" is Alt+F, as UTF-8 or as the
+// byte itself where the locale has eight bits.
+TEST(TerminalDecoderTest, ALetterOrDigitWithTheEighthBitIsAltWithIt) {
+  ExpectRows({
+      {"æ is Alt+F", "\xC3\xA6", "alt 33"},
+      {"Æ is Alt+F too", "\xC3\x86", "alt 33"},
+      {"è is Alt+H", "\xC3\xA8", "alt 35"},
+      {"± is Alt+1", "\xC2\xB1", "alt 120"},
+      {"½ is no letter: a character", "\xC2\xBD", "#171"},
+  });
+  InputDecoder decoder;
+  decoder.EightBit = true;
+  for (std::uint8_t byte : {0xE6, 0xE8, 0xB0, 0xC3, 0xAA}) decoder.Add(byte);
+  std::vector<std::string> seen;
+  for (const InputEvent& event : decoder.Events) seen.push_back(Describe(event));
+  EXPECT_EQ(seen, (std::vector<std::string>{"alt 33", "alt 35", "alt 129", "alt 46", "#166"}))
+      << "in an 8-bit locale each byte is a character of its own";
+}
+
+// Esc acts at once; a digit or letter within a second after it is an F-key or Alt with it,
+// for terminals that keep F10 and Alt for their own menus.
+TEST(TerminalDecoderTest, EscThenADigitOrLetterWithinASecondIsAnFKeyOrAlt) {
+  struct Case {
+    const char* Name;
+    int QuietMs;  // between the lone Esc and the next byte
+    char Next;
+    std::vector<std::string> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"Esc 1 is F1", 200, '1', {"#27", "59"}},
+      {"Esc 9 is F9", 200, '9', {"#27", "67"}},
+      {"Esc 0 is F10", 999, '0', {"#27", "68"}},
+      {"Esc f is Alt+F", 500, 'f', {"#27", "alt 33"}},
+      {"Esc X is Alt+X", 500, 'X', {"#27", "alt 45"}},
+      {"Esc then 0 after a second is 0", 1000, '0', {"#27", "'0'"}},
+      {"Esc then Enter is Enter", 200, '\r', {"#27", "#13"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    InputDecoder decoder;
+    decoder.Add(0x1B);
+    EXPECT_EQ(decoder.Timeout(InputDecoder::kEscapeWaitMs), DecodeResult::Accepted)
+        << "a lone Esc waits no longer than before";
+    EXPECT_TRUE(decoder.EscapeLingers());
+    decoder.Timeout(c.QuietMs);
+    decoder.Add(static_cast<std::uint8_t>(c.Next));
+    std::vector<std::string> seen;
+    for (const InputEvent& event : decoder.Events) seen.push_back(Describe(event));
+    EXPECT_EQ(seen, c.Expected);
+    EXPECT_FALSE(decoder.EscapeLingers());
+  }
+  // Only the very next key: Esc, x, 1 is Alt+X and then the digit.
+  EXPECT_EQ(Decode("\x1b"
+                   "x1"),
+            "alt 45 | '1'");
+}
+
 TEST(TerminalDecoderTest, UnknownSequencesAreDroppedWhole) {
   ExpectRows({
-      {"device attributes answer", "\x1b[?62;22cx", "'x'"},
-      {"cursor report", "\x1b[12;40Rx", "'x'"},
       {"unknown final", "\x1b[5zx", "'x'"},
       {"unknown tilde number", "\x1b[99~x", "'x'"},
       {"focus report", "\x1b[Ix", "'x'"},

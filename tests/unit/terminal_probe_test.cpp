@@ -1,5 +1,5 @@
-// The start-up probe for REP and the settings read from the environment: REP only where the
-// terminal moved the cursor as far again, whatever TERM says.
+// The probe for REP and the settings read from the environment: REP only where the terminal
+// moved the cursor as far again, whatever TERM says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/input_decoder.h"
 #include "platform/terminal/repeat_probe.h"
 #include "platform/terminal/terminal_settings.h"
 #include "support/scoped_environment.h"
@@ -18,45 +19,62 @@ struct ProbeRow {
   const char* Name;
   std::string Answers;
   bool Repeats;
-  std::string Other;
+  std::vector<std::string> Keys;  // what the program gets of the same bytes
 };
 
+// The answers come through the decoder among the keys, one byte at a time as a slow link
+// gives them or all at once.
 TEST(RepeatProbeTest, RepeatOnlyWhereTheCursorMovedAsFarAgain) {
   const std::vector<ProbeRow> rows = {
-      {"repeats any glyph (libvterm, xterm)", "\x1b[2;2R\x1b[2;3R\x1b[?62;22c", true, ""},
-      {"repeats only ASCII (tmux) or ignores REP (screen)", "\x1b[2;2R\x1b[2;2R\x1b[?1;2c", false,
-       ""},
-      {"no cursor reports at all", "\x1b[?1;2c", false, ""},
-      {"a glyph two cells wide, repeated", "\x1b[2;3R\x1b[2;5R\x1b[?1;2c", true, ""},
-      {"a glyph two cells wide, not repeated", "\x1b[2;3R\x1b[2;3R\x1b[?1;2c", false, ""},
-      {"keys typed meanwhile and the kitty answer are kept, in order",
-       "a\x1b[?1u\x1b[2;2R\x1bOQ\x1b[2;3Rb\x1b[?1;2c", true, "a\x1b[?1u\x1bOQb"},
-      {"Shift+F3 is a key, not a report of row 1", "\x1b[1;2R\x1b[2;2R\x1b[2;3R", true,
-       "\x1b[1;2R"},
-      {"what follows the answers is kept", "\x1b[2;2R\x1b[2;3R\x1b[?1;2c\x1b[21~", true,
-       "\x1b[21~"},
+      {"repeats any glyph (libvterm, xterm)", "\x1b[2;2R\x1b[2;3R\x1b[?62;22c", true, {}},
+      {"repeats only ASCII (tmux) or ignores REP (screen)",
+       "\x1b[2;2R\x1b[2;2R\x1b[?1;2c",
+       false,
+       {}},
+      {"no cursor reports at all", "\x1b[?1;2c", false, {}},
+      {"a glyph two cells wide, repeated", "\x1b[2;3R\x1b[2;5R\x1b[?1;2c", true, {}},
+      {"a glyph two cells wide, not repeated", "\x1b[2;3R\x1b[2;3R\x1b[?1;2c", false, {}},
+      {"keys typed meanwhile are kept, in order",
+       "a\x1b[?1u\x1b[2;2R\x1bOQ\x1b[2;3Rb\x1b[?1;2c",
+       true,
+       {"a", std::string{'\0', 60}, "b"}},
+      {"Shift+F3 is a key, not a report of row 1",
+       "\x1b[1;2R\x1b[2;2R\x1b[2;3R",
+       true,
+       {std::string{'\0', 86}}},
+      {"what follows the answers is a key",
+       "\x1b[2;2R\x1b[2;3R\x1b[?1;2c\x1b[21~",
+       true,
+       {std::string{'\0', 68}}},
   };
   for (const ProbeRow& row : rows) {
     for (bool bytewise : {false, true}) {
+      SCOPED_TRACE(std::string(row.Name) + (bytewise ? ", bytewise" : ""));
       RepeatProbe probe(true);
+      InputDecoder decoder;
       bool done = false;
+      std::vector<std::string> keys;
+      auto take = [&] {
+        for (const InputEvent& event : decoder.Events) {
+          if (event.What == InputEvent::Kind::Key) keys.push_back(event.Keystroke);
+          if (!done) done = probe.Answer(event);
+        }
+        decoder.Events.clear();
+      };
       if (bytewise) {
-        for (char c : row.Answers) done = probe.Add(std::string_view(&c, 1)) || done;
+        for (char c : row.Answers) {
+          decoder.Add(static_cast<std::uint8_t>(c));
+          take();
+        }
       } else {
-        done = probe.Add(row.Answers);
+        for (char c : row.Answers) decoder.Add(static_cast<std::uint8_t>(c));
+        take();
       }
-      EXPECT_TRUE(done) << row.Name;
-      EXPECT_EQ(probe.Repeats(), row.Repeats) << row.Name;
-      EXPECT_EQ(probe.TakeOtherInput(), row.Other) << row.Name << (bytewise ? ", bytewise" : "");
+      EXPECT_TRUE(done);
+      EXPECT_EQ(probe.Repeats(), row.Repeats);
+      EXPECT_EQ(keys, row.Keys);
     }
   }
-}
-
-TEST(RepeatProbeTest, WithoutTheLastAnswerItWaitsAndGivesBackAHalfSequence) {
-  RepeatProbe probe(true);
-  EXPECT_FALSE(probe.Add("\x1b[2;2R\x1b"));
-  EXPECT_FALSE(probe.Repeats());
-  EXPECT_EQ(probe.TakeOtherInput(), "\x1b") << "a lone Esc goes on to the decoder";
 }
 
 TEST(RepeatProbeTest, TheQueryWritesAGlyphAndRepeatsItBetweenTwoReports) {

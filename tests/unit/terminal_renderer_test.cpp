@@ -104,6 +104,25 @@ TEST_F(TerminalRendererTest, DosColoursMapToTheTerminalsColours) {
   }
 }
 
+// Every foreground, on black and on light grey: only the bright half is bold, so the dark
+// grey shadows (08h) stay as plain as the text beside them.
+TEST_F(TerminalRendererTest, MonochromeMakesEachOfTheSixteenForegroundsBoldOrPlain) {
+  const char* const onBlack[16] = {"", "",  "",  "",  "",  "",  "",  "",
+                                   "", "1", "1", "1", "1", "1", "1", "1"};
+  for (int foreground = 0; foreground < 16; ++foreground) {
+    for (const int background : {0x00, 0x70}) {
+      const auto attr = static_cast<std::uint8_t>(background | foreground);
+      std::string sgr = onBlack[foreground];
+      if (background == 0x70) sgr += sgr.empty() ? "7" : ";7";
+      Reset(RendererOptions{ColorMode::Mono, false, 80});
+      Settle();
+      Put(7, 7, '#', attr);
+      EXPECT_EQ(Frame(), "\x1b[7;7H" + (sgr.empty() ? "" : "\x1b[" + sgr + "m") + "#")
+          << "attribute " << int{attr};
+    }
+  }
+}
+
 TEST_F(TerminalRendererTest, MonochromeSendsNothingForPlainText) {
   Reset(RendererOptions{ColorMode::Mono, false, 80});
   Settle();

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -253,6 +254,12 @@ DecodeResult InputDecoder::Add(std::uint8_t byte) {
 
 DecodeResult InputDecoder::Ground(std::uint8_t byte) {
   AltPrefix = false;
+  if (std::exchange(Lingering, false)) {
+    if (byte >= '1' && byte <= '9')
+      return EmitKey(KeyText(static_cast<Key>(static_cast<int>(Key::F1) + (byte - '1')), 0), false);
+    if (byte == '0') return EmitKey(KeyText(Key::F10, 0), false);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) return EmitChar(byte, true);
+  }
   if (byte == 0x1B) {
     State = Phase::Escape;
     return DecodeResult::Incomplete;
@@ -260,6 +267,7 @@ DecodeResult InputDecoder::Ground(std::uint8_t byte) {
   if (byte == 0) return EmitKey(Extended(3), false);  // Ctrl+@, as the BIOS gives Ctrl+2
   if (byte == 0x7F) return EmitKey("\b", false);      // the Backspace key of most terminals
   if (byte < 0x80) return EmitKey(std::string(1, static_cast<char>(byte)), false);
+  if (EightBit) return EmitChar(byte, false);
   return InUtf8(byte);
 }
 
@@ -291,7 +299,7 @@ DecodeResult InputDecoder::AfterEscape(std::uint8_t byte) {
   AltPrefix = true;
   if (byte >= 0x80) {
     State = Phase::Ground;
-    return InUtf8(byte);
+    return EightBit ? EmitChar(byte, true) : InUtf8(byte);
   }
   return EmitChar(byte, true);
 }
@@ -360,8 +368,13 @@ DecodeResult InputDecoder::InUtf8(std::uint8_t byte) {
 }
 
 DecodeResult InputDecoder::Timeout(int idleMs) {
+  if (Lingering && idleMs >= kEscapeFollowMs) Lingering = false;
   if (!Pending() || idleMs < kEscapeWaitMs) return DecodeResult::Incomplete;
-  if (State == Phase::Escape) return EmitKey("\x1b", false);
+  if (State == Phase::Escape) {
+    EmitKey("\x1b", false);
+    Lingering = true;
+    return DecodeResult::Accepted;
+  }
   // Alt+[ and Alt+O look like the start of a sequence until nothing follows.
   if (State == Phase::Csi && Sequence.empty()) return EmitKey(Extended(26), true);
   if (State == Phase::Ss3 && Sequence.empty()) return EmitKey(Extended(24), true);
@@ -390,6 +403,11 @@ DecodeResult InputDecoder::EmitKey(std::string keystroke, bool alt) {
 }
 
 DecodeResult InputDecoder::EmitChar(std::uint32_t codePoint, bool alt) {
+  // xterm's Alt sets the eighth bit where no one asked it for Esc (inside tmux or screen).
+  if (const std::uint32_t low = codePoint & 0x7F;
+      !alt && codePoint >= 0x80 && codePoint <= 0xFF &&
+      ((low >= '0' && low <= '9') || (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z')))
+    return EmitChar(low, true);
   if (alt) {
     const auto scan = AltScan(codePoint);
     if (codePoint == ' ') return EmitKey(" ", true);
@@ -408,6 +426,10 @@ DecodeResult InputDecoder::FinishCsi(std::uint8_t final) {
   if (params->Private == '<' && (final == 'M' || final == 'm')) return FinishMouse(final);
   if (params->Private == '?' && final == 'u') {
     Events.push_back(InputEvent{InputEvent::Kind::KittyAnswer, "", 1, 1, 0});
+    return Finish(true);
+  }
+  if (params->Private == '?' && final == 'c') {
+    Events.push_back(InputEvent{InputEvent::Kind::DeviceAttributes, "", 1, 1, 0});
     return Finish(true);
   }
   if (params->Private) return Finish(false);
@@ -434,7 +456,12 @@ DecodeResult InputDecoder::FinishCsi(std::uint8_t final) {
   if (final == 'Z') return EmitKey(alt ? Extended(165) : Extended(15), alt);  // Shift+Tab
   if (final >= 'a' && final <= 'd' && Sequence.empty())  // rxvt: Shift and an arrow
     return EmitKey(KeyText(kRxvtArrows[final - 'a'], kModShift | mods), alt);
-  // CSI R with two numbers is a cursor report, not F3.
+  // CSI R with two numbers is a cursor report, not F3 (whose first number is 1).
+  if (final == 'R' && params->Fields.size() == 2 && params->Get(0) != 1) {
+    Events.push_back(
+        InputEvent{InputEvent::Kind::CursorReport, "", params->Get(0), params->Get(1), 0});
+    return Finish(true);
+  }
   if (final == 'R' && params->Fields.size() > 1 && params->Get(0) != 1) return Finish(false);
   if (params->Fields.size() > 2 || params->Get(0) > 1) return Finish(false);
   if (const auto key = LetterKey(final)) return EmitKey(KeyText(*key, mods), alt);

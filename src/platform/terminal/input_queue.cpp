@@ -36,7 +36,10 @@ void InputQueue::Buffer(std::string keystroke) {
 
 void InputQueue::Push(const InputEvent& event) {
   using Kind = InputEvent::Kind;
-  if (event.What == Kind::KittyAnswer) return;
+  // Answers to queries are the machine's business, never the program's.
+  if (event.What == Kind::KittyAnswer || event.What == Kind::CursorReport ||
+      event.What == Kind::DeviceAttributes)
+    return;
   if (event.What == Kind::Mouse) {
     if (!MouseHold.Active && MouseSteps.empty()) return ApplyMouse(event);
     // A drag is many reports with the same buttons: only the last place needs to last. A
@@ -91,6 +94,8 @@ void InputQueue::ApplyKeyboard(InputEvent event) {
       return;
     case Kind::Mouse:
     case Kind::KittyAnswer:
+    case Kind::CursorReport:
+    case Kind::DeviceAttributes:
       return;
   }
 }

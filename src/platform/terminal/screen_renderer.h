@@ -39,6 +39,8 @@ class ScreenRenderer {
   // The next frame clears the terminal and draws every cell (a resize, a return from Ctrl+Z).
   void Invalidate();
   void SetOptions(RendererOptions options);
+  // REP for the frames to come; what the terminal shows stays as it is.
+  void AllowRepeat(bool repeat) { Options.Repeat = repeat; }
 
  private:
   struct Style {

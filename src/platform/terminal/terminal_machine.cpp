@@ -14,8 +14,7 @@ namespace kx::platform {
 namespace {
 
 constexpr int kExitOnSignal = 128;  // the shell's way: 128 + the signal's number
-
-// Where the emulated interrupt 33h vector points, and what it finds there (not an IRET).
+const std::string kF10 = {'\0', 68};
 
 }  // namespace
 
@@ -27,6 +26,7 @@ TerminalMachine::TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSet
       Session(inputFd, outputFd),
       Renderer(settings.Renderer, [this](std::string_view bytes) { Session.Write(bytes); }) {
   Printer.WhileWaiting = [this] { HandleSignals(); };
+  Decoder.EightBit = !IsUtf8Charset(settings.Renderer.Charset);
 }
 
 TerminalMachine::~TerminalMachine() {
@@ -115,6 +115,7 @@ bool TerminalMachine::TakeInput(int waitMs) {
   char buffer[16384];
   const std::size_t n = Session.Read(buffer, sizeof buffer, waitMs, SignalWakeFd());
   if (n == 0) return false;
+  if (Decoder.EscapeLingers()) Decoder.Timeout(static_cast<int>(NowMs() - LastByteMs));
   LastByteMs = NowMs();
   for (std::size_t i = 0; i < n; ++i) Decoder.Add(static_cast<std::uint8_t>(buffer[i]));
   // Taken out first: delivering may end or stop the program.
@@ -125,6 +126,12 @@ bool TerminalMachine::TakeInput(int waitMs) {
 }
 
 void TerminalMachine::Deliver(const InputEvent& event) {
+  if (event.What == InputEvent::Kind::CursorReport ||
+      event.What == InputEvent::Kind::DeviceAttributes)
+    return TakeAnswer(event);
+  // The way out that the too-small message names.
+  if (TooSmall && event.What == InputEvent::Kind::Key && event.Keystroke == kF10)
+    throw ProgramEnd{0, ""};
   // With the kitty protocol Ctrl+C and Ctrl+Z come as keys, not as signals.
   if (event.What == InputEvent::Kind::Key && event.Keystroke == "\x03") {
     std::raise(SIGINT);
@@ -133,6 +140,15 @@ void TerminalMachine::Deliver(const InputEvent& event) {
   if (event.What == InputEvent::Kind::Key && event.Keystroke == "\x1a") return Suspend();
   // Nothing typed at a terminal too small for the screen is kept for later.
   if (!TooSmall) Queue.Push(event);
+}
+
+void TerminalMachine::TakeAnswer(const InputEvent& event) {
+  if (!Probe || !Probe->Answer(event)) return;
+  if (Probe->Repeats()) {
+    Settings.Renderer.Repeat = true;
+    Renderer.AllowRepeat(true);
+  }
+  Probe.reset();
 }
 
 void TerminalMachine::HandleSignals() {
@@ -145,30 +161,51 @@ void TerminalMachine::HandleSignals() {
 }
 
 void TerminalMachine::Suspend() {
-  Session.Leave();
+  if (!StopAllowed()) return;
+  LeaveTerminal();
   StopProcess();
   Resume();
 }
 
 void TerminalMachine::Resume() {
-  // The shell may have changed the modes while the program was stopped.
-  Session.Leave();
+  // The shell may have changed the modes while the program was stopped, and the terminal
+  // may be another one (tmux attached elsewhere): REP waits for its answer again.
+  LeaveTerminal();
   Session.Enter();
-  Settings.Renderer.Repeat = ProbeRepeat(Session, IsUtf8Charset(Settings.Renderer.Charset));
+  Settings.Renderer.Repeat = false;
+  Probe.emplace(IsUtf8Charset(Settings.Renderer.Charset));
+  Session.Write(Probe->Query());
   CheckSize();
+}
+
+void TerminalMachine::LeaveTerminal() {
+  if (Session.SizeChanged()) MayAskSize = true;
+  Session.Leave();
 }
 
 void TerminalMachine::CheckSize() {
   const TerminalSize size = Session.Size();
+  Session.NoteSize(size);
   TooSmall = size.Rows < kScreenRows || size.Columns < kScreenColumns;
   if (TooSmall) Queue.Reset();
   RendererOptions options = Settings.Renderer;
   options.TerminalColumns = size.Columns;
   Renderer.SetOptions(options);
-  if (TooSmall) {
-    Session.Write("\x1b[0m\x1b[H\x1b[2JPlease make the terminal at least 80 x 25 (it is " +
-                  std::to_string(size.Columns) + " x " + std::to_string(size.Rows) + ").");
+  if (!TooSmall) return;
+  if (MayAskSize) {
+    MayAskSize = false;
+    Session.AskSize({std::max(size.Rows, kScreenRows), std::max(size.Columns, kScreenColumns)});
   }
+  ShowTooSmall(size);
+}
+
+void TerminalMachine::ShowTooSmall(TerminalSize size) {
+  std::string text = "\x1b[0m\x1b[H\x1b[2JPlease make the terminal at least 80 x 25 (it is " +
+                     std::to_string(size.Columns) + " x " + std::to_string(size.Rows) +
+                     ").\r\nF10 or Ctrl+C leaves Kronalyx.";
+  if (Settings.InTmux)
+    text += "\r\nInside tmux its status line takes a row (tmux set status off frees it).";
+  Session.Write(text);
 }
 
 bool TerminalMachine::Flush() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/input_queue.h"
+#include "platform/terminal/repeat_probe.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_settings.h"
@@ -29,8 +31,8 @@ class TerminalMachine : public Machine {
                   int outputFd = 1);
   ~TerminalMachine() override;
 
-  // Raw mode, the terminal's modes and the signal handlers, what the terminal can do; then
-  // the first size check.
+  // Raw mode, the terminal's modes and the signal handlers, the question what the terminal
+  // can do (answered later, among the keys); then the first size check.
   void Start();
   // Puts the terminal back as Start found it (also done by the destructor).
   void Restore() { Session.Leave(); }
@@ -50,10 +52,13 @@ class TerminalMachine : public Machine {
   int WaitMs() const;
   bool TakeInput(int waitMs);
   void Deliver(const InputEvent& event);
+  void TakeAnswer(const InputEvent& event);
   void HandleSignals();
   void Suspend();
   void Resume();
+  void LeaveTerminal();
   void CheckSize();
+  void ShowTooSmall(TerminalSize size);
   bool Flush();
   std::int64_t NowMs() const;
 
@@ -64,6 +69,8 @@ class TerminalMachine : public Machine {
   InputDecoder Decoder;
   InputQueue Queue;
   bool TooSmall = false;
+  bool MayAskSize = true;            // the size is asked for once, again after it was given back
+  std::optional<RepeatProbe> Probe;  // asked, not yet answered
   int IdlePolls = 0;
   int PointerCounter = -1;  // the driver's show counter; the pointer shows at 0
   std::int64_t LastByteMs = 0;

@@ -16,7 +16,8 @@ namespace {
 // protocol (disambiguate, event types, alternate keys, all keys, text) and its query.
 constexpr std::string_view kEnterModes =
     "\x1b[?1049h\x1b[?25l\x1b[?7h\x1b[?1002h\x1b[?1006h\x1b[>31u\x1b[?u";
-constexpr std::string_view kLeaveModes = "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kLeaveModes =
+    "\x1b[<u\x1b[?1006l\x1b[?1002l\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
 // xterm's "meta sends escape": with its default resources Alt+F is the text "æ", not ESC f.
 // Its setting is saved first and put back as it was.
 constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
@@ -36,13 +37,35 @@ void TerminalSession::Enter() {
   raw.c_cc[VTIME] = 0;
   if (Saved) tcsetattr(Input, TCSANOW, &raw);
   Active = true;
-  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Output, LeaveBytes());
+  ArmRestore();
   Write(kEnterModes);
   Write(kMetaSendsEscapeOn);
 }
 
-std::string TerminalSession::LeaveBytes() {
-  return std::string(kMetaSendsEscapeBack) + std::string(kLeaveModes);
+std::string TerminalSession::LeaveBytes() const {
+  std::string bytes = std::string(kMetaSendsEscapeBack) + std::string(kLeaveModes);
+  if (SizeAsked && SizeFound)
+    bytes += "\x1b[8;" + std::to_string(SizeFound->Rows) + ";" +
+             std::to_string(SizeFound->Columns) + "t";
+  return bytes;
+}
+
+void TerminalSession::ArmRestore() const {
+  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Output, LeaveBytes());
+}
+
+void TerminalSession::AskSize(TerminalSize wanted) {
+  if (!SizeFound) SizeFound = Size();
+  Write("\x1b[8;" + std::to_string(wanted.Rows) + ";" + std::to_string(wanted.Columns) + "t");
+  SizeWanted = wanted;
+}
+
+void TerminalSession::NoteSize(TerminalSize now) {
+  if (SizeWanted && now == *SizeWanted)
+    SizeAsked = SizeWanted;
+  else
+    SizeAsked.reset();
+  if (Active) ArmRestore();
 }
 
 void TerminalSession::Leave() {
@@ -51,6 +74,10 @@ void TerminalSession::Leave() {
   DisarmEmergencyRestore();
   Write(LeaveBytes());
   if (Saved) tcsetattr(Input, TCSADRAIN, &Original);
+  // Given back: a return (from Ctrl+Z) asks again.
+  if (SizeAsked) SizeFound.reset();
+  SizeAsked.reset();
+  SizeWanted.reset();
 }
 
 void TerminalSession::Write(std::string_view bytes) const {
@@ -70,11 +97,6 @@ TerminalSize TerminalSession::Size() const {
 }
 
 std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd) {
-  if (!Unread.empty()) {
-    const std::size_t n = Unread.copy(buffer, size);
-    Unread.erase(0, n);
-    return n;
-  }
   pollfd fds[2] = {{Input, POLLIN, 0}, {wakeFd, POLLIN, 0}};
   if (::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) <= 0 ||
       (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)

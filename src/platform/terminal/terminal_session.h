@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@ namespace kx::platform {
 
 struct TerminalSize {
   int Rows = 25, Columns = 80;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
 class TerminalSession {
@@ -23,29 +25,40 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   void Enter();
-  // Modes off, colours reset, cursor shown, normal screen, the tty as it was; safe to repeat.
+  // Modes off, colours reset, the screen cleared with the cursor at the top (a terminal
+  // without an alternate screen keeps no picture behind), cursor shown, normal screen, the
+  // size as it was, the tty as it was; safe to repeat.
   void Leave();
   bool Entered() const { return Active; }
 
   void Write(std::string_view bytes) const;
   TerminalSize Size() const;
+  // Asks the terminal to take this size (many do; xterm by default does not). Leave puts the
+  // first size back while the terminal still has the one asked for, and not once the user has
+  // made it another.
+  void AskSize(TerminalSize wanted);
+  // Takes a size the terminal has now, after a resize.
+  void NoteSize(TerminalSize now);
+  // The terminal has the size asked for, and Leave will put the first one back.
+  bool SizeChanged() const { return SizeAsked.has_value(); }
   // Waits up to timeoutMs (-1: for ever) for input, or until wakeFd is readable; reads what
   // is there into buffer. 0 when nothing came.
   std::size_t Read(char* buffer, std::size_t size, int timeoutMs, int wakeFd = -1);
-  // Bytes read ahead (during the start-up probe) that the next reads give first.
-  void PutBack(std::string bytes) { Unread = std::move(bytes) + Unread; }
   // The terminal has hung up: reads give an end of file.
   bool Gone() const { return HungUp; }
 
  private:
   // What Leave writes: every mode off and put back.
-  static std::string LeaveBytes();
+  std::string LeaveBytes() const;
+  void ArmRestore() const;
   int Input, Output;
   bool Active = false;
   bool Saved = false;
   bool HungUp = false;
   termios Original{};
-  std::string Unread;
+  std::optional<TerminalSize> SizeFound;   // before AskSize
+  std::optional<TerminalSize> SizeWanted;  // asked for, since AskSize
+  std::optional<TerminalSize> SizeAsked;   // asked for, while the terminal has it
 };
 
 }  // namespace kx::platform

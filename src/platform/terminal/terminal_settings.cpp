@@ -1,7 +1,9 @@
 #include "platform/terminal/terminal_settings.h"
 
+#include <curses.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <term.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -36,6 +38,24 @@ std::string CtypeLocaleName() {
 
 }  // namespace
 
+std::string CursorAddressingProblem() {
+  const std::string term = Environment("TERM");
+  if (term.empty())
+    return "TERM is not set: set it to the terminal's type (for example xterm-256color)";
+  const std::string cannot =
+      "this terminal (TERM=" + term + ") cannot place the cursor, which the full screen needs";
+  if (term == "dumb") return cannot;
+  int found = 0;
+  // A hardcopy entry is found and refused; one not found (or generic) is trusted.
+  if (setupterm(term.c_str(), -1, &found) != OK) return found == 1 ? cannot : "";
+  TERMINAL* entry = cur_term;
+  // tigetstr gives (char*)-1 for a name that is no string capability.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool places = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(entry);
+  return places ? "" : cannot;
+}
+
 std::string LocaleCharset() {
   if (locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr)) {
     std::string charset = nl_langinfo_l(CODESET, locale);
@@ -59,6 +79,7 @@ TerminalSettings TerminalSettings::FromEnvironment() {
     settings.Renderer.Colors = ColorMode::TrueColor;
   }
   settings.Renderer.Charset = LocaleCharset();
+  settings.InTmux = !Environment("TMUX").empty();
   return settings;
 }
 

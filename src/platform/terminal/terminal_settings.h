@@ -10,10 +10,15 @@ namespace kx::platform {
 
 struct TerminalSettings {
   RendererOptions Renderer;
+  bool InTmux = false;  // inside a tmux pane, whose status line takes a row of the window
   bool Monochrome() const { return Renderer.Colors == ColorMode::Mono; }
-  // From TERM, COLORTERM, NO_COLOR and the locale (LC_ALL, LC_CTYPE, LANG).
+  // From TERM, COLORTERM, NO_COLOR, TMUX and the locale (LC_ALL, LC_CTYPE, LANG).
   static TerminalSettings FromEnvironment();
 };
+
+// Why TERM rules out a full screen (dumb, unset, or a terminfo entry that cannot place the
+// cursor); empty when it does not. A TERM that terminfo does not know is trusted.
+std::string CursorAddressingProblem();
 
 // The character set of the user's locale, as nl_langinfo(CODESET) names it.
 std::string LocaleCharset();

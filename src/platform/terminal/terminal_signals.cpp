@@ -17,6 +17,7 @@ volatile std::sig_atomic_t ResizeSeen = 0;
 volatile std::sig_atomic_t SuspendSeen = 0;
 volatile std::sig_atomic_t ContinueSeen = 0;
 int WakePipe[2] = {-1, -1};
+bool StopIgnored = false;
 
 // Signals whose default action ends the process and that arrive from outside: noted, then
 // taken by the poll. SIGPIPE is not among them: a printer pipe that closes fails its write.
@@ -126,7 +127,9 @@ void InstallSignalHandlers() {
     if (!Ignored(signal)) Handle(signal, NoteSignal, 0);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
     if (!Ignored(signal)) Handle(signal, NoteSignal, 0);
-  for (int signal : {SIGWINCH, SIGTSTP, SIGCONT}) Handle(signal, NoteSignal, 0);
+  StopIgnored = StopIgnored || Ignored(SIGTSTP);
+  if (!StopIgnored) Handle(SIGTSTP, NoteSignal, 0);
+  for (int signal : {SIGWINCH, SIGCONT}) Handle(signal, NoteSignal, 0);
   UseAlternateStack();
   for (int signal : kCrashSignals) Handle(signal, Crash, SA_ONSTACK | SA_NODEFER);
 }
@@ -148,7 +151,10 @@ PendingSignals TakeSignals() {
 
 int SignalWakeFd() { return WakePipe[0]; }
 
+bool StopAllowed() { return !StopIgnored; }
+
 void StopProcess() {
+  if (StopIgnored) return;
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);  // stops here until SIGCONT
   Handle(SIGTSTP, NoteSignal, 0);

@@ -25,6 +25,8 @@ PendingSignals TakeSignals();
 int SignalWakeFd();
 // Lets SIGTSTP stop the process now, then takes it over again.
 void StopProcess();
+// False when SIGTSTP was ignored at start: the program then never stops itself either.
+bool StopAllowed();
 
 // What a handler writes and sets to give the terminal back when the process must die at
 // once; armed while the program holds the terminal.
