@@ -23,6 +23,7 @@
 #include "recorder/watch_list.h"
 #include "recorder/watch_lock.h"
 #include "recorder/watcher.h"
+#include "recorder/zone_watch.h"
 
 namespace kx {
 
@@ -101,6 +102,8 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   const std::set<std::string> terminalsOf =
       idleAfter || options.Focus ? CommandsOf(programs) : std::set<std::string>{};
   ClockWatch clocks;
+  ZoneWatch zone;
+  std::optional<std::time_t> lastLook;
   int signal = 0;
   bool retakeFailing = false;
   while (signal <= 0) {
@@ -126,6 +129,12 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
       retakeFailing = true;
     }
     const ClockStep step = clocks.Step(clock.Read());
+    if (zone.Changed()) {
+      // The uses so far end at the last look, in the local time they began in.
+      if (lastLook) watcher.Look(StepAt(*lastLook), {}, {});
+      ZoneWatch::Reload();
+    }
+    lastLook = step.Now;
     const ProcessLook look = LookAtProcesses(terminalsOf);
     activity.NewLook();
     focus.NewLook();

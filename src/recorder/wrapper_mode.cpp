@@ -23,6 +23,7 @@
 #include "recorder/job_stops.h"
 #include "recorder/program_uses.h"
 #include "recorder/recorder_main.h"
+#include "recorder/zone_watch.h"
 
 namespace kx {
 
@@ -107,11 +108,17 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
   if (options.Focus) NoteJobContinues();
   std::optional<std::time_t> lastLook;
   ClockWatch clocks;
+  ZoneWatch zone;
   // Whether the user was told that the use is not on the disk yet: once, however many looks
   // fail, so that the end can say it is after all.
   bool told = false;
   auto look = [&](bool running) {
     const ClockStep step = clocks.Step(clock.Read());
+    if (zone.Changed()) {
+      // The use so far ends at the last look, in the local time it began in.
+      if (lastLook) uses->Look(StepAt(*lastLook), false, std::nullopt);
+      ZoneWatch::Reload();
+    }
     if (options.Focus && TakeJobContinued() && lastLook)
       uses->Look(StepAt(*lastLook), false, std::nullopt);  // stopped, with the command
     lastLook = step.Now;
@@ -121,7 +128,9 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
       activity.NewLook();
       active = activity.Of(*name, terminals, step.Now);
     }
-    if (uses->Look(step, runs, active)) return true;
+    const bool kept = uses->Look(step, runs, active);
+    for (const std::string& notice : uses->TakeNotices()) SayToUser(notice);
+    if (kept) return true;
     problem = uses->Problem();
     return false;
   };

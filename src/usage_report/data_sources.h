@@ -14,7 +14,8 @@ namespace kx::usage_report {
 
 struct ProgramFile {
   platform::DriveC* Drive = nullptr;
-  std::string Name;  // the DOS name, upper case
+  std::string Name;         // the DOS name, upper case
+  bool WithArchive = true;  // its archived records count too
 };
 
 struct ProgramData {

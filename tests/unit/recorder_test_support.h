@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -82,6 +83,34 @@ inline void ExpectUseWithin(const UsageRecord& r, std::time_t before, std::time_
   EXPECT_LE(MinuteKey(before), StartKey(r));
   EXPECT_LE(StartKey(r), StopKey(r));
   EXPECT_LE(StopKey(r), MinuteKey(after));
+}
+
+// A zone with daylight saving time whose one change of the UTC offset falls at change: XST is
+// UTC, XDT an hour ahead; toSummer moves from XST to XDT, otherwise from XDT back to XST. The
+// other change is half a year away. The rule's day is zero-based, leap days counted.
+inline std::string ZoneChangingAt(std::time_t change, bool toSummer) {
+  // The rule's time is the local time in force before the change.
+  const std::time_t localBefore = change + (toSummer ? 0 : 3600);
+  std::tm at{};
+  ::gmtime_r(&localBefore, &at);
+  char rule[64];
+  std::snprintf(rule, sizeof rule, "%d/%02d:%02d:%02d", at.tm_yday, at.tm_hour, at.tm_min,
+                at.tm_sec);
+  const std::string other = std::to_string((at.tm_yday + 180) % 365) + "/0";
+  return "XST0XDT-1," + (toSummer ? rule + ("," + other) : other + "," + rule);
+}
+
+// Expects the records of one use that went on across that change: the minutes up to the last
+// one before the change, and from the first one after it (local times read in that zone).
+inline void ExpectUseSplitAt(const std::vector<UsageRecord>& records, const std::string& zone,
+                             std::time_t before, std::time_t change, std::time_t after) {
+  PinnedTimeZone pinned(zone.c_str());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_LE(MinuteKey(before), StartKey(records[0]));
+  EXPECT_EQ(StopKey(records[0]), MinuteKey(change - 1));
+  EXPECT_EQ(StartKey(records[1]), MinuteKey(change));
+  EXPECT_LE(StartKey(records[1]), StopKey(records[1]));
+  EXPECT_LE(StopKey(records[1]), MinuteKey(after));
 }
 
 // The pids whose parent is parent.

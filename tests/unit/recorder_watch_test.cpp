@@ -107,8 +107,9 @@ class RecorderWatchTest : public ProgramTest {
     args.insert(args.begin(), {ToolPath("kronalyx-record").string(), "--interval", "0.1"});
     args.insert(args.begin(), before.begin(), before.end());
     fs::remove(DriveRoot / log);  // what an earlier watcher said is no sign of this one
-    const pid_t watcher = Spawn(args, {{"KRONALYX_DRIVE_C", DriveRoot.string()}},
-                                {"", DriveRoot / "out", DriveRoot / log});
+    auto env = Env;
+    env["KRONALYX_DRIVE_C"] = DriveRoot.string();
+    const pid_t watcher = Spawn(args, env, {"", DriveRoot / "out", DriveRoot / log});
     Watchers.push_back(watcher);
     const auto until = std::chrono::steady_clock::now() + 30s;
     while (ReadAll(DriveRoot / log).find("watching") == std::string::npos && !HasEnded(watcher) &&
@@ -140,6 +141,7 @@ class RecorderWatchTest : public ProgramTest {
   const fs::path Bin = DriveRoot / "bin";
   std::vector<pid_t> Started;
   std::vector<pid_t> Watchers;  // killed at the end, should a test fail before it stops one
+  std::map<std::string, std::string> Env;  // more of the watchers' environment
 };
 
 TEST_F(RecorderWatchTest, ProcessesAreSeenByTheirExecutableAndTheNameTheyWereStartedAs) {
@@ -210,6 +212,52 @@ TEST_F(RecorderWatchTest, RecordsOneUseOfAProcessThatCameAndWent) {
   const auto records = RecordsOf(FileOf(DosName));
   ASSERT_EQ(records.size(), 1u);
   ExpectUseWithin(records[0], before, after);
+}
+
+TEST_F(RecorderWatchTest, AUseAcrossAChangeOfTheUtcOffsetIsFiledAsTwo) {
+  for (const bool toSummer : {true, false}) {
+    fs::remove_all(DriveRoot / "KRONALYX");
+    const std::time_t before = std::time(nullptr);
+    const std::time_t change = before + 6;  // time enough for a loaded machine to start both
+    const std::string zone = ZoneChangingAt(change, toSummer);
+    Env["TZ"] = zone;
+    const pid_t watcher = StartWatching(Program);
+    const pid_t process = Run(Program);
+    ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+    while (std::time(nullptr) <= change + 1) std::this_thread::sleep_for(100ms);
+    // The use in progress is already two records on the disk, not one rewritten across it.
+    EXPECT_EQ(RecordsOf(FileOf(DosName)).size(), 2u);
+    End(process);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ExitCode(StopWatching(watcher)), 0);
+    ExpectUseSplitAt(RecordsOf(FileOf(DosName)), zone, before, change, std::time(nullptr));
+  }
+}
+
+// The zone set anew while a use goes on: the use so far ends in the old local time, and the
+// rest is a use in the new one.
+TEST_F(RecorderWatchTest, AUseAcrossANewTimeZoneIsFiledAsTwo) {
+  const fs::path zone = DriveRoot / "localtime";
+  fs::copy_file("/usr/share/zoneinfo/Etc/UTC", zone);
+  Env["TZ"] = ":" + zone.string();
+  const std::time_t before = std::time(nullptr);
+  const pid_t watcher = StartWatching(Program);
+  const pid_t process = Run(Program);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  std::this_thread::sleep_for(1s);
+  const std::time_t set = std::time(nullptr);
+  fs::copy_file("/usr/share/zoneinfo/Etc/GMT-1", DriveRoot / "next");  // an hour ahead
+  fs::rename(DriveRoot / "next", zone);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 24));
+  End(process);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(ExitCode(StopWatching(watcher)), 0);
+  const std::time_t after = std::time(nullptr);
+  const auto records = RecordsOf(FileOf(DosName));
+  ASSERT_EQ(records.size(), 2u);
+  PinnedTimeZone utc("UTC0");
+  ExpectUseWithin(records[0], before, set);
+  ExpectUseWithin(records[1], set + 3600, after + 3600);
 }
 
 // A crash of the watcher loses no use in progress, and frees the data directory for the next.

@@ -20,9 +20,11 @@ class RecorderWrapperTest : public ProgramTest {
     args.insert(args.begin(), ToolPath("kronalyx-record").string());
     return RunProgram(args, "", Env());
   }
-  pid_t StartRecording(std::vector<std::string> args) {
+  pid_t StartRecording(std::vector<std::string> args,
+                       std::map<std::string, std::string> more = {}) {
     args.insert(args.begin(), ToolPath("kronalyx-record").string());
-    return Spawn(args, Env(), {"", DriveRoot / "out", DriveRoot / "err"});
+    more.merge(Env());
+    return Spawn(args, more, {"", DriveRoot / "out", DriveRoot / "err"});
   }
   std::map<std::string, std::string> Env() const {
     return {{"KRONALYX_DRIVE_C", DriveRoot.string()}};
@@ -40,6 +42,46 @@ TEST_F(RecorderWrapperTest, RecordsTheStartAndStopMinutesOfARun) {
   const auto records = RecordsOf(FileOf("SLEEP.KXD"));
   ASSERT_EQ(records.size(), 2u);
   for (const UsageRecord& r : records) ExpectUseWithin(r, before, after);
+}
+
+// A use across a change of daylight saving time, either way, is filed as the minutes before
+// it and those after: no record's local times span the hour that was skipped or repeated.
+TEST_F(RecorderWrapperTest, AUseAcrossAChangeOfTheUtcOffsetIsFiledAsTwo) {
+  for (const bool toSummer : {true, false}) {
+    fs::remove_all(DriveRoot / "KRONALYX");
+    const std::time_t before = std::time(nullptr);
+    const std::time_t change = before + 5;  // time enough for a loaded machine to start it
+    const std::string zone = ZoneChangingAt(change, toSummer);
+    auto env = Env();
+    env["TZ"] = zone;
+    const ToolRun run = RunProgram(
+        {ToolPath("kronalyx-record").string(), "--name", "editor", "--", "sleep", "8"}, "", env);
+    ASSERT_EQ(ExitCode(run.Status), 0) << run.Err;
+    ExpectUseSplitAt(RecordsOf(FileOf("EDITOR.KXD")), zone, before, change, std::time(nullptr));
+  }
+}
+
+// The zone set anew while a use goes on (its file replaced, as setting the system's zone
+// does): the use so far ends in the old local time, and the rest is a use in the new one.
+TEST_F(RecorderWrapperTest, AUseAcrossANewTimeZoneIsFiledAsTwo) {
+  const fs::path zone = DriveRoot / "localtime";
+  fs::copy_file("/usr/share/zoneinfo/Etc/UTC", zone);
+  const std::time_t before = std::time(nullptr);
+  const pid_t recorder =
+      StartRecording({"--name", "editor", "--", "sleep", "8"}, {{"TZ", ":" + zone.string()}});
+  ASSERT_NE(WaitForChild(recorder), 0);
+  ASSERT_TRUE(WaitForSize(FileOf("EDITOR.KXD"), 12));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const std::time_t set = std::time(nullptr);
+  fs::copy_file("/usr/share/zoneinfo/Etc/GMT-1", DriveRoot / "next");  // an hour ahead
+  fs::rename(DriveRoot / "next", zone);
+  ASSERT_EQ(ExitCode(WaitFor(recorder)), 0) << ReadAll(DriveRoot / "err");
+  const std::time_t after = std::time(nullptr);
+  const auto records = RecordsOf(FileOf("EDITOR.KXD"));
+  ASSERT_EQ(records.size(), 2u);
+  PinnedTimeZone utc("UTC0");
+  ExpectUseWithin(records[0], before, set);
+  ExpectUseWithin(records[1], set + 3600, after + 3600);
 }
 
 TEST_F(RecorderWrapperTest, PassesOnTheCommandsExitStatusAndRecordsTheUse) {

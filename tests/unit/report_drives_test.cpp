@@ -121,7 +121,7 @@ TEST_F(ReportDrivesTest, TheSameDriveGivenTwiceIsReadOnce) {
   fs::create_symlink(DriveRoot / "KRONALYX", other / "data");
   fs::create_directories(other / "C");
   fs::create_symlink(DriveRoot / "KRONALYX", other / "C" / "kronalyx");
-  const std::string once = "EDITOR.KXD,60,1,1996-12-02T09:00,1996-12-02T10:00\r\n";
+  const std::string once = "EDITOR.KXD,60,1,1996-12-02T09:00,1996-12-02T10:00,within-period\r\n";
   for (const std::string& second :
        {DriveRoot.string(), DriveRoot.string() + "/", DriveRoot.string() + "/KRONALYX/..",
         (other / "link").string(), (other / "C").string()}) {
