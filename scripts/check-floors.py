@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Checks that every source file includes only its own floor and the floors beneath it.
 
-    platform < toolkit < dialogs < dates < usage < reports < shell < main.cpp
+    platform < dates < usage < toolkit < dialogs < reports < shell < main.cpp
 
-recorder/, usage_report/ and tools/ stand beside that order: they use usage, the date
-arithmetic and platform, and the tools the recorder and usage_report as well. Only main.cpp
-and platform/ itself see the machines inside platform/. Prints one
-line per upward include, naming the file, the line and the include, and exits 1 when there is
+dates/ and usage/ know data files, dates and periods but no screen. recorder/, usage_report/
+and tools/ stand beside the screens: they use usage, dates and platform, and the tools the
+recorder and usage_report as well. Only main.cpp and platform/ itself see the machines inside
+platform/. Prints one line per upward include, naming the file, the line and the include, and exits 1 when there is
 any; a folder under src/ that is not a floor is reported too, as the build would leave it out.
 
 Usage: check-floors.py [ROOT]   (ROOT defaults to the repository holding this script)
@@ -16,7 +16,7 @@ import pathlib
 import re
 import sys
 
-FLOORS = ["platform", "toolkit", "dialogs", "dates", "usage", "reports", "shell"]
+FLOORS = ["platform", "dates", "usage", "toolkit", "dialogs", "reports", "shell"]
 BESIDE = {"recorder": {"platform", "dates", "usage", "recorder"},
           "usage_report": {"platform", "dates", "usage", "usage_report"},
           "tools": {"platform", "dates", "usage", "recorder", "usage_report"}}

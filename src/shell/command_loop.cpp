@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "dates/calendar.h"
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/calendar.h"
 #include "dialogs/dialog_parts.h"
+#include "dialogs/file_chooser.h"
 #include "dialogs/keyboard_flush.h"
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
@@ -18,7 +19,6 @@
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/catalogue.h"
-#include "usage/file_chooser.h"
 
 namespace kx {
 
