@@ -7,7 +7,9 @@ dates/ and usage/ know data files, dates and periods but no screen. recorder/, u
 and tools/ stand beside the screens: they use usage, dates and platform, and the tools the
 recorder and usage_report as well. Only main.cpp and platform/ itself see the machines inside
 platform/. Prints one line per upward include, naming the file, the line and the include, and exits 1 when there is
-any; a folder under src/ that is not a floor is reported too, as the build would leave it out.
+any; a folder under src/ that is not a floor is reported too, as the build would leave it out,
+and so is a header of the program's own included with <...>, which would hide it from this
+check.
 
 Usage: check-floors.py [ROOT]   (ROOT defaults to the repository holding this script)
 """
@@ -22,7 +24,7 @@ BESIDE = {"recorder": {"platform", "dates", "usage", "recorder"},
           "tools": {"platform", "dates", "usage", "recorder", "usage_report"}}
 # The machines themselves: the rest of the program sees only platform/'s interface.
 MACHINES = ("platform/terminal/", "platform/scripted/")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
 def allowed(floor):
@@ -58,10 +60,15 @@ def problems(root):
             match = INCLUDE.match(line)
             if not match:
                 continue
-            included = match.group(1)
+            bracket, included = match.groups()
             folder = included.split("/")[0]
             if "/" not in included:
                 continue  # a header beside the file
+            if bracket == "<":
+                if folder in FLOORS or folder in BESIDE:
+                    found.append(f"{name}:{number}: includes <{included}>, "
+                                 "one of the program's own headers: include it with quotes")
+                continue
             upward = folder not in allowed(floor)
             machine = included.startswith(MACHINES) and floor not in ("platform", "main.cpp")
             if upward or machine:

@@ -21,7 +21,6 @@ inline constexpr std::int16_t kPermissionDenied = 70;
 inline constexpr std::int16_t kDiskNotReady = 71;
 inline constexpr std::int16_t kPathNotFound = 76;
 inline constexpr std::int16_t kMenuTitleState = 3000;
-inline constexpr std::int16_t kMenuItemState = 4000;
 }  // namespace error_code
 
 // A failed file, printer, device or arithmetic operation.

@@ -34,9 +34,6 @@ class Key {
     if (Kind == Form::Extended) return static_cast<std::int16_t>(-Byte());
     return static_cast<std::int16_t>(Byte());
   }
-  // The BIOS text again, for the tables that keep keystrokes as the PC gave them.
-  std::string Keystroke() const;
-
   friend constexpr bool operator==(Key, Key) = default;
 
  private:
