@@ -11,7 +11,12 @@ Runs the program on a pseudo-terminal and prints:
   - the CPU seconds and the peak memory of a 1 MiB paste of text and of escape sequences
     (goal: drained within 1 s of CPU, memory within a few MB of rest);
   - the CPU of 20 Alt+letters in a dialog against 20 plain keys;
-  - how long Ctrl+C takes to end the program while a printer write blocks (goal: 100 ms).
+  - how long Ctrl+C takes to end the program while a printer write blocks (goal: 100 ms);
+  - how long each signal that ends the program takes while the terminal reads nothing, and
+    while a |command printer reads nothing, and whether that command is gone by then
+    (goal: 100 ms).
+
+Names after the two numbers run only those parts: latency alt signals print floods idle.
 """
 import fcntl
 import os
@@ -28,6 +33,8 @@ import time
 BINARY = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "build", "kronalyx")
 REST_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
+PARTS = sys.argv[3:]
+RUNS = int(os.environ.get("KRONALYX_BENCH_RUNS", "5"))  # of each signal's measure
 ALT_TAP = b"\x1b[57443u\x1b[57443;3:3u"  # kitty: Alt down and up, no Esc wait involved
 F = {n: k for n, k in [(1, b"\x1bOP"), (2, b"\x1bOQ"), (3, b"\x1bOR"), (4, b"\x1bOS"),
                        (5, b"\x1b[15~"), (6, b"\x1b[17~"), (7, b"\x1b[18~"), (8, b"\x1b[19~"),
@@ -261,12 +268,123 @@ def ctrl_c_while_printing():
     os.close(reader)
 
 
+def wait_ended(pid, number, limit, keys=None, fd=None):
+    """Milliseconds from the signal (or the keys that make it) until the process ends by it
+    (reaped, nothing read), or None at the limit."""
+    sent = time.monotonic()
+    if keys:
+        os.write(fd, keys)
+    else:
+        os.kill(pid, number)
+    while time.monotonic() - sent < limit:
+        ended, status = os.waitpid(pid, os.WNOHANG)
+        if ended:
+            took = (time.monotonic() - sent) * 1000
+            if not os.WIFSIGNALED(status) or os.WTERMSIG(status) != number:
+                print(f"    (ended with status {status:#x}, not by the signal)")
+            return took
+        time.sleep(0.0005)
+    return None
+
+
+def figures(samples):
+    ended = [s for s in samples if s is not None]
+    text = (f"median {statistics.median(ended):.1f} ms, max {max(ended):.1f} ms"
+            if ended else "none ended")
+    if len(ended) < len(samples):
+        text += f"; {len(samples) - len(ended)} of {len(samples)} still running after 10 s"
+    return text
+
+
+ENDING = [("SIGINT (Ctrl+C)", signal.SIGINT), ("SIGTERM", signal.SIGTERM),
+          ("SIGHUP", signal.SIGHUP), ("SIGQUIT", signal.SIGQUIT), ("SIGUSR1", signal.SIGUSR1)]
+
+
+def resize(fd, columns):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, columns, 0, 0))
+
+
+def signals_while_the_terminal_blocks(runs=RUNS):
+    print("A signal while the terminal reads nothing (its output full), to the process ended:")
+    for name, number in ENDING:
+        samples = []
+        for _ in range(runs):
+            program = Program()
+            # The program's side of the pty, to see when it can take no more.
+            side = os.open(os.readlink(f"/proc/{program.pid}/fd/1"),
+                           os.O_WRONLY | os.O_NOCTTY | os.O_NONBLOCK)
+            columns, deadline = 80, time.monotonic() + 15
+            while select.select([], [side], [], 0)[1] and time.monotonic() < deadline:
+                columns = 161 - columns
+                resize(program.fd, columns)
+                time.sleep(0.01)
+            resize(program.fd, 161 - columns)  # a frame that cannot go out
+            time.sleep(0.1)
+            samples.append(wait_ended(program.pid, number, 10))
+            os.close(side)
+            program.end()
+        print(f"  {name:<16} {figures(samples)}")
+
+
+def group_runs(group):
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == group and fields[0] != "Z":
+            return True
+    return False
+
+
+def ending_while_a_print_command_stalls(runs=RUNS):
+    print("A signal while a |command printer reads nothing (its pipe full), to the end:")
+    for name, number, keys in [*((n, s, None) for n, s in ENDING[:3]),
+                               ("Ctrl+C, kitty key", signal.SIGINT, b"\x1b[99;5u")]:
+        samples, outlived = [], 0
+        for _ in range(runs):
+            folder = tempfile.mkdtemp(prefix="kronalyx-bench-lpt1-")
+            group_file = os.path.join(folder, "group")
+            program = Program(records=2000,
+                              lpt1=f"|echo $$ > '{group_file}'; exec sleep 600")
+            program.send(F[9])
+            program.drain(0.3)
+            program.send(b"\r")
+            deadline, group = time.monotonic() + 15, 0
+            while not group and time.monotonic() < deadline:
+                program.drain(0.02)
+                try:
+                    group = int(open(group_file).read())
+                except (OSError, ValueError):
+                    pass
+            pipe = os.open(f"/proc/{group}/fd/0", os.O_RDONLY | os.O_NONBLOCK)
+            size, held = fcntl.fcntl(pipe, 1032), bytearray(4)  # F_GETPIPE_SZ
+            while time.monotonic() < deadline:
+                fcntl.ioctl(pipe, termios.FIONREAD, held)
+                if struct.unpack("i", held)[0] >= size - 256:
+                    break
+                program.drain(0.02)
+            os.close(pipe)
+            program.drain(0.1)
+            samples.append(wait_ended(program.pid, number, 10, keys, program.fd))
+            outlived += group_runs(group)
+            program.end()
+            if group_runs(group):
+                os.killpg(group, signal.SIGKILL)
+        print(f"  {name:<16} {figures(samples)}; the command outlived the program "
+              f"{outlived} of {runs} times")
+
+
 def main():
-    latency()
-    alt_letters()
-    ctrl_c_while_printing()
-    floods()
-    idle()
+    parts = [("latency", latency), ("alt", alt_letters), ("print", ctrl_c_while_printing),
+             ("signals", signals_while_the_terminal_blocks),
+             ("print", ending_while_a_print_command_stalls), ("floods", floods), ("idle", idle)]
+    for part, run in parts:
+        if not PARTS or part in PARTS:
+            run()
 
 
 if __name__ == "__main__":

@@ -134,14 +134,23 @@ void Report(benchmark::State& state, Build build) {
 
 void BM_Overview(benchmark::State& state) {
   Report(state, [](const auto& programs, auto& reports) {
-    return ur::BuildOverview(programs, Year(), reports).Total.Minutes;
+    return ur::BuildOverview(programs, Year(), ur::CountingRule::WholeUses, reports).Total.Minutes;
   });
 }
 BENCHMARK(BM_Overview)->Arg(1000)->Arg(8192)->Arg(32766)->Unit(benchmark::kMillisecond);
 
+// The command's default rule: every record read, each use clipped to the period.
+void BM_OverviewWithinPeriod(benchmark::State& state) {
+  Report(state, [](const auto& programs, auto& reports) {
+    return ur::BuildOverview(programs, Year(), ur::CountingRule::WithinPeriod, reports)
+        .Total.Minutes;
+  });
+}
+BENCHMARK(BM_OverviewWithinPeriod)->Arg(1000)->Arg(32766)->Unit(benchmark::kMillisecond);
+
 void BM_UseList(benchmark::State& state) {
   Report(state, [](const auto& programs, auto& reports) {
-    return ur::BuildUseList(programs, Year(), reports).Total;
+    return ur::BuildUseList(programs, Year(), ur::CountingRule::WholeUses, reports).Total;
   });
 }
 BENCHMARK(BM_UseList)->Arg(1000)->Arg(32766)->Unit(benchmark::kMillisecond);

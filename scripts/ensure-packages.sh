@@ -15,9 +15,10 @@ build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-d
 # xfce4-terminal (a VTE terminal) in a session bus of its own (dbus-daemon); perl reports how
 # a program ended; clang-format checks the layout of the sources; chromium opens
 # kronalyx-report's HTML page headless; promtool (prometheus) checks its counters; the
-# start-up benchmark compares with dialog.
+# start-up benchmark compares with dialog; tzdata gives the recorder's tests a time zone to
+# change to.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
-               tmux screen man-db groff systemd xterm xvfb xdotool perl
+               tmux screen man-db groff systemd xterm xvfb xdotool perl tzdata
                xfce4-terminal dbus-daemon dialog
                cups printer-driver-cups-pdf poppler-utils clang-format chromium prometheus openbox)
 # Making the Debian package: debhelper builds it from debian/ (dpkg-dev, file and fakeroot

@@ -17,6 +17,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_machine.h"
+#include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_settings.h"
 #include "platform/terminal/terminal_signals.h"
 #include "shell/startup.h"
@@ -139,7 +140,10 @@ int main(int argc, char** argv) {
     const Ending ending = RunProgram();
     // Ended by a signal: the terminal is back, so the process ends by that signal too.
     kx::platform::EndBySignal();
-    if (!ending.LastLine.empty()) std::printf("%s\n", ending.LastLine.c_str());
+    // Not through stdio: a terminal that stopped reading must not hold the exit.
+    if (!ending.LastLine.empty())
+      kx::platform::WriteToTerminal(STDOUT_FILENO, ending.LastLine + "\n");
+    kx::platform::EndBySignal();
     return ending.Status;
   } catch (const kx::RuntimeError& error) {
     std::fprintf(stderr, "kronalyx: unhandled run-time error %d\n", error.Code);

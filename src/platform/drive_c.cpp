@@ -200,14 +200,15 @@ DriveC::~DriveC() { CloseAll(); }
 
 fs::path DriveC::DefaultRoot() {
   if (const char* drive = std::getenv("KRONALYX_DRIVE_C"); drive && *drive) return drive;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+  // As the XDG rules say, a relative XDG_DATA_HOME is ignored.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
     return fs::path(data) / "kronalyx" / "C";
   // Never a directory relative to wherever the program happens to be started.
   const auto home = HomeDirectory();
   if (!home)
     throw std::runtime_error(
-        "no home directory (HOME is not set and the password database has none): set "
-        "KRONALYX_DRIVE_C to the directory of drive C");
+        "no home directory (HOME is not set or not an absolute path, and the password "
+        "database has none): set KRONALYX_DRIVE_C to the directory of drive C");
   return *home / ".local" / "share" / "kronalyx" / "C";
 }
 
@@ -281,6 +282,9 @@ int DriveC::OpenRecordFile(std::string_view dosPath) {
 std::int64_t DriveC::FileLength(int handle) {
   const auto it = OpenFiles.find(handle);
   if (it == OpenFiles.end()) throw RuntimeError{52};  // bad file number
+  // Under the lock, as the records are read: an append that is part way through would
+  // otherwise show as bytes after the last whole record.
+  const SharedReadLock locked(it->second);
   struct stat info {};
   if (::fstat(it->second, &info) != 0) RaiseFromErrno(errno);
   return info.st_size;

@@ -21,7 +21,8 @@ class DriveC {
   ~DriveC();
 
   // KRONALYX_DRIVE_C, else $XDG_DATA_HOME/kronalyx/C, else ~/.local/share/kronalyx/C (the
-  // home from HOME or the password database). Throws std::runtime_error when there is no home.
+  // home from HOME or the password database); relative XDG_DATA_HOME and HOME are ignored.
+  // Throws std::runtime_error when there is no home.
   static std::filesystem::path DefaultRoot();
 
   const std::filesystem::path& Root() const { return RootDirectory; }

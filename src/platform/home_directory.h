@@ -6,8 +6,8 @@
 
 namespace kx::platform {
 
-// HOME when it is set and not empty, else the home the password database gives the user;
-// nullopt when there is neither.
+// HOME when it is an absolute path, else the home the password database gives the user (an
+// absolute one); nullopt when there is neither.
 std::optional<std::filesystem::path> HomeDirectory();
 
 }  // namespace kx::platform

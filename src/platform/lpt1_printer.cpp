@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime_error.h"
 
@@ -26,6 +27,8 @@ namespace {
 constexpr unsigned kParallelPrinterMajor = 6;
 constexpr unsigned kUsbPrinterMajor = 180;
 constexpr auto kChildExitWait = std::chrono::seconds(5);
+// How long a command whose printout is abandoned has to exit after SIGTERM.
+constexpr auto kAbandonGrace = std::chrono::milliseconds(40);
 
 [[noreturn]] void Raise(std::int16_t code) { throw RuntimeError{code}; }
 
@@ -78,21 +81,23 @@ struct Lpt1Printer::Channel {
   pid_t Child = -1;
   bool Printer = false;
   bool RegularFile = false;
+  bool InputEnded = false;  // a command has had all it will get
 
   Channel() = default;
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
   ~Channel() {
+    if (Child > 0 && !InputEnded) Abandon();
     if (Fd >= 0) ::close(Fd);
-    if (Child > 0) WaitForExit(kChildExitWait);
   }
 
   bool IsCommand() const { return Child > 0; }
 
   // The command's wait status once it has ended, or nothing while it still runs at the end
-  // of the wait. whileWaiting, when given, is called between looks.
+  // of the wait. whileWaiting, when given, is called between looks; any of wakeFds ends a pause.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit,
-                                 const std::function<void()>& whileWaiting = nullptr) {
+                                 const std::function<void()>& whileWaiting = nullptr,
+                                 const std::vector<int>& wakeFds = {}) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
@@ -104,18 +109,31 @@ struct Lpt1Printer::Channel {
       }
       if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
       if (whileWaiting) whileWaiting();
-      std::this_thread::sleep_for(pause);
+      Pause(pause, wakeFds);
       pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
+  }
+
+  static void Pause(std::chrono::milliseconds pause, const std::vector<int>& wakeFds) {
+    if (wakeFds.empty()) return std::this_thread::sleep_for(pause);
+    std::vector<pollfd> wake;
+    for (int fd : wakeFds) wake.push_back({fd, POLLIN, 0});
+    ::poll(wake.data(), wake.size(), static_cast<int>(pause.count()));
+  }
+
+  // The command gets the end of its input.
+  void EndInput() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    InputEnded = true;
   }
 
   // The command gets the end of its input and is waited for: 0 when it exited with success,
   // otherwise the code of the failure.
   std::int16_t Finish(std::chrono::milliseconds readyTimeout,
-                      const std::function<void()>& whileWaiting) {
-    ::close(Fd);
-    Fd = -1;
-    const std::optional<int> status = WaitForExit(readyTimeout, whileWaiting);
+                      const std::function<void()>& whileWaiting, const std::vector<int>& wakeFds) {
+    EndInput();
+    const std::optional<int> status = WaitForExit(readyTimeout, whileWaiting, wakeFds);
     if (!status) {
       Stop();
       return error_code::kDeviceTimeout;
@@ -124,22 +142,48 @@ struct Lpt1Printer::Channel {
   }
 
   // A command that failed keeps part of a printout that is sent again whole to the next one;
-  // it must not print its part as well. It runs in a process group of its own, so a pipeline
-  // goes with it.
-  void Stop() {
+  // it must not print its part as well, so it is told to end before its input closes. It runs
+  // in a process group of its own, so a pipeline goes with it.
+  void Stop(const std::function<void()>& whileWaiting = nullptr,
+            const std::vector<int>& wakeFds = {}) {
+    if (Child > 0) ::kill(-Child, SIGTERM);
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
     if (Child <= 0) return;
-    ::kill(-Child, SIGTERM);
-    if (!WaitForExit(kChildExitWait)) {
+    if (!WaitForExit(kChildExitWait, whileWaiting, wakeFds)) {
       ::kill(-Child, SIGKILL);
       ::waitpid(Child, nullptr, 0);
       Child = -1;
     }
   }
 
+  // The program ends in the middle of a printout: the command's whole group is ended before
+  // its input closes, or a spooler would take the end of the input for the end of the job.
+  // A moment is left for a clean exit; no signal may cut this short.
+  void Abandon() {
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    ::kill(-Child, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kAbandonGrace;
+    const auto exited = [this] {
+      siginfo_t info{};
+      return ::waitid(P_PID, static_cast<id_t>(Child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+             info.si_pid != 0;
+    };
+    while (!exited() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Until the leader is reaped its id cannot name another group.
+    ::kill(-Child, SIGKILL);
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    WaitForExit(kAbandonGrace);
+    Child = -1;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+
   void WriteAll(std::string_view bytes, std::chrono::milliseconds readyTimeout,
-                const std::function<void()>& whileWaiting) const {
+                const std::function<void()>& whileWaiting, const std::vector<int>& wakeFds) const {
     struct stat before {};
     if (RegularFile) ::fstat(Fd, &before);
     std::size_t done = 0;
@@ -153,7 +197,7 @@ struct Lpt1Printer::Channel {
       }
       const int error = n == 0 ? EIO : errno;
       if (error == EINTR) continue;
-      if (error == EAGAIN && WaitUntilWritable(deadline)) {
+      if (error == EAGAIN && WaitUntilWritable(deadline, wakeFds)) {
         if (whileWaiting) whileWaiting();
         continue;
       }
@@ -164,12 +208,15 @@ struct Lpt1Printer::Channel {
     }
   }
 
-  bool WaitUntilWritable(std::chrono::steady_clock::time_point deadline) const {
+  bool WaitUntilWritable(std::chrono::steady_clock::time_point deadline,
+                         const std::vector<int>& wakeFds) const {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    pollfd watch{Fd, POLLOUT, 0};
+    std::vector<pollfd> watch{{Fd, POLLOUT, 0}};
+    for (int fd : wakeFds) watch.push_back({fd, POLLIN, 0});
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-    ::poll(&watch, 1, static_cast<int>(std::min<std::int64_t>(left.count() + 1, 50)));
+    ::poll(watch.data(), watch.size(),
+           static_cast<int>(std::min<std::int64_t>(left.count() + 1, 50)));
     // Some drivers always poll ready; don't spin on them.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
@@ -276,7 +323,7 @@ std::unique_ptr<Lpt1Printer::Channel> Lpt1Printer::OpenChannel() const {
 void Lpt1Printer::Write(std::string_view bytes) {
   Attempt([&] {
     Reopen();
-    Open->WriteAll(bytes, ReadyTimeout, WhileWaiting);
+    Open->WriteAll(bytes, ReadyTimeout, WhileWaiting, WakeFds);
   });
   if (Open->IsCommand()) Job.append(bytes);
 }
@@ -285,6 +332,10 @@ void Lpt1Printer::EndJob(PrintoutEnd end) {
   // Given up, the printout ends with what the printer took; a command still running gets
   // the end of its input.
   if (end == PrintoutEnd::GivenUp || (Open && !Open->IsCommand())) {
+    if (Open) {
+      Open->EndInput();
+      if (Open->IsCommand()) Open->WaitForExit(kChildExitWait, WhileWaiting, WakeFds);
+    }
     Open.reset();
     Job.clear();
     return;
@@ -292,7 +343,8 @@ void Lpt1Printer::EndJob(PrintoutEnd end) {
   if (!Open && Job.empty()) return;
   Attempt([&] {
     Reopen();
-    if (const std::int16_t code = Open->Finish(ReadyTimeout, WhileWaiting); code != 0) Raise(code);
+    if (const std::int16_t code = Open->Finish(ReadyTimeout, WhileWaiting, WakeFds); code != 0)
+      Raise(code);
   });
   Open.reset();
   Job.clear();
@@ -303,7 +355,7 @@ void Lpt1Printer::Reopen() {
   Open = OpenChannel();
   // The command that failed took this printout's first part with it; the new one gets it
   // again, so that the job is whole.
-  if (Open->IsCommand() && !Job.empty()) Open->WriteAll(Job, ReadyTimeout, WhileWaiting);
+  if (Open->IsCommand() && !Job.empty()) Open->WriteAll(Job, ReadyTimeout, WhileWaiting, WakeFds);
 }
 
 template <class Step>
@@ -312,8 +364,11 @@ void Lpt1Printer::Attempt(Step&& step) {
     std::forward<Step>(step)();
   } catch (const RuntimeError&) {
     // The next attempt opens the printer afresh, so a printer the user fixed is reached.
-    if (Open) Open->Stop();
+    if (Open) Open->Stop(WhileWaiting, WakeFds);
     Open.reset();
+    throw;
+  } catch (...) {
+    Open.reset();  // the program ends: a command in the middle of a job is abandoned
     throw;
   }
 }

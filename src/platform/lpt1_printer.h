@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/printout_end.h"
 
@@ -47,8 +48,12 @@ class Lpt1Printer {
   std::chrono::milliseconds ReadyTimeout{30000};
   // Called every few milliseconds while a write waits for the printer, and while the end of a
   // printout waits for its command to exit; may throw to end the wait (a signal that ends the
-  // program must not wait for the printer).
+  // program must not wait for the printer). A command that has not had the whole printout
+  // then has its process group ended before its input closes, so that no part of a job is
+  // printed; one that has it all is left to finish.
   std::function<void()> WhileWaiting;
+  // Readable when WhileWaiting has something to answer: the waits wake for them at once.
+  std::vector<int> WakeFds;
 
   struct Channel;  // the open host end; defined with the implementation
 

@@ -16,21 +16,39 @@ bool OpenUse::Checkpoint(std::time_t now) {
   if (const std::string problem = UsageRecordProblem(record); !problem.empty()) {
     // A record a reader could not rely on is never written.
     LastProblem = "the clock gives a time that cannot be recorded (" + problem + ")";
+    LastError.clear();
     return false;
   }
   if (Written && Written->Record == record) return true;  // the same minute: nothing to do
+  std::filesystem::path file;
+  std::string archived;
+  // Said whether or not the record then went in: the move is made either way.
+  const auto tell = [&] {
+    if (!archived.empty())
+      Notice = "the older records of " + file.string() + " were moved to " + archived +
+               ", where kronalyx-report still counts them";
+  };
   try {
     if (Written && RewriteUsageRecord(Written->File, Written->Place, Written->Record, record)) {
       Written->Record = record;
     } else {
-      const std::filesystem::path file = UsageFilePath(DriveRoot, Name);
-      Written = OnDisk{file, AppendDurableRecord(file, record), record};
+      file = UsageFilePath(DriveRoot, Name);
+      Written = OnDisk{file, AppendDurableRecord(file, record, &archived), record};
     }
-  } catch (const std::exception& failed) {
+  } catch (const std::system_error& failed) {
+    tell();
     LastProblem = failed.what();
+    LastError = failed.code();
+    return false;
+  } catch (const std::exception& failed) {
+    tell();
+    LastProblem = failed.what();
+    LastError.clear();
     return false;
   }
+  tell();
   LastProblem.clear();
+  LastError.clear();
   return true;
 }
 

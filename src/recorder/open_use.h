@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "usage/record_append.h"
 #include "usage/usage_record.h"
@@ -31,6 +33,11 @@ class OpenUse {
   bool Ended() const { return Stop.has_value(); }
   const std::string& DosName() const { return Name; }
   const std::string& Problem() const { return LastProblem; }
+  // What the last checkpoint did that the user should hear of, once: "" when nothing.
+  std::string TakeNotice() { return std::exchange(Notice, {}); }
+  // The error of the last failed write, when it had one (EWOULDBLOCK: another process held
+  // the file's lock).
+  const std::error_code& Error() const { return LastError; }
 
  private:
   std::filesystem::path DriveRoot;
@@ -44,6 +51,8 @@ class OpenUse {
   };
   std::optional<OnDisk> Written;
   std::string LastProblem;
+  std::string Notice;
+  std::error_code LastError;
 };
 
 }  // namespace kx

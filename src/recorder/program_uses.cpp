@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "recorder/use_record.h"
+
 namespace kx {
 
 ProgramUses::ProgramUses(std::filesystem::path driveRoot, std::string dosName,
@@ -45,6 +47,7 @@ bool ProgramUses::Look(const ClockStep& clock, bool runs, std::optional<std::tim
       }
     }
   }
+  if (Open) SplitAtOffsetChanges(now);
   bool written = !Open || Keep(*Open, now);
   // Uses that ended while writing failed are tried again at every look, so a passing failure
   // (a full disk, the data directory removed) loses nothing.
@@ -56,16 +59,31 @@ bool ProgramUses::Look(const ClockStep& clock, bool runs, std::optional<std::tim
   return written;
 }
 
+void ProgramUses::SplitAtOffsetChanges(std::time_t upTo) {
+  // A record holds local times only, so one that spanned a change of the UTC offset would
+  // count the hour gained or lost: the use is filed as the part before and the part after.
+  while (const auto change = OffsetChangeAfter(Open->Start(), upTo)) {
+    Open->End(*change - 1);
+    Unwritten.push_back(std::move(*Open));
+    Open.emplace(DriveRoot, Name, *change);
+  }
+}
+
 void ProgramUses::Close(std::time_t stop) {
   // A clock set back by less than a jump still never stops a use before its start.
-  Open->End(std::max(stop, Open->Start()));
+  stop = std::max(stop, Open->Start());
+  SplitAtOffsetChanges(stop);
+  Open->End(stop);
   Unwritten.push_back(std::move(*Open));
   Open.reset();
 }
 
 bool ProgramUses::Keep(OpenUse& use, std::time_t now) {
-  if (use.Checkpoint(std::max(now, use.Start()))) return true;
+  const bool kept = use.Checkpoint(std::max(now, use.Start()));
+  if (std::string notice = use.TakeNotice(); !notice.empty()) Notices.push_back(std::move(notice));
+  if (kept) return true;
   LastProblem = use.Problem();
+  LastError = use.Error();
   return false;
 }
 

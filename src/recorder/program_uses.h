@@ -4,12 +4,16 @@
 // once the user has been inactive for that long, at the moment of the last activity, and a new
 // one begins when activity returns. A sleep of the machine or a wall clock that was set ends
 // the open use at the last look before it, so neither the sleep nor a clock set back ever
-// counts as use. Each use is kept on the disk as it goes (OpenUse).
+// counts as use. A use that goes on across a change of the UTC offset is filed as two, the
+// minutes before the change and those after it. Each use is kept on the disk as it goes
+// (OpenUse).
 
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "recorder/clock_watch.h"
@@ -33,8 +37,13 @@ class ProgramUses {
   bool InUse() const { return Open.has_value(); }
   const std::string& DosName() const { return Name; }
   const std::string& Problem() const { return LastProblem; }
+  // What the looks did that the user should hear of (a move of older records to the archive),
+  // each said once.
+  std::vector<std::string> TakeNotices() { return std::exchange(Notices, {}); }
+  const std::error_code& Error() const { return LastError; }  // as OpenUse::Error
 
  private:
+  void SplitAtOffsetChanges(std::time_t upTo);
   void Close(std::time_t stop);
   bool Keep(OpenUse& use, std::time_t now);
 
@@ -46,6 +55,8 @@ class ProgramUses {
   std::optional<std::time_t> PausedAt;
   std::vector<OpenUse> Unwritten;  // ended, but not yet on the disk
   std::string LastProblem;
+  std::vector<std::string> Notices;
+  std::error_code LastError;
 };
 
 }  // namespace kx

@@ -19,7 +19,26 @@ Moment LocalMoment(std::time_t when) {
           static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min)};
 }
 
+long OffsetAt(std::time_t when) {
+  std::tm local{};
+  if (!::localtime_r(&when, &local)) return 0;
+  return local.tm_gmtoff;
+}
+
 }  // namespace
+
+std::optional<std::time_t> OffsetChangeAfter(std::time_t from, std::time_t to) {
+  const long before = OffsetAt(from);
+  // The looks are seconds apart, so an offset cannot change and change back between two.
+  if (to <= from || OffsetAt(to) == before) return std::nullopt;
+  // The first second of the new offset: before it lies in (low, high].
+  std::time_t low = from, high = to;
+  while (high - low > 1) {
+    const std::time_t middle = low + (high - low) / 2;
+    (OffsetAt(middle) == before ? low : high) = middle;
+  }
+  return high;
+}
 
 UsageRecord UseRecord(std::time_t start, std::time_t stop) {
   const Moment a = LocalMoment(start), b = LocalMoment(stop);

@@ -41,13 +41,24 @@ std::optional<WatchLock> WatchLock::Take(const std::filesystem::path& dataDirect
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
     // The lock holds without it.
   }
-  return WatchLock(fd);
+  return WatchLock(fd, info.st_dev, info.st_ino);
 }
 
-WatchLock::WatchLock(WatchLock&& other) noexcept : Fd(other.Fd) { other.Fd = -1; }
+bool WatchLock::StillHeld(const std::filesystem::path& dataDirectory) const {
+  struct stat named {};
+  return ::lstat((dataDirectory / kWatchLockName).c_str(), &named) == 0 && named.st_dev == Device &&
+         named.st_ino == Inode;
+}
+
+WatchLock::WatchLock(WatchLock&& other) noexcept
+    : Fd(other.Fd), Device(other.Device), Inode(other.Inode) {
+  other.Fd = -1;
+}
 
 WatchLock& WatchLock::operator=(WatchLock&& other) noexcept {
   std::swap(Fd, other.Fd);
+  std::swap(Device, other.Device);
+  std::swap(Inode, other.Inode);
   return *this;
 }
 

@@ -23,6 +23,7 @@
 #include "recorder/watch_list.h"
 #include "recorder/watch_lock.h"
 #include "recorder/watcher.h"
+#include "recorder/zone_watch.h"
 
 namespace kx {
 
@@ -101,9 +102,39 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   const std::set<std::string> terminalsOf =
       idleAfter || options.Focus ? CommandsOf(programs) : std::set<std::string>{};
   ClockWatch clocks;
+  ZoneWatch zone;
+  std::optional<std::time_t> lastLook;
   int signal = 0;
+  bool retakeFailing = false;
   while (signal <= 0) {
+    // Before anything is written: a lock that is no longer the directory's cannot keep a
+    // second watcher out.
+    try {
+      const std::filesystem::path directory = DataDirectoryPath(root);
+      if (!lock->StillHeld(directory)) {
+        std::string holder;
+        std::optional<WatchLock> again = WatchLock::Take(directory, holder);
+        if (!again) {
+          SayToUser("the lock of " + directory.string() + " was deleted or replaced, and " +
+                    holder + ": this watcher ends");
+          return kAnotherWatcher;
+        }
+        lock = std::move(again);
+        SayToUser("the lock of " + directory.string() + " was deleted or replaced: taken again");
+      }
+      retakeFailing = false;
+    } catch (const std::exception& failed) {
+      // No other watcher can take it either; the uses are tried as ever.
+      if (!retakeFailing) SayToUser(std::string(failed.what()) + "; trying again");
+      retakeFailing = true;
+    }
     const ClockStep step = clocks.Step(clock.Read());
+    if (zone.Changed()) {
+      // The uses so far end at the last look, in the local time they began in.
+      if (lastLook) watcher.Look(StepAt(*lastLook), {}, {});
+      ZoneWatch::Reload();
+    }
+    lastLook = step.Now;
     const ProcessLook look = LookAtProcesses(terminalsOf);
     activity.NewLook();
     focus.NewLook();
@@ -118,6 +149,9 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
         options.Focus ? inFront : InFrontOf{});
     signal = ::sigtimedwait(&ending, nullptr, &interval);
   }
+  // Kept pending (it is blocked), so that a lock someone else holds is not waited for on the
+  // way out: the watch ends within a moment of being told to.
+  ::raise(signal);
   if (!watcher.Finish(clocks.Step(clock.Read()))) {
     SayToUser("some uses could not be recorded");
     return kOwnFailure;

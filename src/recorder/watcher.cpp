@@ -21,7 +21,9 @@ void Watcher::Look(const ClockStep& clock, const std::set<std::string>& running,
     ProgramUses& uses = Uses.at(program.DosName);
     const std::optional<std::time_t> active =
         runs && IdleAfter && activity ? activity(program) : std::nullopt;
-    if (!uses.Look(clock, runs, active)) {
+    const bool kept = uses.Look(clock, runs, active);
+    for (const std::string& notice : uses.TakeNotices()) Say(notice);
+    if (!kept) {
       written = false;
       Report(uses);
     }

@@ -152,4 +152,30 @@ void VisitStoredRecords(UsageFile& file, Visit&& visit) {
   }
 }
 
+// Visits the records of bytes (a data file read whole) that count in the period, by the same
+// rules as VisitCountedRecords, for files that the reports' reader does not open: the parts of
+// an archive, and files too long for it. Bytes after the last whole record are left alone.
+template <class Visit>
+RecordTally VisitCountedBytes(std::string_view bytes, const ReportPeriod& period, Visit&& visit) {
+  RecordTally tally;
+  CountedRecord counted;
+  for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes) {
+    const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
+    UsageRecordBytes copy;
+    std::memcpy(copy.data(), record, copy.size());
+    counted.Record = DecodeUsageRecord(copy);
+    const std::optional<RecordDayNumbers> days = RecordDays(counted.Record);
+    if (!days) {
+      ++tally.LeftOut;
+      continue;
+    }
+    if (!InPeriod(*days, period)) continue;
+    counted.Minutes = IntervalMinutes(record, *days);
+    counted.Days = *days;
+    visit(std::as_const(counted));
+    ++tally.Counted;
+  }
+  return tally;
+}
+
 }  // namespace kx

@@ -28,30 +28,33 @@ std::string MomentOrEmpty(const std::optional<std::int64_t>& moment) {
 }  // namespace
 
 void WriteCsv(const Overview& overview, std::ostream& out) {
-  Record(out, {"program", "minutes", "uses", "first_use", "last_use"});
+  Record(out, {"program", "minutes", "uses", "first_use", "last_use", "counting"});
   for (const OverviewRow& row : overview.Rows)
-    Record(out, {row.Program, std::to_string(row.Minutes), std::to_string(row.Uses),
-                 MomentOrEmpty(row.FirstStart), MomentOrEmpty(row.LastStop)});
+    Record(out,
+           {row.Program, std::to_string(row.Minutes), std::to_string(row.Uses),
+            MomentOrEmpty(row.FirstStart), MomentOrEmpty(row.LastStop), RuleName(overview.Rule)});
 }
 
 void WriteCsv(const SplitReport& report, std::ostream& out) {
   std::vector<std::string> header{UnitName(report.Unit)};
   header.insert(header.end(), report.Programs.begin(), report.Programs.end());
   header.push_back("total");
+  header.push_back("counting");
   Record(out, header);
   for (const SplitRow& row : report.Rows) {
     std::vector<std::string> fields{IsoRowLabel(report.Unit, row.FirstDay)};
     for (const std::int64_t minutes : row.Minutes) fields.push_back(std::to_string(minutes));
     fields.push_back(std::to_string(row.Total));
+    fields.push_back(RuleName(report.Rule));
     Record(out, fields);
   }
 }
 
 void WriteCsv(const UseList& list, std::ostream& out) {
-  Record(out, {"program", "start", "stop", "minutes"});
+  Record(out, {"program", "start", "stop", "minutes", "counting"});
   for (const UseRow& use : list.Uses)
     Record(out, {list.Programs[use.Program], IsoMoment(use.Span.Start), IsoMoment(use.Span.Stop),
-                 std::to_string(use.Minutes)});
+                 std::to_string(use.Minutes), RuleName(list.Rule)});
 }
 
 }  // namespace kx::usage_report

@@ -18,9 +18,7 @@ std::string Records(std::int64_t count) { return Counted(count, "record"); }
 std::string FailureText(const FileProblems& p) {
   switch (*p.Failure) {
     case error_code::kOverflow:
-      return p.RecordCount >= 32767
-                 ? "has " + Records(p.RecordCount) + ", more than the 32,766 a report reads"
-                 : "its time does not fit the reports' 32-bit sum (error 6)";
+      return "its time does not fit the reports' 32-bit sum (error 6)";
     case error_code::kFileNotFound:
       return "cannot be read: file not found (error 53)";
     case error_code::kPathNotFound:
@@ -67,14 +65,21 @@ std::string FileReport::Path() const {
 std::string ProblemLine(const FileReport& report) {
   const FileProblems& p = report.Problems;
   std::vector<std::string> parts;
+  const std::int64_t all = p.RecordCount + p.Archived;
   if (p.Failure) {
     parts.push_back(FailureText(p) + "; the file is left out");
   } else {
+    if (p.TooLong)
+      parts.push_back("has " + Records(p.RecordCount) +
+                      ", more than the 32,766 Kronalyx reads; counted here all the same");
     if (p.LeftOut > 0)
-      parts.push_back(Records(p.LeftOut) + " of " + std::to_string(p.RecordCount) +
+      parts.push_back(Records(p.LeftOut) + " of " + std::to_string(all) +
                       " left out (a year before 1583)");
+    if (p.Backward > 0)
+      parts.push_back(Records(p.Backward) + " of " + std::to_string(all) +
+                      " left out (stops before it starts)");
     if (p.Unreal > 0)
-      parts.push_back(Records(p.Unreal) + " of " + std::to_string(p.RecordCount) +
+      parts.push_back(Records(p.Unreal) + " of " + std::to_string(all) +
                       " with no real date or time, read as the reports read them");
     if (p.TrailingBytes > 0)
       parts.push_back(Counted(p.TrailingBytes, "byte") +
@@ -88,7 +93,8 @@ std::string ProblemLine(const FileReport& report) {
 
 bool LeftSomethingOut(const std::vector<FileReport>& reports) {
   return std::any_of(reports.begin(), reports.end(), [](const FileReport& r) {
-    return r.Problems.Failure || r.Problems.LeftOut > 0 || r.Problems.TrailingBytes > 0;
+    return r.Problems.Failure || r.Problems.LeftOut > 0 || r.Problems.Backward > 0 ||
+           r.Problems.TooLong || r.Problems.TrailingBytes > 0;
   });
 }
 

@@ -62,9 +62,8 @@ void WriteHtml(const Overview& overview, const SplitReport& split, const UseList
       << kStyle << "</style>\n</head>\n<body>\n"
       << "<h1>" << EscapeMarkup(title) << "</h1>\n"
       << "<p class=\"rule\"><strong>Overview and uses.</strong> "
-      << EscapeMarkup(RuleText(CountingRule::WholeUses))
-      << "</p>\n<p class=\"rule\"><strong>Chart.</strong> "
-      << EscapeMarkup(RuleText(CountingRule::SplitAtMidnight)) << "</p>\n";
+      << EscapeMarkup(RuleText(overview.Rule)) << "</p>\n<p class=\"rule\"><strong>Chart.</strong> "
+      << EscapeMarkup(RuleText(split.Rule, true)) << "</p>\n";
 
   out << "<h2>Overview</h2>\n<table class=\"overview\">\n<thead><tr><th>Program</th>"
       << "<th class=\"n\">Total</th><th class=\"n\">Uses</th><th>First use</th>"

@@ -30,7 +30,7 @@ void Write(const Json& document, std::ostream& out) {
 }  // namespace
 
 void WriteJson(const Overview& overview, std::ostream& out) {
-  Json document = Document("overview", overview.Period, CountingRule::WholeUses);
+  Json document = Document("overview", overview.Period, overview.Rule);
   auto row = [](const OverviewRow& r) {
     return Json{{"minutes", r.Minutes},
                 {"uses", r.Uses},
@@ -50,7 +50,7 @@ void WriteJson(const Overview& overview, std::ostream& out) {
 
 void WriteJson(const SplitReport& report, std::ostream& out) {
   const std::string unit = UnitName(report.Unit);
-  Json document = Document(unit, report.Period, CountingRule::SplitAtMidnight);
+  Json document = Document(unit, report.Period, report.Rule);
   Json rows = Json::array();
   for (const SplitRow& r : report.Rows) {
     Json minutes = Json::object();
@@ -68,7 +68,7 @@ void WriteJson(const SplitReport& report, std::ostream& out) {
 }
 
 void WriteJson(const UseList& list, std::ostream& out) {
-  Json document = Document("uses", list.Period, CountingRule::WholeUses);
+  Json document = Document("uses", list.Period, list.Rule);
   Json uses = Json::array();
   for (const UseRow& use : list.Uses)
     uses.push_back({{"program", list.Programs[use.Program]},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "usage_report/counted_uses.h"
+
 namespace kx::usage_report {
 
 namespace {
@@ -16,16 +18,20 @@ void Accumulate(OverviewRow& total, const OverviewRow& row) {
     total.LastStop = std::max(total.LastStop.value_or(*row.LastStop), *row.LastStop);
 }
 
-// One file's part of a row; its sum is the reports' checked 32-bit sum, so that a file they
-// cannot total is not totalled here either. Plain numbers inside: it runs for every record.
-class WholeUseTotals {
+// One file's part of a row. Under the reports' rule its sum is their checked 32-bit sum, so
+// that a file they cannot total is not totalled here either. Plain numbers inside: it runs
+// for every record. The first and last use are the earliest start and the latest stop,
+// whatever order the file has them in.
+class UseTotals {
  public:
-  void Take(const CountedRecord& counted) {
-    Sum = AddMinutes(Sum, counted.Minutes);
-    const UseSpan span = SpanOf(counted.Record, counted.Days);
+  explicit UseTotals(CountingRule rule) : Checked(rule == CountingRule::WholeUses) {}
+  void Take(const CountedUse& use) {
+    Sum = Checked
+              ? AddMinutes(static_cast<std::int32_t>(Sum), static_cast<std::int32_t>(use.Minutes))
+              : Sum + use.Minutes;
     ++Uses;
-    FirstStart = std::min(FirstStart, span.Start);
-    LastStop = std::max(LastStop, span.Stop);
+    FirstStart = std::min(FirstStart, use.Span.Start);
+    LastStop = std::max(LastStop, use.Span.Stop);
   }
 
   void AddTo(OverviewRow& row) const {
@@ -34,7 +40,8 @@ class WholeUseTotals {
   }
 
  private:
-  std::int32_t Sum = 0;
+  bool Checked;
+  std::int64_t Sum = 0;
   std::int64_t Uses = 0;
   std::int64_t FirstStart = std::numeric_limits<std::int64_t>::max();
   std::int64_t LastStop = std::numeric_limits<std::int64_t>::min();
@@ -43,17 +50,19 @@ class WholeUseTotals {
 }  // namespace
 
 Overview BuildOverview(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
-                       std::vector<FileReport>& reports) {
+                       CountingRule rule, std::vector<FileReport>& reports) {
   Overview overview;
   overview.Period = period;
+  overview.Rule = rule;
   for (const ProgramData& program : programs) {
     OverviewRow& row = overview.Rows.emplace_back();
     row.Program = program.Name;
     for (const ProgramFile& file : program.Files) {
-      WholeUseTotals totals;
+      UseTotals totals(rule);
       const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
-        ScanCountedRecords(
-            drive, name, period.Days(), [&](const CountedRecord& r) { totals.Take(r); }, p);
+        ScanCountedUses(
+            drive, name, period, rule, [&](const CountedUse& use) { totals.Take(use); }, p,
+            file.WithArchive);
       };
       if (ScanReported(file, scan, reports)) totals.AddTo(row);
     }

@@ -11,6 +11,6 @@
 namespace kx::usage_report {
 
 Overview BuildOverview(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
-                       std::vector<FileReport>& reports);
+                       CountingRule rule, std::vector<FileReport>& reports);
 
 }  // namespace kx::usage_report

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "usage_report/calendar_units.h"
+#include "usage_report/counted_uses.h"
 
 namespace kx::usage_report {
 
@@ -37,8 +38,7 @@ class SplitTotals {
         From(std::int64_t{period.First} * kMinutesPerDay),
         Until((std::int64_t{period.Last} + 1) * kMinutesPerDay) {}
 
-  void Take(const UsageRecord& record, const RecordDayNumbers& days) {
-    const UseSpan span = SpanOf(record, days);
+  void Take(const UseSpan& span) {
     if (span.Stop <= span.Start) {
       if (span.Start >= From && span.Start < Until)
         Parts[Row(DayOf(span.Start)).First] += span.Stop - span.Start;
@@ -107,10 +107,11 @@ class SplitTotals {
 }  // namespace
 
 SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
-                             const RequestedPeriod& period, SplitUnit unit,
+                             const RequestedPeriod& period, SplitUnit unit, CountingRule rule,
                              std::vector<FileReport>& reports) {
   SplitReport report;
   report.Period = period;
+  report.Rule = rule;
   report.Unit = unit;
   std::vector<Buckets> perProgram;
   std::set<DayNumber> rows;
@@ -120,9 +121,9 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
     for (const ProgramFile& file : program.Files) {
       SplitTotals totals(period, unit);
       const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
-        ScanReadableRecords(
-            drive, name,
-            [&](const UsageRecord& r, const RecordDayNumbers& days) { totals.Take(r, days); }, p);
+        ScanCountedUses(
+            drive, name, period, rule, [&](const CountedUse& use) { totals.Take(use.Span); }, p,
+            file.WithArchive);
       };
       if (!ScanReported(file, scan, reports)) continue;
       for (const auto& [first, minutes] : totals.Finish()) {

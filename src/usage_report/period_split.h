@@ -12,7 +12,7 @@
 namespace kx::usage_report {
 
 SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
-                             const RequestedPeriod& period, SplitUnit unit,
+                             const RequestedPeriod& period, SplitUnit unit, CountingRule rule,
                              std::vector<FileReport>& reports);
 
 }  // namespace kx::usage_report

@@ -30,24 +30,6 @@ namespace {
 
 constexpr std::string_view kName = "kronalyx-report";
 
-std::vector<platform::DriveC> OpenDrives(const std::vector<std::string>& directories) {
-  std::vector<platform::DriveC> drives;
-  if (directories.empty()) {
-    try {
-      drives.emplace_back(platform::DriveC::DefaultRoot());
-    } catch (const std::runtime_error& noHome) {  // no home directory to find it in
-      throw UsageError(noHome.what());
-    }
-  }
-  for (const std::string& directory : directories) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(directory, error))
-      throw UsageError("--drive " + directory + ": no such directory");
-    drives.emplace_back(directory);
-  }
-  return drives;
-}
-
 template <class Report>
 void Write(const Report& report, const ReportOptions& options, bool outIsTerminal,
            std::ostream& out) {
@@ -72,11 +54,11 @@ void WritePicture(const std::vector<ProgramData>& programs, const RequestedPerio
                   const ReportOptions& options, std::vector<FileReport>& reports,
                   std::ostream& out) {
   if (options.Format == OutputFormat::Svg)
-    return WriteSvg(BuildSplitReport(programs, period, options.Unit, reports), out);
-  const Overview overview = BuildOverview(programs, period, reports);
+    return WriteSvg(BuildSplitReport(programs, period, options.Unit, options.Rule, reports), out);
+  const Overview overview = BuildOverview(programs, period, options.Rule, reports);
   std::vector<FileReport> again;
-  const SplitReport split = BuildSplitReport(programs, period, options.Unit, again);
-  const UseList uses = BuildUseList(programs, period, again);
+  const SplitReport split = BuildSplitReport(programs, period, options.Unit, options.Rule, again);
+  const UseList uses = BuildUseList(programs, period, options.Rule, again);
   WriteHtml(overview, split, uses, out);
 }
 
@@ -102,30 +84,40 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
                  ? NamedPeriod("all", today)
                  : ResolvePeriod(options.Period, options.From, options.To, today);
     drives = OpenDrives(options.Drives);
+    CheckDataDirectories(drives);
     programs = SelectPrograms(ListPrograms(drives), options.Names, drives);
+    for (ProgramData& program : programs)
+      for (ProgramFile& file : program.Files) file.WithArchive = options.WithArchive;
   } catch (const UsageError& bad) {
     err << kName << ": " << bad.what() << "\nTry '" << kName << " --help'.\n";
     return 2;
+  } catch (const UnreadableDataError& unreadable) {
+    err << kName << ": " << unreadable.what() << "\n";
+    return 1;
   }
   std::vector<FileReport> reports;
   std::ostringstream whole;  // --output: replaced in one step once complete
   std::ostream& to = options.Output ? whole : out;
   const bool toTerminal = outIsTerminal && !options.Output;
   if (options.Format == OutputFormat::OpenMetrics) {
-    // The overview of all time: whatever the overview counts, the counters count.
-    WriteOpenMetrics(BuildOverview(programs, period, reports), HostName(), to);
+    // The overview of all time: whatever the overview counts, the counters count, archived
+    // records with the rest. Over all time each use counts whole under either rule; the
+    // command's own has no 32-bit sum to stop a file.
+    WriteOpenMetrics(BuildOverview(programs, period, CountingRule::WithinPeriod, reports),
+                     HostName(), to);
   } else if (options.Format == OutputFormat::Svg || options.Format == OutputFormat::Html) {
     WritePicture(programs, period, options, reports, to);
   } else {
     switch (options.View) {
       case ReportView::Overview:
-        Write(BuildOverview(programs, period, reports), options, toTerminal, to);
+        Write(BuildOverview(programs, period, options.Rule, reports), options, toTerminal, to);
         break;
       case ReportView::Split:
-        Write(BuildSplitReport(programs, period, options.Unit, reports), options, toTerminal, to);
+        Write(BuildSplitReport(programs, period, options.Unit, options.Rule, reports), options,
+              toTerminal, to);
         break;
       case ReportView::Uses:
-        Write(BuildUseList(programs, period, reports), options, toTerminal, to);
+        Write(BuildUseList(programs, period, options.Rule, reports), options, toTerminal, to);
         break;
     }
   }

@@ -11,10 +11,11 @@
 
 namespace kx::usage_report {
 
-// The overview and the list of uses count what the program's reports count: a use that
-// starts and stops within the period, whole. The rows per day, week or month split a use at
-// midnight and count the part of it that lies within the period.
-enum class CountingRule { WholeUses, SplitAtMidnight };
+// How a use counts in a period: for its minutes within it (the command's default), or whole
+// and only when it starts and stops within it, as the program's reports count (--count
+// whole). usage_report/counted_uses.h applies it; the rows per day, week or month split the
+// counted time at midnight either way.
+enum class CountingRule { WithinPeriod, WholeUses };
 
 struct OverviewRow {
   std::string Program;
@@ -26,6 +27,7 @@ struct OverviewRow {
 
 struct Overview {
   RequestedPeriod Period;
+  CountingRule Rule = CountingRule::WithinPeriod;
   std::vector<OverviewRow> Rows;  // largest total first
   OverviewRow Total;
 };
@@ -40,6 +42,7 @@ struct SplitRow {
 
 struct SplitReport {
   RequestedPeriod Period;
+  CountingRule Rule = CountingRule::WithinPeriod;
   SplitUnit Unit = SplitUnit::Day;
   std::vector<std::string> Programs;
   std::vector<SplitRow> Rows;  // in time order; only those some use touched
@@ -48,13 +51,14 @@ struct SplitReport {
 };
 
 struct UseRow {
-  std::size_t Program = 0;  // in the list's programs: a row stays small, for long lists
-  UseSpan Span;
-  std::int32_t Minutes = 0;
+  std::size_t Program = 0;   // in the list's programs: a row stays small, for long lists
+  UseSpan Span;              // its real start and stop
+  std::int64_t Minutes = 0;  // what counts in the period
 };
 
 struct UseList {
   RequestedPeriod Period;
+  CountingRule Rule = CountingRule::WithinPeriod;
   std::vector<std::string> Programs;
   std::vector<UseRow> Uses;  // in time order
   std::int64_t Total = 0;

@@ -10,7 +10,19 @@ namespace kx::usage_report {
 
 namespace {
 
-enum OptionId { kDrive = 1000, kFrom, kTo, kPeriod, kBy, kUses, kFormat, kChart, kOutput };
+enum OptionId {
+  kDrive = 1000,
+  kFrom,
+  kTo,
+  kPeriod,
+  kBy,
+  kUses,
+  kFormat,
+  kChart,
+  kOutput,
+  kNoArchive,
+  kCount
+};
 
 constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive},
                                    {"from", required_argument, nullptr, kFrom},
@@ -19,6 +31,8 @@ constexpr option kLongOptions[] = {{"drive", required_argument, nullptr, kDrive}
                                    {"by", required_argument, nullptr, kBy},
                                    {"uses", no_argument, nullptr, kUses},
                                    {"format", required_argument, nullptr, kFormat},
+                                   {"no-archive", no_argument, nullptr, kNoArchive},
+                                   {"count", required_argument, nullptr, kCount},
                                    {"chart", no_argument, nullptr, kChart},
                                    {"output", required_argument, nullptr, kOutput},
                                    {"help", no_argument, nullptr, 'h'},
@@ -30,6 +44,12 @@ SplitUnit UnitOf(std::string_view value) {
   if (value == "week") return SplitUnit::Week;
   if (value == "month") return SplitUnit::Month;
   throw UsageError("--by takes day, week or month, not \"" + std::string(value) + "\"");
+}
+
+CountingRule RuleOf(std::string_view value) {
+  if (value == "period") return CountingRule::WithinPeriod;
+  if (value == "whole") return CountingRule::WholeUses;
+  throw UsageError("--count takes period or whole, not \"" + std::string(value) + "\"");
 }
 
 OutputFormat FormatOf(std::string_view value) {
@@ -89,6 +109,12 @@ ReportOptions ParseReportOptions(int argc, char** argv) {
       case kFormat:
         options.Format = FormatOf(value);
         break;
+      case kCount:
+        options.Rule = RuleOf(value);
+        break;
+      case kNoArchive:
+        options.WithArchive = false;
+        break;
       case kChart:
         options.Chart = true;
         break;
@@ -130,7 +156,9 @@ const std::string& ReportHelpText() {
       "\n"
       "What to show (default: one row per data file, largest total first):\n"
       "  --by day|week|month    one row per day, week (from Sunday) or month\n"
-      "  --uses                 every counted use, in time order\n"
+      "  --uses                 every counted use, in time order, with its real start\n"
+      "                         and stop and its minutes within the period\n"
+      "  --count period|whole   how a use counts (default period; see Counting)\n"
       "Period (default: 30 days before today, to today):\n"
       "  --from DATE, --to DATE MM-DD-YYYY or YYYY-MM-DD, both days included\n"
       "  --period P             today, yesterday, week, last-week, month,\n"
@@ -142,6 +170,8 @@ const std::string& ReportHelpText() {
       "                         (default: $KRONALYX_DRIVE_C, else\n"
       "                         $XDG_DATA_HOME/kronalyx/C, else\n"
       "                         ~/.local/share/kronalyx/C)\n"
+      "  --no-archive           leave out the older records that the recorder moved\n"
+      "                         to KRONALYX/ARCHIVE, which count by default\n"
       "Output:\n"
       "  --format text|csv|json aligned columns (default), RFC 4180 CSV or one JSON\n"
       "                         document; CSV and JSON give whole minutes and\n"
@@ -162,17 +192,21 @@ const std::string& ReportHelpText() {
       "  -h, --help, -V, --version\n"
       "Options take their value as --name X or --name=X.\n"
       "\n"
-      "Counting: the overview and --uses count what Kronalyx's Simple Total (F7)\n"
-      "and Detailed Report (F8) count: a use counts, whole, only when it starts and\n"
-      "stops within the period, and records with a year before 1583 are left out.\n"
-      "--by instead splits a use at midnight between the days it touches and counts\n"
-      "its time within the period, so that the rows add up to the time used in it.\n"
+      "Counting: by default (--count period) a use counts for its time within the\n"
+      "period, so a use from 23:50 to 00:10 gives 10 minutes to each of the two days.\n"
+      "--count whole counts as Kronalyx's Simple Total (F7) and Detailed Report (F8)\n"
+      "count: a use counts, whole, only when it starts and stops within the period.\n"
+      "--by splits the counted time at midnight between the days it touches. Either\n"
+      "way records with a year before 1583 are left out. Every heading, CSV row and\n"
+      "JSON document says which rule it counted by.\n"
       "\n"
-      "Records left out, records with no real date or time, a file that is not a\n"
-      "whole number of records and a file that cannot be read are reported on\n"
-      "standard error, one line per file. Exit status: 0 when everything was\n"
-      "counted, 1 when the report was printed but something was left out (or it\n"
-      "could not be written), 2 for a bad command line.\n";
+      "Records left out (a stop before the start among them), records with no\n"
+      "real date or time, a file that is not a whole number of records, a file of\n"
+      "32,767 records or more (counted here, though Kronalyx cannot read it) and a\n"
+      "file that cannot be read are reported on standard error, one line per file.\n"
+      "Exit status: 0 when everything was counted, 1 when the report was printed\n"
+      "but something was left out, a file was too long for Kronalyx, or the report\n"
+      "could not be written, 2 for a bad command line.\n";
   return text;
 }
 

@@ -22,6 +22,8 @@ struct ReportOptions {
   ReportView View = ReportView::Overview;
   SplitUnit Unit = SplitUnit::Day;
   OutputFormat Format = OutputFormat::Text;
+  bool WithArchive = true;  // the records the recorder moved to the archive count too
+  CountingRule Rule = CountingRule::WithinPeriod;
   bool Chart = false;                 // bars or a strip under the text
   std::optional<std::string> Output;  // a file to replace whole; none: standard output
 };

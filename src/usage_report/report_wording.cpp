@@ -11,14 +11,17 @@ std::string PeriodText(const RequestedPeriod& period) {
   return "from " + Julian2Date(period.First) + " to " + Julian2Date(period.Last);
 }
 
-std::string RuleText(CountingRule rule) {
-  return rule == CountingRule::WholeUses
-             ? "Counting: uses that start and stop within the period, whole, as in Kronalyx."
-             : "Counting: uses split at midnight; each day gets its time within the period.";
+std::string RuleText(CountingRule rule, bool split) {
+  if (rule == CountingRule::WholeUses)
+    return split ? "Counting: uses that start and stop within the period, whole, as in "
+                   "Kronalyx, split at midnight."
+                 : "Counting: uses that start and stop within the period, whole, as in Kronalyx.";
+  return split ? "Counting: uses split at midnight; each day gets its time within the period."
+               : "Counting: the time of each use within the period.";
 }
 
 std::string RuleName(CountingRule rule) {
-  return rule == CountingRule::WholeUses ? "whole-uses" : "split-at-midnight";
+  return rule == CountingRule::WholeUses ? "whole-uses" : "within-period";
 }
 
 std::string UnitName(SplitUnit unit) {

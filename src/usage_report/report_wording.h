@@ -11,8 +11,8 @@ namespace kx::usage_report {
 // "from 12-01-1996 to 12-31-1996", "over all dates", "from 12-01-1996 on", "up to ...".
 std::string PeriodText(const RequestedPeriod& period);
 // The sentence that says how uses were counted.
-std::string RuleText(CountingRule rule);
-// The short name of the rule in CSV and JSON: "whole-uses" or "split-at-midnight".
+std::string RuleText(CountingRule rule, bool split = false);
+// The short name of the rule in CSV and JSON: "within-period" or "whole-uses".
 std::string RuleName(CountingRule rule);
 // "day", "week" or "month".
 std::string UnitName(SplitUnit unit);

@@ -127,7 +127,7 @@ class SvgWriter {
         << "<text x=\"" << Px(kPlotLeft) << "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">"
         << EscapeMarkup(title) << "</text>\n"
         << "<text x=\"" << Px(kPlotLeft) << "\" y=\"50\" fill=\"#333333\">"
-        << EscapeMarkup(RuleText(CountingRule::SplitAtMidnight)) << "</text>\n";
+        << EscapeMarkup(RuleText(Report.Rule, true)) << "</text>\n";
     HoursAxis();
     TimeLabels();
     Bars();

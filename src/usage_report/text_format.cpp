@@ -32,8 +32,8 @@ std::string MomentOrDash(const std::optional<std::int64_t>& moment) {
   return moment ? DisplayMoment(*moment) : "-";
 }
 
-void Heading(std::ostream& out, const std::string& title, CountingRule rule) {
-  out << title << '\n' << RuleText(rule) << "\n\n";
+void Heading(std::ostream& out, const std::string& title, const std::string& rule) {
+  out << title << '\n' << rule << "\n\n";
 }
 
 std::string OverviewLine(const OverviewRow& row, const std::string& name) {
@@ -46,7 +46,7 @@ std::string OverviewLine(const OverviewRow& row, const std::string& name) {
 }  // namespace
 
 void WriteText(const Overview& overview, std::ostream& out) {
-  Heading(out, "Usage " + PeriodText(overview.Period), CountingRule::WholeUses);
+  Heading(out, "Usage " + PeriodText(overview.Period), RuleText(overview.Rule));
   const std::string gap(kGap, ' ');
   Line(out, Left("Program", kNameWidth) + gap + Right("Total", 8) + gap + Right("Uses", 6) + gap +
                 Left("First use", kMomentWidth) + gap + "Last use");
@@ -56,7 +56,7 @@ void WriteText(const Overview& overview, std::ostream& out) {
 
 void WriteText(const SplitReport& report, std::ostream& out) {
   Heading(out, "Usage per " + UnitName(report.Unit) + " " + PeriodText(report.Period),
-          CountingRule::SplitAtMidnight);
+          RuleText(report.Rule, true));
   const std::string labelHead = report.Unit == SplitUnit::Day    ? "Day"
                                 : report.Unit == SplitUnit::Week ? "Week of"
                                                                  : "Month";
@@ -95,7 +95,7 @@ void WriteText(const SplitReport& report, std::ostream& out) {
 }
 
 void WriteText(const UseList& list, std::ostream& out) {
-  Heading(out, "Uses " + PeriodText(list.Period), CountingRule::WholeUses);
+  Heading(out, "Uses " + PeriodText(list.Period), RuleText(list.Rule));
   const std::string gap(kGap, ' ');
   Line(out, Left("Program", kNameWidth) + gap + Left("Start", kMomentWidth) + gap +
                 Left("Stop", kMomentWidth) + gap + Right("Time", 8));

@@ -2,26 +2,31 @@
 
 #include <algorithm>
 
+#include "usage_report/counted_uses.h"
+
 namespace kx::usage_report {
 
 UseList BuildUseList(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
-                     std::vector<FileReport>& reports) {
+                     CountingRule rule, std::vector<FileReport>& reports) {
   UseList list;
   list.Period = period;
+  list.Rule = rule;
   for (const ProgramData& program : programs) {
     const std::size_t index = list.Programs.size();
     list.Programs.push_back(program.Name);
     for (const ProgramFile& file : program.Files) {
       std::vector<UseRow> uses;
       const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
-        std::int32_t sum = 0;  // a file the reports cannot total is not listed either
-        ScanCountedRecords(
-            drive, name, period.Days(),
-            [&](const CountedRecord& r) {
-              sum = AddMinutes(sum, r.Minutes);
-              uses.push_back({index, SpanOf(r.Record, r.Days), r.Minutes});
+        // Under the reports' rule, a file they cannot total is not listed either.
+        std::int32_t sum = 0;
+        ScanCountedUses(
+            drive, name, period, rule,
+            [&](const CountedUse& use) {
+              if (rule == CountingRule::WholeUses)
+                sum = AddMinutes(sum, static_cast<std::int32_t>(use.Minutes));
+              uses.push_back({index, use.Span, use.Minutes});
             },
-            p);
+            p, file.WithArchive);
       };
       if (!ScanReported(file, scan, reports)) continue;
       for (const UseRow& use : uses) list.Total += use.Minutes;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace kx::e2e {
 
@@ -131,6 +132,12 @@ void PtySession::Start(const Environment& environment, int rows, int columns, st
   Child = forkpty(&Master, nullptr, nullptr, &size);
   if (Child < 0) throw std::runtime_error("forkpty failed");
   if (Child == 0) {
+    // As a user's shell starts it, whatever the test runner ignores or blocks (a background
+    // job of a shell without job control ignores SIGINT and SIGQUIT).
+    for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const auto& [name, value] : settings) {
       if (value.empty())
         ::unsetenv(name.c_str());
@@ -254,13 +261,24 @@ termios PtySession::LineSettings() const {
 }
 
 std::optional<int> PtySession::WaitExit(std::chrono::milliseconds deadline) {
+  return AwaitExit(deadline, true);
+}
+
+std::optional<int> PtySession::WaitExitUnread(std::chrono::milliseconds deadline) {
+  return AwaitExit(deadline, false);
+}
+
+std::optional<int> PtySession::AwaitExit(std::chrono::milliseconds deadline, bool read) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (!Status) {
-    Pump(10);
+    if (read)
+      Pump(10);
+    else
+      std::this_thread::sleep_for(10ms);
     int status = 0;
     if (::waitpid(Child, &status, WNOHANG) == Child) {
       Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      Pump(50);  // the last bytes still in the pty
+      if (read) Pump(50);  // the last bytes still in the pty
       break;
     }
     if (std::chrono::steady_clock::now() > end) break;

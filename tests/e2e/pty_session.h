@@ -85,6 +85,8 @@ class PtySession {
   void Signal(int signal);
   // The exit status (128 + n when killed by signal n), or nothing at the deadline.
   std::optional<int> WaitExit(std::chrono::milliseconds deadline = 15s);
+  // As WaitExit, but reads nothing: a terminal that stopped reading stays so.
+  std::optional<int> WaitExitUnread(std::chrono::milliseconds deadline = 15s);
   int Pid() const { return Child; }
   // The pty's terminal side, the program's controlling terminal.
   std::filesystem::path TerminalPath() const;
@@ -100,6 +102,7 @@ class PtySession {
   bool AltScreen = false;
   bool CursorShown = true;
   Terminal* Vt = nullptr;
+  std::optional<int> AwaitExit(std::chrono::milliseconds deadline, bool read);
   friend struct TerminalAccess;
 };
 

@@ -1,15 +1,18 @@
 // Signals that end the program, as a person sends them from a plain sh (an interactive bash
 // would put the tty modes back itself and hide a terminal left raw): the terminal is given
-// back first, then the program ends by that very signal; a printer that blocks does not
-// hold it up.
+// back first, then the program ends by that very signal; a printer or a terminal that blocks
+// does not hold it up, and a print command cut off mid-job is ended before it can print.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +34,24 @@ int ParentOf(int pid) {
   int parent = 0;
   std::sscanf(text.c_str() + close + 2, "%*c %d", &parent);
   return parent;
+}
+
+// The group has a process that runs (a zombie waiting for its parent has ended).
+bool GroupRuns(int group) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0, processGroup = 0;
+    if (std::sscanf(text.c_str() + close + 2, "%c %d %d", &state, &parent, &processGroup) == 3 &&
+        processGroup == group && state != 'Z')
+      return true;
+  }
+  return false;
 }
 
 // The running program below the shell that the session started.
@@ -169,6 +190,115 @@ TEST(SignalsE2eTest, CtrlCEndsTheProgramWhileAPrinterWriteBlocks) {
   EXPECT_EQ(session.WaitExit(10s), 128 + SIGINT) << session.Screen();
   ExpectTerminalGivenBack(session);
   ::close(reader);
+}
+
+TEST(SignalsE2eTest, EverySignalThatEndsTheProgramEndsItWhileTheTerminalTakesNoOutput) {
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT and SIGSEGV would dump one
+  // SIGSEGV as a crash would be: the restore is made in the handler.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal));
+    PtySession session;
+    session.Start();
+    ASSERT_TRUE(session.WaitForText("File:", 21)) << session.Screen();
+    ASSERT_TRUE(session.WaitStable());
+    // From here on nothing reads the terminal (a frozen window, a stalled ssh): every resize
+    // redraws the whole screen until the pty holds no more.
+    const int side = ::open(session.TerminalPath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(side, 0);
+    const auto full = [side] {
+      pollfd room{side, POLLOUT, 0};
+      return ::poll(&room, 1, 0) == 0;
+    };
+    int columns = 80;
+    for (auto end = std::chrono::steady_clock::now() + 15s;
+         !full() && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms))
+      session.Resize(25, columns = columns == 80 ? 81 : 80);
+    ASSERT_TRUE(full()) << "the terminal never filled up";
+    session.Resize(25, columns == 80 ? 81 : 80);  // a frame that cannot go out
+    std::this_thread::sleep_for(100ms);
+
+    if (signal == SIGINT)
+      session.Send("\x03");  // the line discipline makes it a signal, read or not
+    else
+      session.Signal(signal);
+    // Once: a second signal must not be needed.
+    EXPECT_EQ(session.WaitExitUnread(5s), 128 + signal);
+    const termios modes = session.LineSettings();
+    EXPECT_TRUE((modes.c_lflag & ICANON) && (modes.c_lflag & ECHO)) << "the tty left raw";
+    // The few bytes that give the screen back still found room behind the cut-off frame.
+    ASSERT_TRUE(session.WaitStable());
+    ExpectTerminalGivenBack(session);
+    ::close(side);
+  }
+}
+
+TEST(SignalsE2eTest, EndingDuringAPrintoutEndsTheCommandBeforeItGetsTheEndOfItsInput) {
+  struct Case {
+    const char* Name;
+    int Signal;
+    const char* Keys;          // what the terminal sends, or nothing: the signal comes from kill
+    const char* Spooler = "";  // what the command does first
+  };
+  const Case cases[] = {
+      {"Ctrl+C", SIGINT, "\x03"},
+      {"Ctrl+C with the kitty protocol", SIGINT, "\x1b[99;5u"},  // a key, not a signal
+      {"SIGTERM", SIGTERM, nullptr},
+      {"SIGHUP", SIGHUP, nullptr},
+      {"SIGTERM to a spooler that ignores it", SIGTERM, nullptr, "trap '' TERM; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PtySession session;
+    AddTodaysUses(session, "EDITOR.KXD", 2000);  // more report than a pipe holds
+    const std::filesystem::path group = session.DriveC() / "group";
+    const std::filesystem::path go = session.DriveC() / "go";
+    const std::filesystem::path spooled = session.DriveC() / "spooled";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    // A spooler that takes no input until told, then takes the job as far as its input goes.
+    session.Start({{"KRONALYX_LPT1", "|" + std::string(c.Spooler) + "echo $$ > '" + group.string() +
+                                         "'; read x < '" + go.string() + "'; exec cat > '" +
+                                         spooled.string() + "'"}});
+    ASSERT_TRUE(session.WaitForText("File:EDITOR.KXD", 21)) << session.Screen();
+    session.Send(kF9);
+    ASSERT_TRUE(session.WaitForText("Make sure that the printer is ready.", 11))
+        << session.Screen();
+    session.Send(kEnter);
+    int command = 0;
+    for (auto end = std::chrono::steady_clock::now() + 15s;
+         command == 0 && std::chrono::steady_clock::now() < end; session.Pump(20))
+      std::ifstream(group) >> command;
+    ASSERT_GT(command, 0) << "the command never started";
+    // Until its pipe is full.
+    const std::string input = "/proc/" + std::to_string(command) + "/fd/0";
+    const int pipe = ::open(input.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+    const int pipeSize = ::fcntl(pipe, F_GETPIPE_SZ);
+    int held = 0;
+    for (auto end = std::chrono::steady_clock::now() + 15s;
+         held < pipeSize - 256 && std::chrono::steady_clock::now() < end; session.Pump(20))
+      ::ioctl(pipe, FIONREAD, &held);
+    ::close(pipe);
+    ASSERT_GE(held, pipeSize - 256) << "the printer never filled up";
+
+    if (c.Keys)
+      session.Send(c.Keys);
+    else
+      session.Signal(c.Signal);
+    EXPECT_EQ(session.WaitExit(5s), 128 + c.Signal) << session.Screen();
+    // Ended before the program was: nothing is left to take a partial job as a whole one.
+    EXPECT_FALSE(GroupRuns(command)) << "the command outlived the program";
+    const int release = ::open(go.c_str(), O_WRONLY | O_NONBLOCK);
+    if (release >= 0) {
+      [[maybe_unused]] const ssize_t n = ::write(release, "\n", 1);
+      ::close(release);
+      for (auto end = std::chrono::steady_clock::now() + 5s;
+           GroupRuns(command) && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(std::filesystem::exists(spooled)) << "a part of the printout was spooled";
+    ExpectTerminalGivenBack(session);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ Usage: report_command_test.py KRONALYX_REPORT KRONALYX_WRITE
 import csv
 import io
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -35,7 +36,7 @@ class ReportCommandTest(unittest.TestCase):
         (self.drive / "KRONALYX").mkdir()
         self.write("EDITOR.KXD", "12-02-1996 09:00 12-02-1996 12:05\n"
                                  "12-31-1996 23:50 01-01-1997 00:20\n"
-                                 "01-05-1997 10:00 01-05-1997 09:55\n")
+                                 "01-05-1997 09:55 01-05-1997 10:00\n")
         self.write("mail.kxd", "12-24-1996 08:00 12-24-1996 08:45\n")
 
     def tearDown(self):
@@ -55,21 +56,22 @@ class ReportCommandTest(unittest.TestCase):
         self.assertTrue(output.endswith(b"\r\n"))
         self.assertNotIn(b"\n", output.replace(b"\r\n", b""))
         header, *data = rows(output)
-        self.assertEqual(header, ["program", "minutes", "uses", "first_use", "last_use"])
+        self.assertEqual(header, ["program", "minutes", "uses", "first_use", "last_use",
+                                  "counting"])
         self.assertEqual(data, [
-            ["EDITOR.KXD", "210", "3", "1996-12-02T09:00", "1997-01-05T09:55"],
-            ["MAIL.KXD", "45", "1", "1996-12-24T08:00", "1996-12-24T08:45"],
+            ["EDITOR.KXD", "220", "3", "1996-12-02T09:00", "1997-01-05T10:00", "within-period"],
+            ["MAIL.KXD", "45", "1", "1996-12-24T08:00", "1996-12-24T08:45", "within-period"],
         ])
 
     def test_rows_per_day_add_up_in_csv_and_in_json(self):
         header, *data = rows(self.report("--by", "day", "--format", "csv").stdout)
-        self.assertEqual(header, ["day", "EDITOR.KXD", "MAIL.KXD", "total"])
+        self.assertEqual(header, ["day", "EDITOR.KXD", "MAIL.KXD", "total", "counting"])
         for row in data:
-            self.assertEqual(sum(int(m) for m in row[1:-1]), int(row[-1]), row)
+            self.assertEqual(sum(int(m) for m in row[1:-2]), int(row[-2]), row)
         document = json.loads(self.report("--by=day", "--format=json").stdout)
-        self.assertEqual(document["counting"], "split-at-midnight")
+        self.assertEqual(document["counting"], "within-period")
         self.assertEqual([r["day"] for r in document["rows"]], [r[0] for r in data])
-        self.assertEqual(sum(int(r[-1]) for r in data), document["total"]["total"])
+        self.assertEqual(sum(int(r[-2]) for r in data), document["total"]["total"])
         self.assertEqual({r[0]: int(r[1]) for r in data}["1996-12-31"], 10)
 
     def test_uses_in_csv_and_json_agree_with_the_overview(self):
@@ -92,6 +94,19 @@ class ReportCommandTest(unittest.TestCase):
             "(a year before 1583); 1 byte after the last whole record left out (not a whole "
             "record)"])
         self.assertIn(b"EDITOR.KXD", result.stdout)
+
+    def test_a_closed_output_pipe_gives_status_one(self):
+        # As under `kronalyx-report | head` once head has gone: no reader at all.
+        for args in ([], ["--uses"], ["--by", "day", "--format", "json"]):
+            reader, writer = os.pipe()
+            os.close(reader)
+            try:
+                result = subprocess.run([REPORT, "--drive", str(self.drive), *PERIOD, *args],
+                                        stdout=writer, stderr=subprocess.PIPE, timeout=120)
+            finally:
+                os.close(writer)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertEqual(result.stderr, b"kronalyx-report: the report could not be written\n")
 
     def test_help_and_version(self):
         result = run("--help")

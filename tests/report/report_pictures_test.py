@@ -206,10 +206,10 @@ class PicturesTest(DriveTest):
         self.golden("december.svg", svg)
         scale, totals, labels, bars = self.read_chart(svg)
         header, rows = self.csv_rows("--by", "day")
-        programs = header[1:-1]
+        programs = header[1:-2]  # then the total and the counting rule
         self.assertEqual([day for day, _, _ in bars], [display_date(r[0]) for r in rows])
         for (day, _, pieces), row in zip(bars, rows):
-            for program, minutes in zip(programs, row[1:-1]):
+            for program, minutes in zip(programs, row[1:-2]):
                 self.assertAlmostEqual(pieces.get(program, 0), int(minutes), delta=0.02 / scale,
                                        msg=f"{program} on {day}")
         # Each bar stands over its day on the time axis, days without use left as gaps.
@@ -242,7 +242,7 @@ class PicturesTest(DriveTest):
             self.assertNotIn(attribute, page)
         self.assertIn("<h1>Usage from 12-01-1996 to 12-31-1996</h1>", page)
         self.assertIn("@media print", page)
-        self.assertEqual(len(parsed.tables["uses"]), 1 + 5 + 1)
+        self.assertEqual(len(parsed.tables["uses"]), 1 + 7 + 1)  # the two across an end too
 
     def test_a_year_of_twenty_programs_stays_small(self):
         for p in range(20):
@@ -333,7 +333,7 @@ class BrowserTest(DriveTest):
         for line in self.report().splitlines()[4:]:
             self.assertRegex(printed, r"\s+".join(map(re.escape, line.split())))
         self.assertRegex(printed, r"EDITOR\.KXD\s+6:05")
-        self.assertRegex(printed, r"Total: 5 uses\s+8:00")
+        self.assertRegex(printed, r"Total: 7 uses\s+9:30")
         pages = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, check=True,
                                timeout=60).stdout.decode()
         self.assertRegex(pages, r"Pages:\s+[12]\n")

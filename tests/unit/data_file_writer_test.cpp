@@ -112,5 +112,76 @@ TEST_F(DataFileWriterTest, ToolWritesGoodInputAndLeavesTheFileAloneOnBadInput) {
   EXPECT_NE(run.Err.find("usage: kronalyx-write"), std::string::npos) << run.Err;
 }
 
+std::string Lines(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "01-05-1997 10:00 01-05-1997 11:00\n";
+  return lines;
+}
+
+TEST_F(DataFileWriterTest, ToolLeavesTheFileExactlyAsItWasWhenItCannotTakeAllTheInput) {
+  const std::string tool = ToolPath("kronalyx-write").string();
+  AddDataFile("EDITOR.KXD", {Use("01-02-1997 09:00", "01-02-1997 10:30")});
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+  const std::string before = ReadAll(File());
+  const fs::path input = DataDirectory().parent_path() / "lines";
+  const struct {
+    std::string Name;
+    std::vector<std::string> Args;
+    std::string Input;  // the file given as standard input, or, when empty, the text of lines
+    std::string Why;
+  } cases[] = {
+      {"a directory as input", {tool, File().string()}, "/etc", "Is a directory"},
+      {"appending from a directory", {tool, "--append", File().string()}, "/etc", "Is a directory"},
+      {"closed input",
+       {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-", tool, File().string()},
+       "",
+       "standard input is closed"},
+      // Nothing but NUL bytes and no line end: refused before it fills the memory.
+      {"endless input", {tool, File().string()}, "/dev/zero", "longer than 4096 characters"},
+      {"more than a file holds", {tool, File().string()}, Lines(32767), "more than 32,766"},
+      {"an append to more than a file holds",
+       {tool, "--append", File().string()},
+       Lines(32766),
+       "holds 1 uses"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run;
+    if (c.Input.starts_with("/")) {
+      ChildFiles files{c.Input, input.string() + ".out", input.string() + ".err"};
+      run.Status = WaitFor(Spawn(c.Args, {}, files));
+      run.Err = ReadAll(files.Err);
+    } else {
+      run = RunProgram(c.Args, c.Input);
+    }
+    EXPECT_EQ(ExitCode(run.Status), 1) << c.Name << ": " << run.Err;
+    EXPECT_NE(run.Err.find(c.Why), std::string::npos) << c.Name << ": " << run.Err;
+    EXPECT_NE(run.Err.find(File().string() + " was not changed"), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadAll(File()), before) << c.Name;
+    EXPECT_EQ(fs::status(File()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(DataDirectory()), fs::directory_iterator()), 1)
+        << c.Name;
+  }
+}
+
+TEST_F(DataFileWriterTest, ToolWritesBeyondTheLimitOnlyWhenAskedTo) {
+  const std::string tool = ToolPath("kronalyx-write").string();
+  ToolRun run = RunProgram({tool, File().string()}, Lines(32766));
+  ASSERT_EQ(ExitCode(run.Status), 0) << run.Err;
+  run = RunProgram({tool, "--append", File().string()}, Lines(1));
+  EXPECT_EQ(ExitCode(run.Status), 1);
+  EXPECT_EQ(fs::file_size(File()), 32766u * 12);
+
+  run = RunProgram({tool, "--append", "--beyond-limit", File().string()}, Lines(2));
+  ASSERT_EQ(ExitCode(run.Status), 0) << run.Err;
+  EXPECT_EQ(fs::file_size(File()), 32768u * 12);
+  run = RunProgram({tool, "--beyond-limit", File().string()}, Lines(40000));
+  ASSERT_EQ(ExitCode(run.Status), 0) << run.Err;
+  const std::string bytes = ReadAll(File());
+  ASSERT_EQ(bytes.size(), 40000u * 12);
+  const UsageRecordBytes one = EncodeUsageRecord(Use("01-05-1997 10:00", "01-05-1997 11:00"));
+  EXPECT_EQ(bytes.substr(39999 * 12), std::string(one.begin(), one.end()));
+}
+
 }  // namespace
 }  // namespace kx::testing

@@ -192,12 +192,27 @@ TEST_F(DriveCTest, DefaultRootFromTheEnvironment) {
   EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/srv/drive"));
   ::setenv("KRONALYX_DRIVE_C", "", 1);
   EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/data/kronalyx/C"));
+  // A relative XDG_DATA_HOME is ignored, as the XDG rules say.
+  for (const char* relative : {"data", "./data", ""}) {
+    ::setenv("XDG_DATA_HOME", relative, 1);
+    EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/home/u/.local/share/kronalyx/C")) << relative;
+  }
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(DriveC::DefaultRoot(), fs::path("/home/u/.local/share/kronalyx/C"));
-  // Without HOME, the home is the password database's, never the current directory.
-  ::unsetenv("HOME");
+  // Without HOME, or with a relative one, the home is the password database's, never the
+  // current directory.
   const passwd* user = ::getpwuid(::getuid());
   EXPECT_NE(user, nullptr);
+  for (const char* relative : {"", "u", "../u"}) {
+    ::setenv("HOME", relative, 1);
+    ::setenv("XDG_DATA_HOME", "d", 1);
+    if (user) {
+      EXPECT_EQ(DriveC::DefaultRoot(), fs::path(user->pw_dir) / ".local/share/kronalyx/C")
+          << relative;
+    }
+  }
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
   if (user) {
     EXPECT_EQ(DriveC::DefaultRoot(), fs::path(user->pw_dir) / ".local/share/kronalyx/C");
   }

@@ -118,6 +118,7 @@ TEST_F(Lpt1PrinterTest, CommandGetsTheByteStreamOnItsInput) {
     Lpt1Printer printer("|cat > '" + out.string() + "'", Dir);
     printer.Write("\r\nheading\r\n");
     printer.Write("\f");
+    printer.EndJob(PrintoutEnd::Completed);
   }
   EXPECT_EQ(Contents(out), "\r\nheading\r\n\f");
 }
@@ -311,6 +312,23 @@ TEST_F(Lpt1PrinterTest, WaitingForACommandToExitAnswersWhatEndsTheProgram) {
   printer.WhileWaiting = [] { throw Ending{}; };
   printer.Write("line\r\n");
   EXPECT_THROW(printer.EndJob(PrintoutEnd::Completed), Ending);
+}
+
+TEST_F(Lpt1PrinterTest, AProgramThatEndsLeavesACommandThatHasTheWholePrintoutToFinishIt) {
+  struct Ending {};
+  const fs::path out = Dir / "spooled";
+  {
+    Lpt1Printer printer("|cat > '" + out.string() + ".part'; sleep 0.2; mv '" + out.string() +
+                            ".part' '" + out.string() + "'",
+                        Dir);
+    printer.WhileWaiting = [] { throw Ending{}; };
+    printer.Write("whole\r\n\f");
+    EXPECT_THROW(printer.EndJob(PrintoutEnd::Completed), Ending);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Contents(out), "whole\r\n\f");
 }
 
 TEST(Lpt1FailureCodes, HostErrorsMapToDosCodes) {

@@ -131,12 +131,12 @@ TEST_F(RecorderAppendTest, ARecordRewrittenInPlaceIsNeverReadHalfChanged) {
   UsageRecord a = Use("01-01-2000 00:00", "01-01-2000 00:00");
   const UsageRecord b = Use("12-31-2999 23:59", "12-31-2999 23:59");
   a.StartYear = a.StopYear = 1998;
-  ASSERT_TRUE(RewriteUsageRecord(File(), PlaceOf(kAcrossAPage), First, a));
+  RecordPlace place = PlaceOf(kAcrossAPage);
+  ASSERT_TRUE(RewriteUsageRecord(File(), place, First, a));
   const pid_t writer = ::fork();
   if (writer == 0) {
     for (int i = 0; i < kRewrites; ++i) {
-      if (!RewriteUsageRecord(File(), PlaceOf(kAcrossAPage), a, b) ||
-          !RewriteUsageRecord(File(), PlaceOf(kAcrossAPage), b, a))
+      if (!RewriteUsageRecord(File(), place, a, b) || !RewriteUsageRecord(File(), place, b, a))
         ::_exit(1);
       // A recorder rewrites a use once a minute; one that never let go of the lock would be
       // a locked file to the reader.

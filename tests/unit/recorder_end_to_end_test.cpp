@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
 #include "platform/pc.h"
 #include "reports/simple_total.h"
 #include "support/program_test.h"
+#include "support/record_bytes.h"
 #include "unit/recorder_test_support.h"
+#include "unit/report_command_run.h"
 #include "usage/catalogue.h"
 #include "usage/record_reader.h"
 
@@ -73,6 +77,46 @@ TEST_F(RecorderEndToEndTest, RecordedUsesAreListedAndCounted) {
     EXPECT_EQ(before.HoursText, "0");
     EXPECT_EQ(before.MinutesText, "0");
   }));
+}
+
+// At the limit the recorder moves the older records to the archive: Kronalyx lists the file
+// alone and reads it, kronalyx-report counts every minute, the archived ones too.
+TEST_F(RecorderEndToEndTest, AUseAtTheLimitKeepsTheFileReadableAndEveryMinuteCounted) {
+  const UsageRecord hour = Use("06-01-2000 10:00", "06-01-2000 11:00");
+  AddRawDataFile("EDITOR.KXD", RecordBytes(std::vector<UsageRecord>(32766, hour)));
+  const ToolRun recorded =
+      RunProgram({ToolPath("kronalyx-record").string(), "--name", "editor", "--", "sleep", "0"}, "",
+                 {{"KRONALYX_DRIVE_C", DriveRoot.string()}});
+  ASSERT_EQ(ExitCode(recorded.Status), 0) << recorded.Err;
+  const std::string part = (DataDirectory() / "ARCHIVE" / "EDITOR.001").string();
+  EXPECT_EQ(recorded.Err, "kronalyx-record: the older records of " +
+                              (DataDirectory() / "EDITOR.KXD").string() + " were moved to " + part +
+                              ", where kronalyx-report still counts them\n");
+
+  const UsageRecord now = RecordsOf(DataDirectory() / "EDITOR.KXD").back();
+  const std::string today = DateOf(now.StopMonth, now.StopDay, now.StopYear);
+  const std::int64_t last = (now.StopHour - now.StartHour) * 60 + now.StopMinute - now.StartMinute;
+  ASSERT_TRUE(Run([&] {
+    ScanDataFiles(App(), Pc().Drive);
+    ASSERT_EQ(App().FileCount, 1);
+    const SimpleTotalResult total = SimpleTotal({"EDITOR.KXD", "01-01-2000", today});
+    EXPECT_EQ(total.Completed, -1);
+    EXPECT_EQ(std::stoll(total.HoursText) * 60 + std::stoll(total.MinutesText), 16383 * 60 + last);
+  }));
+  const auto minutes = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"--drive", DriveRoot.string(), "--period",
+                                     "all",     "--format",         "json"};
+    args.insert(args.end(), more.begin(), more.end());
+    const ReportRun run = RunReport(args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return nlohmann::json::parse(run.Out)["total"]["minutes"].get<std::int64_t>();
+  };
+  EXPECT_EQ(minutes({}), 32766 * 60 + last);
+  EXPECT_EQ(minutes({"--no-archive"}), 16383 * 60 + last);
+  // The all-time counters count the archived uses too.
+  const ReportRun metrics = RunReport({"--drive", DriveRoot.string(), "--format", "openmetrics"});
+  EXPECT_NE(metrics.Out.find("kronalyx_program_uses_total{"), std::string::npos) << metrics.Out;
+  EXPECT_NE(metrics.Out.find("} 32767\n"), std::string::npos) << metrics.Out;
 }
 
 }  // namespace

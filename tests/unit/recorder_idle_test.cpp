@@ -40,6 +40,42 @@ TEST_F(RecorderIdleTest, ASilenceEndsTheUseAtTheLastActivityAndActivityBeginsANe
             (std::vector{Use(Moment(0), Moment(2)), Use(Moment(9), Moment(12))}));
 }
 
+// The change of the UTC offset falls at 10:05 UTC; local 11:05 is an hour ahead of UTC.
+TEST_F(RecorderIdleTest, AUseIsSplitWhereTheUtcOffsetChangesAndOnlyThere) {
+  const struct {
+    std::string What;
+    const char* Zone;
+    std::optional<std::time_t> IdleAfter;
+    std::optional<std::time_t> Activity;
+    std::vector<UsageRecord> Expected;
+  } cases[] = {
+      {"to summer time",
+       "XST0XDT-1,152/10:05,332/0",
+       std::nullopt,
+       std::nullopt,
+       {Use(Moment(0), Moment(4)), Use(Moment(65), Moment(70))}},
+      {"back to standard time",
+       "XST0XDT-1,332/0,152/11:05",
+       std::nullopt,
+       std::nullopt,
+       {Use(Moment(60), Moment(64)), Use(Moment(5), Moment(10))}},
+      // The use ended before the change, though the look that ended it came after.
+      {"idle before the change",
+       "XST0XDT-1,152/10:04:30,332/0",
+       60,
+       At(2, 30),
+       {Use(Moment(0), Moment(2))}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(DataDirectory());
+    PinnedTimeZone zone(c.Zone);
+    ProgramUses uses(DriveRoot, "EDITOR", c.IdleAfter);
+    for (int minute = 0; minute < 10; ++minute) uses.Look(StepAt(At(minute)), true, c.Activity);
+    EXPECT_TRUE(uses.Finish(At(10))) << c.What;
+    EXPECT_EQ(Records("EDITOR.KXD"), c.Expected) << c.What;
+  }
+}
+
 TEST_F(RecorderIdleTest, WhatTheRuleDoesNotTouch) {
   const struct {
     std::string What;

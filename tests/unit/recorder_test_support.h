@@ -5,10 +5,12 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -83,6 +85,34 @@ inline void ExpectUseWithin(const UsageRecord& r, std::time_t before, std::time_
   EXPECT_LE(StopKey(r), MinuteKey(after));
 }
 
+// A zone with daylight saving time whose one change of the UTC offset falls at change: XST is
+// UTC, XDT an hour ahead; toSummer moves from XST to XDT, otherwise from XDT back to XST. The
+// other change is half a year away. The rule's day is zero-based, leap days counted.
+inline std::string ZoneChangingAt(std::time_t change, bool toSummer) {
+  // The rule's time is the local time in force before the change.
+  const std::time_t localBefore = change + (toSummer ? 0 : 3600);
+  std::tm at{};
+  ::gmtime_r(&localBefore, &at);
+  char rule[64];
+  std::snprintf(rule, sizeof rule, "%d/%02d:%02d:%02d", at.tm_yday, at.tm_hour, at.tm_min,
+                at.tm_sec);
+  const std::string other = std::to_string((at.tm_yday + 180) % 365) + "/0";
+  return "XST0XDT-1," + (toSummer ? rule + ("," + other) : other + "," + rule);
+}
+
+// Expects the records of one use that went on across that change: the minutes up to the last
+// one before the change, and from the first one after it (local times read in that zone).
+inline void ExpectUseSplitAt(const std::vector<UsageRecord>& records, const std::string& zone,
+                             std::time_t before, std::time_t change, std::time_t after) {
+  PinnedTimeZone pinned(zone.c_str());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_LE(MinuteKey(before), StartKey(records[0]));
+  EXPECT_EQ(StopKey(records[0]), MinuteKey(change - 1));
+  EXPECT_EQ(StartKey(records[1]), MinuteKey(change));
+  EXPECT_LE(StartKey(records[1]), StopKey(records[1]));
+  EXPECT_LE(StopKey(records[1]), MinuteKey(after));
+}
+
 // The pids whose parent is parent.
 inline std::vector<pid_t> ChildrenOf(pid_t parent) {
   std::vector<pid_t> children;
@@ -125,5 +155,40 @@ inline bool WaitForSize(const std::filesystem::path& file, std::uintmax_t bytes)
   }
   return false;
 }
+
+// Waits (generously) until the file holds the text.
+inline bool WaitForText(const std::filesystem::path& file, const std::string& text) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadAll(file).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Another process (flock) that holds a shared lock on a file, as a reader stuck part way
+// would, until it is released.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::filesystem::path& file) {
+    // -o: the lock is flock's alone, so it goes when flock is killed.
+    Flock = Spawn({"flock", "-o", "-s", file.string(), "sleep", "600"}, {},
+                  {"", file.string() + ".holder", file.string() + ".holder"});
+    Sleeper = WaitForChild(Flock);  // there once the lock is taken
+  }
+  ~LockHolder() { Release(); }
+  bool Holds() const { return Sleeper != 0; }
+  void Release() {
+    for (pid_t& pid : {std::ref(Flock), std::ref(Sleeper)}) {
+      if (pid == 0) continue;
+      ::kill(pid, SIGKILL);
+      if (pid == Flock) WaitFor(pid);
+      pid = 0;
+    }
+  }
+
+ private:
+  pid_t Flock = 0, Sleeper = 0;
+};
 
 }  // namespace kx::testing

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "recorder/process_watch.h"
 #include "recorder/watcher.h"
@@ -106,8 +107,9 @@ class RecorderWatchTest : public ProgramTest {
     args.insert(args.begin(), {ToolPath("kronalyx-record").string(), "--interval", "0.1"});
     args.insert(args.begin(), before.begin(), before.end());
     fs::remove(DriveRoot / log);  // what an earlier watcher said is no sign of this one
-    const pid_t watcher = Spawn(args, {{"KRONALYX_DRIVE_C", DriveRoot.string()}},
-                                {"", DriveRoot / "out", DriveRoot / log});
+    auto env = Env;
+    env["KRONALYX_DRIVE_C"] = DriveRoot.string();
+    const pid_t watcher = Spawn(args, env, {"", DriveRoot / "out", DriveRoot / log});
     Watchers.push_back(watcher);
     const auto until = std::chrono::steady_clock::now() + 30s;
     while (ReadAll(DriveRoot / log).find("watching") == std::string::npos && !HasEnded(watcher) &&
@@ -139,6 +141,7 @@ class RecorderWatchTest : public ProgramTest {
   const fs::path Bin = DriveRoot / "bin";
   std::vector<pid_t> Started;
   std::vector<pid_t> Watchers;  // killed at the end, should a test fail before it stops one
+  std::map<std::string, std::string> Env;  // more of the watchers' environment
 };
 
 TEST_F(RecorderWatchTest, ProcessesAreSeenByTheirExecutableAndTheNameTheyWereStartedAs) {
@@ -211,6 +214,52 @@ TEST_F(RecorderWatchTest, RecordsOneUseOfAProcessThatCameAndWent) {
   ExpectUseWithin(records[0], before, after);
 }
 
+TEST_F(RecorderWatchTest, AUseAcrossAChangeOfTheUtcOffsetIsFiledAsTwo) {
+  for (const bool toSummer : {true, false}) {
+    fs::remove_all(DriveRoot / "KRONALYX");
+    const std::time_t before = std::time(nullptr);
+    const std::time_t change = before + 6;  // time enough for a loaded machine to start both
+    const std::string zone = ZoneChangingAt(change, toSummer);
+    Env["TZ"] = zone;
+    const pid_t watcher = StartWatching(Program);
+    const pid_t process = Run(Program);
+    ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+    while (std::time(nullptr) <= change + 1) std::this_thread::sleep_for(100ms);
+    // The use in progress is already two records on the disk, not one rewritten across it.
+    EXPECT_EQ(RecordsOf(FileOf(DosName)).size(), 2u);
+    End(process);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ExitCode(StopWatching(watcher)), 0);
+    ExpectUseSplitAt(RecordsOf(FileOf(DosName)), zone, before, change, std::time(nullptr));
+  }
+}
+
+// The zone set anew while a use goes on: the use so far ends in the old local time, and the
+// rest is a use in the new one.
+TEST_F(RecorderWatchTest, AUseAcrossANewTimeZoneIsFiledAsTwo) {
+  const fs::path zone = DriveRoot / "localtime";
+  fs::copy_file("/usr/share/zoneinfo/Etc/UTC", zone);
+  Env["TZ"] = ":" + zone.string();
+  const std::time_t before = std::time(nullptr);
+  const pid_t watcher = StartWatching(Program);
+  const pid_t process = Run(Program);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  std::this_thread::sleep_for(1s);
+  const std::time_t set = std::time(nullptr);
+  fs::copy_file("/usr/share/zoneinfo/Etc/GMT-1", DriveRoot / "next");  // an hour ahead
+  fs::rename(DriveRoot / "next", zone);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 24));
+  End(process);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(ExitCode(StopWatching(watcher)), 0);
+  const std::time_t after = std::time(nullptr);
+  const auto records = RecordsOf(FileOf(DosName));
+  ASSERT_EQ(records.size(), 2u);
+  PinnedTimeZone utc("UTC0");
+  ExpectUseWithin(records[0], before, set);
+  ExpectUseWithin(records[1], set + 3600, after + 3600);
+}
+
 // A crash of the watcher loses no use in progress, and frees the data directory for the next.
 TEST_F(RecorderWatchTest, AUseInProgressSurvivesKillingTheWatcher) {
   const std::time_t before = std::time(nullptr);
@@ -246,6 +295,54 @@ TEST_F(RecorderWatchTest, ASecondWatcherOfTheDataDirectorySaysSoAndRecordsNothin
   EXPECT_EQ(ExitCode(StopWatching(after)), 0);
 }
 
+// A lock file deleted, or a data directory moved away and made again, would let a second
+// watcher in: the first takes the new lock at its next look, or, when the second got there
+// first, ends.
+TEST_F(RecorderWatchTest, AWatcherWhoseLockWasDeletedOrReplacedTakesItAgainOrEnds) {
+  const fs::path lock = FileOf(".kronalyx-record.lock");
+  Run(Program);
+  const pid_t first = StartWatching(Program);
+  ASSERT_TRUE(WaitForSize(FileOf(DosName), 12));
+  const std::string pid = std::to_string(first) + "\n";
+  const std::vector<std::pair<std::string, std::function<void()>>> losses = {
+      {"deleted", [&] { fs::remove(lock); }},
+      {"directory replaced",
+       [&] {
+         fs::rename(FileOf(""), DriveRoot / "KRONALYX.OLD");
+         fs::create_directories(FileOf(""));
+       }},
+  };
+  const std::string taken = "was deleted or replaced: taken again";
+  for (std::size_t at = 0; const auto& [what, lose] : losses) {
+    SCOPED_TRACE(what);
+    lose();
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (ReadAll(DriveRoot / "err").find(taken, at) == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    at = ReadAll(DriveRoot / "err").find(taken, at);
+    ASSERT_NE(at, std::string::npos);
+    ++at;
+    EXPECT_EQ(ReadAll(lock), pid);
+    const pid_t second = StartWatching({"--watch", Program}, "second");
+    EXPECT_EQ(ExitCode(Reap(second)), 1);
+  }
+
+  // Stopped between two looks, it finds a second watcher with the new lock: it ends.
+  ::kill(first, SIGSTOP);
+  fs::remove(lock);
+  const pid_t second = StartWatching({"--watch", Program}, "second");
+  ASSERT_FALSE(HasEnded(second));
+  ::kill(first, SIGCONT);
+  EXPECT_EQ(ExitCode(Reap(first)), 1);
+  EXPECT_NE(ReadAll(DriveRoot / "err")
+                .find("(process " + std::to_string(second) + ") already records the uses in " +
+                      (DriveRoot / "KRONALYX").string() + ": this watcher ends"),
+            std::string::npos)
+      << ReadAll(DriveRoot / "err");
+  EXPECT_EQ(ExitCode(StopWatching(second)), 0);
+}
+
 // However the watch is ended, short of SIGKILL, its open uses get the time it ended; the
 // signals that are not the usual ways to stop it end it as they would end any process.
 TEST_F(RecorderWatchTest, EverySignalThatEndsTheWatchRecordsItsOpenUses) {
@@ -263,6 +360,29 @@ TEST_F(RecorderWatchTest, EverySignalThatEndsTheWatchRecordsItsOpenUses) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
     EXPECT_EQ(RecordsOf(FileOf(DosName)).size(), uses) << signal;
   }
+}
+
+// A lock that another process holds on one data file holds up neither the looks at the other
+// programs nor the end of the watch.
+TEST_F(RecorderWatchTest, ALockHeldElsewhereStopsNeitherTheLooksNorTheWatch) {
+  const std::string other = "kxo" + std::to_string(::getpid() % 100000);
+  fs::copy_file("/bin/sleep", Bin / other);
+  fs::create_directories(FileOf(""));
+  std::ofstream(FileOf(DosName)) << "";
+  LockHolder holder(FileOf(DosName));
+  ASSERT_TRUE(holder.Holds());
+  const pid_t watcher = StartWatching(Program + "," + other);
+  Run(Program);
+  ASSERT_TRUE(WaitForText(DriveRoot / "err", "is not recorded yet"));
+  Run(other);
+  ASSERT_TRUE(WaitForSize(FileOf("KXO" + other.substr(3) + ".KXD"), 12));
+  const auto told = std::chrono::steady_clock::now();
+  const int status = StopWatching(watcher);
+  EXPECT_LT(std::chrono::steady_clock::now() - told, 30s);
+  // The use whose file stayed locked is lost, and said to be.
+  EXPECT_EQ(ExitCode(status), 125);
+  EXPECT_NE(ReadAll(DriveRoot / "err").find("some uses could not be recorded"), std::string::npos);
+  EXPECT_EQ(RecordsOf(FileOf("KXO" + other.substr(3) + ".KXD")).size(), 1u);
 }
 
 // What the watch was started to ignore (nohup: a hang-up) it goes on ignoring.

@@ -20,9 +20,11 @@ class RecorderWrapperTest : public ProgramTest {
     args.insert(args.begin(), ToolPath("kronalyx-record").string());
     return RunProgram(args, "", Env());
   }
-  pid_t StartRecording(std::vector<std::string> args) {
+  pid_t StartRecording(std::vector<std::string> args,
+                       std::map<std::string, std::string> more = {}) {
     args.insert(args.begin(), ToolPath("kronalyx-record").string());
-    return Spawn(args, Env(), {"", DriveRoot / "out", DriveRoot / "err"});
+    more.merge(Env());
+    return Spawn(args, more, {"", DriveRoot / "out", DriveRoot / "err"});
   }
   std::map<std::string, std::string> Env() const {
     return {{"KRONALYX_DRIVE_C", DriveRoot.string()}};
@@ -40,6 +42,46 @@ TEST_F(RecorderWrapperTest, RecordsTheStartAndStopMinutesOfARun) {
   const auto records = RecordsOf(FileOf("SLEEP.KXD"));
   ASSERT_EQ(records.size(), 2u);
   for (const UsageRecord& r : records) ExpectUseWithin(r, before, after);
+}
+
+// A use across a change of daylight saving time, either way, is filed as the minutes before
+// it and those after: no record's local times span the hour that was skipped or repeated.
+TEST_F(RecorderWrapperTest, AUseAcrossAChangeOfTheUtcOffsetIsFiledAsTwo) {
+  for (const bool toSummer : {true, false}) {
+    fs::remove_all(DriveRoot / "KRONALYX");
+    const std::time_t before = std::time(nullptr);
+    const std::time_t change = before + 5;  // time enough for a loaded machine to start it
+    const std::string zone = ZoneChangingAt(change, toSummer);
+    auto env = Env();
+    env["TZ"] = zone;
+    const ToolRun run = RunProgram(
+        {ToolPath("kronalyx-record").string(), "--name", "editor", "--", "sleep", "8"}, "", env);
+    ASSERT_EQ(ExitCode(run.Status), 0) << run.Err;
+    ExpectUseSplitAt(RecordsOf(FileOf("EDITOR.KXD")), zone, before, change, std::time(nullptr));
+  }
+}
+
+// The zone set anew while a use goes on (its file replaced, as setting the system's zone
+// does): the use so far ends in the old local time, and the rest is a use in the new one.
+TEST_F(RecorderWrapperTest, AUseAcrossANewTimeZoneIsFiledAsTwo) {
+  const fs::path zone = DriveRoot / "localtime";
+  fs::copy_file("/usr/share/zoneinfo/Etc/UTC", zone);
+  const std::time_t before = std::time(nullptr);
+  const pid_t recorder =
+      StartRecording({"--name", "editor", "--", "sleep", "8"}, {{"TZ", ":" + zone.string()}});
+  ASSERT_NE(WaitForChild(recorder), 0);
+  ASSERT_TRUE(WaitForSize(FileOf("EDITOR.KXD"), 12));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const std::time_t set = std::time(nullptr);
+  fs::copy_file("/usr/share/zoneinfo/Etc/GMT-1", DriveRoot / "next");  // an hour ahead
+  fs::rename(DriveRoot / "next", zone);
+  ASSERT_EQ(ExitCode(WaitFor(recorder)), 0) << ReadAll(DriveRoot / "err");
+  const std::time_t after = std::time(nullptr);
+  const auto records = RecordsOf(FileOf("EDITOR.KXD"));
+  ASSERT_EQ(records.size(), 2u);
+  PinnedTimeZone utc("UTC0");
+  ExpectUseWithin(records[0], before, set);
+  ExpectUseWithin(records[1], set + 3600, after + 3600);
 }
 
 TEST_F(RecorderWrapperTest, PassesOnTheCommandsExitStatusAndRecordsTheUse) {
@@ -179,6 +221,33 @@ TEST_F(RecorderWrapperTest, AUseInProgressSurvivesKillingTheRecorder) {
   ExpectUseWithin(records[0], before, std::time(nullptr));
 }
 
+// A lock that another process holds for long is not waited out: the command's status and a
+// signal are answered at once, and the uses are written once the lock is free.
+TEST_F(RecorderWrapperTest, ALockHeldElsewhereHoldsBackNeitherTheStatusNorASignal) {
+  fs::create_directories(FileOf(""));
+  std::ofstream(FileOf("HELD.KXD")) << "";
+  LockHolder holder(FileOf("HELD.KXD"));
+  ASSERT_TRUE(holder.Holds());
+  // The lock is held for ten minutes; the recorder must not wait for it.
+  const auto started = std::chrono::steady_clock::now();
+  const ToolRun run = Record({"--name", "HELD", "--", "sh", "-c", "exit 3"});
+  EXPECT_EQ(ExitCode(run.Status), 3) << run.Err;
+  EXPECT_NE(run.Err.find("records it once the lock is free"), std::string::npos) << run.Err;
+
+  const pid_t recorder = StartRecording({"--name", "HELD", "--", "sleep", "60"});
+  ASSERT_TRUE(WaitForText(DriveRoot / "err", "the use of HELD is not recorded yet"));
+  ::kill(recorder, SIGTERM);
+  const int status = WaitFor(recorder);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_TRUE(RecordsOf(FileOf("HELD.KXD")).empty());
+
+  holder.Release();
+  ASSERT_TRUE(WaitForSize(FileOf("HELD.KXD"), 24));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(RecordsOf(FileOf("HELD.KXD")).size(), 2u);
+}
+
 // Started outside a login (a service, a cron job), with no home anywhere, the recorder does
 // not make one in the current directory.
 TEST_F(RecorderWrapperTest, WithNoHomeNothingIsWrittenWhereItHappensToRun) {
@@ -187,16 +256,21 @@ TEST_F(RecorderWrapperTest, WithNoHomeNothingIsWrittenWhereItHappensToRun) {
   fs::create_directories(here);
   fs::permissions(DriveRoot, fs::perms::all);
   fs::permissions(here, fs::perms::all);
-  const ToolRun run = RunProgram(
-      {"sh", "-c",
-       "cd \"$0\" && exec setpriv --reuid=54321 --regid=54321 --clear-groups env -u HOME -u "
-       "XDG_DATA_HOME -u KRONALYX_DRIVE_C \"$1\" -- sh -c 'echo ran; exit 4'",
-       here.string(), ToolPath("kronalyx-record").string()},
-      "");
-  EXPECT_EQ(ExitCode(run.Status), 4) << run.Err;
-  EXPECT_EQ(run.Out, "ran\n");
-  EXPECT_NE(run.Err.find("no home directory"), std::string::npos) << run.Err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 0);
+  // Relative values are no home either, as the XDG rules say.
+  for (const std::string environment :
+       {"-u HOME -u XDG_DATA_HOME", "HOME=. XDG_DATA_HOME=data", "-u XDG_DATA_HOME HOME=home"}) {
+    const ToolRun run =
+        RunProgram({"sh", "-c",
+                    "cd \"$0\" && exec setpriv --reuid=54321 --regid=54321 --clear-groups env -u "
+                    "KRONALYX_DRIVE_C " +
+                        environment + " \"$1\" -- sh -c 'echo ran; exit 4'",
+                    here.string(), ToolPath("kronalyx-record").string()},
+                   "");
+    EXPECT_EQ(ExitCode(run.Status), 4) << run.Err;
+    EXPECT_EQ(run.Out, "ran\n");
+    EXPECT_NE(run.Err.find("no home directory"), std::string::npos) << environment << run.Err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 0);
+  }
 }
 
 }  // namespace

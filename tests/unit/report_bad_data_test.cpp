@@ -22,32 +22,52 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
   const struct {
     std::string Name, Bytes, Line;
     int Status;
+    std::string Counted = "";  // a row of the file's own
+    std::vector<std::string> Count = {};
   } cases[] = {
       {"OLD.KXD", RecordBytes({good, UsageRecord{}, UsageRecord{}}),
        "OLD.KXD: 2 records of 3 left out (a year before 1583)", 1},
       {"FOLDED.KXD", RecordBytes({good, folded, lateClock}),
        "FOLDED.KXD: 2 records of 3 with no real date or time, read as the reports read them", 0},
+      // A torn tail alone: the whole records before it count.
+      {"TORN.KXD", RecordBytes({good, good}) + std::string(5, '\x07'),
+       "TORN.KXD: 5 bytes after the last whole record left out (not a whole record)", 1,
+       "TORN.KXD,120,2,"},
       {"SHORT.KXD", RecordBytes({good}) + std::string(13, '\0'),
        "SHORT.KXD: 1 record of 2 left out (a year before 1583); 1 byte after the last whole "
        "record left out (not a whole record)",
        1},
-      {"HUGE.KXD", std::string(32767 * 12, '\0'),
-       "HUGE.KXD: has 32767 records, more than the 32,766 a report reads; the file is left out", 1},
-      {"LONGEST.KXD", RecordBytes({good, longest}),
+      // As a fall back of the clock once wrote it: no time of use can be told from it.
+      {"BACKWARD.KXD", RecordBytes({good, Use("10-27-1996 01:56", "10-27-1996 01:02")}),
+       "BACKWARD.KXD: 1 record of 2 left out (stops before it starts)", 1},
+      // Too long for Kronalyx, not for the command: it counts every use of it.
+      {"HUGE.KXD", RecordBytes(std::vector<UsageRecord>(32767, good)),
+       "HUGE.KXD: has 32767 records, more than the 32,766 Kronalyx reads; counted here all the "
+       "same",
+       1, "HUGE.KXD,1966020,32767,"},
+      {"LONGEST.KXD",
+       RecordBytes({good, longest}),
        "LONGEST.KXD: its time does not fit the reports' 32-bit sum (error 6); the file is left "
        "out",
-       1},
+       1,
+       "",
+       {"--count", "whole"}},  // the reports' sum holds under their own rule only
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove_all(DataDirectory());
     AddDataFile("GOOD.KXD", {good});
     AddRawDataFile(c.Name, c.Bytes);
-    const ReportRun run =
-        RunReport({"--drive", DriveRoot.string(), "--period", "all", "--format", "csv"});
+    std::vector<std::string> args{"--drive", DriveRoot.string(), "--period",
+                                  "all",     "--format",         "csv"};
+    args.insert(args.end(), c.Count.begin(), c.Count.end());
+    const ReportRun run = RunReport(args);
     EXPECT_EQ(run.Err, "kronalyx-report: " + (DataDirectory() / c.Line).string() + "\n");
     EXPECT_EQ(run.Status, c.Status);
     EXPECT_NE(run.Out.find("GOOD.KXD,60,1,"), std::string::npos) << run.Out;
+    if (!c.Counted.empty()) {
+      EXPECT_NE(run.Out.find(c.Counted), std::string::npos) << run.Out;
+    }
   }
 }
 
@@ -58,8 +78,8 @@ TEST_F(ReportBadDataTest, FoldedRecordsCountAsTheReportsCountThem) {
   const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--from", "03-02-1997", "--to",
                                    "03-02-1997", "--uses", "--format", "csv"});
   EXPECT_EQ(run.Out,
-            "program,start,stop,minutes\r\n"
-            "FOLDED.KXD,1997-03-02T09:00,1997-03-03T00:00,900\r\n");
+            "program,start,stop,minutes,counting\r\n"
+            "FOLDED.KXD,1997-03-02T09:00,1997-03-03T00:00,900,within-period\r\n");
   EXPECT_EQ(run.Status, 0);
 
   // Month 99 of 9999 folds into the year 10007, which keeps all its digits.
@@ -69,10 +89,11 @@ TEST_F(ReportBadDataTest, FoldedRecordsCountAsTheReportsCountThem) {
   for (const std::string by : {"day", "week", "month"}) {
     const ReportRun rows = RunReport(
         {"--drive", DriveRoot.string(), "--period", "all", "--by", by, "--format", "csv"});
-    EXPECT_EQ(rows.Out.substr(rows.Out.find('\n') + 1), (by == "day"    ? "10007-03-17"
-                                                         : by == "week" ? "10007-03-11"
-                                                                        : "10007-03") +
-                                                            std::string(",60,60\r\n"));
+    EXPECT_EQ(rows.Out.substr(rows.Out.find('\n') + 1),
+              (by == "day"    ? "10007-03-17"
+               : by == "week" ? "10007-03-11"
+                              : "10007-03") +
+                  std::string(",60,60,within-period\r\n"));
   }
 }
 

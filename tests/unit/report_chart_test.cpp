@@ -111,7 +111,9 @@ TEST_F(ReportChartTest, OnATerminalEachProgramHasItsColourInTheBar) {
 }
 
 TEST_F(ReportChartTest, StripOfUsesHasALineADayAndACellPerHalfHour) {
-  const std::string strip = Chart({"--uses", "--chart"});
+  // By default the hour of a use before the period that lies within it shows on its first day.
+  EXPECT_NE(Chart({"--uses", "--chart"}).find("\n12-01-1996  ██\n"), std::string::npos);
+  const std::string strip = Chart({"--uses", "--chart", "--count", "whole"});
   EXPECT_EQ(strip.substr(0, strip.find("12-04-1996")), Golden(R"(
 Uses by the half hour (a full cell: all of it used)
 
@@ -124,7 +126,7 @@ Uses by the half hour (a full cell: all of it used)
   // Every day of the period has its line, used or not; the last use runs past it.
   EXPECT_NE(strip.find("\n12-30-1996\n12-31-1996\n"), std::string::npos);
   Environment.Set("LANG", "C");
-  const std::string ascii = Chart({"--uses", "--chart"});
+  const std::string ascii = Chart({"--uses", "--chart", "--count", "whole"});
   EXPECT_NE(ascii.find("\n12-02-1996                    ######.                      .\n"),
             std::string::npos);
 }

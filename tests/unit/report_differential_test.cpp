@@ -8,6 +8,7 @@
 #include "reports/simple_total.h"
 #include "support/program_test.h"
 #include "unit/report_command_run.h"
+#include "usage_report/record_scan.h"
 
 namespace kx::testing {
 namespace {
@@ -50,7 +51,11 @@ TEST_F(ReportDifferentialTest, OverviewTotalIsTheSimpleTotalOfEachFileAndPeriod)
   for (int trial = 0; trial < 150; ++trial) {
     std::vector<UsageRecord> records(std::uniform_int_distribution<int>(0, 400)(random));
     for (UsageRecord& r : records) r = RandomRecord(random);
-    AddDataFile("EDITOR.KXD", records);
+    // The command leaves out a record that stops before it starts; F7 counts it.
+    std::vector<UsageRecord> forwards;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(forwards),
+                 [](const UsageRecord& r) { return !usage_report::StopsBeforeStart(r); });
+    AddDataFile("EDITOR.KXD", forwards);
     std::string from = DateOfDay(random), to = DateOfDay(random);
     if (Date2Julian(from) > Date2Julian(to)) std::swap(from, to);
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + from + " to " + to);
@@ -58,9 +63,10 @@ TEST_F(ReportDifferentialTest, OverviewTotalIsTheSimpleTotalOfEachFileAndPeriod)
     const SimpleTotalResult simple = SimpleTotal({"EDITOR.KXD", from, to});
     ASSERT_EQ(simple.Completed, -1);
     const long long f7 = std::stoll(simple.HoursText) * 60 + std::stoll(simple.MinutesText);
+    AddDataFile("EDITOR.KXD", records);
 
-    const ReportRun run = RunReport(
-        {"--drive", DriveRoot.string(), "--from", from, "--to", to, "--format", "json", "EDITOR"});
+    const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--from", from, "--to", to,
+                                     "--format", "json", "--count", "whole", "EDITOR"});
     ASSERT_NE(run.Status, 2) << run.Err;
     const auto overview = nlohmann::json::parse(run.Out);
     EXPECT_EQ(overview["programs"][0]["minutes"].get<long long>(), f7);

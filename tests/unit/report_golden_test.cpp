@@ -17,7 +17,7 @@ class ReportGoldenTest : public ProgramTest {
     AddDataFile("EDITOR.KXD", {Use("12-02-1996 09:00", "12-02-1996 12:05"),
                                Use("12-02-1996 23:50", "12-03-1996 00:20"),
                                Use("12-10-1996 14:00", "12-10-1996 15:30"),
-                               // starts before the period: only the split rows count part of it
+                               // starts before the period: only its hour within it counts
                                Use("11-30-1996 23:00", "12-01-1996 01:00")});
     AddDataFile("MAIL.KXD", {Use("12-03-1996 08:00", "12-03-1996 08:45"),
                              // stops after the period, in the next year
@@ -33,8 +33,22 @@ class ReportGoldenTest : public ProgramTest {
   }
 };
 
-TEST_F(ReportGoldenTest, OverviewCountsWholeUsesLargestFirst) {
+// A use that crosses an end of the period counts for its time within it; first and last use
+// are its real start and stop.
+TEST_F(ReportGoldenTest, OverviewCountsTheTimeWithinThePeriodLargestFirst) {
   EXPECT_EQ(Report({}).Out, Golden(R"(
+Usage from 12-01-1996 to 12-31-1996
+Counting: the time of each use within the period.
+
+Program          Total    Uses  First use         Last use
+EDITOR.KXD        6:05       4  11-30-1996 23:00  12-10-1996 15:30
+MAIL.KXD          1:15       2  12-03-1996 08:00  01-01-1997 00:30
+Total             7:20       6  11-30-1996 23:00  01-01-1997 00:30
+)"));
+}
+
+TEST_F(ReportGoldenTest, OverviewCountsWholeUsesAsKronalyxDoes) {
+  EXPECT_EQ(Report({"--count", "whole"}).Out, Golden(R"(
 Usage from 12-01-1996 to 12-31-1996
 Counting: uses that start and stop within the period, whole, as in Kronalyx.
 
@@ -80,6 +94,19 @@ Total               1:00     11:20
 TEST_F(ReportGoldenTest, UsesInTimeOrderWithTheYear) {
   EXPECT_EQ(Report({"--uses"}).Out, Golden(R"(
 Uses from 12-01-1996 to 12-31-1996
+Counting: the time of each use within the period.
+
+Program       Start             Stop                  Time
+EDITOR.KXD    11-30-1996 23:00  12-01-1996 01:00      1:00
+EDITOR.KXD    12-02-1996 09:00  12-02-1996 12:05      3:05
+EDITOR.KXD    12-02-1996 23:50  12-03-1996 00:20      0:30
+MAIL.KXD      12-03-1996 08:00  12-03-1996 08:45      0:45
+EDITOR.KXD    12-10-1996 14:00  12-10-1996 15:30      1:30
+MAIL.KXD      12-31-1996 23:30  01-01-1997 00:30      0:30
+Total: 6 uses                                         7:20
+)"));
+  EXPECT_EQ(Report({"--uses", "--count", "whole"}).Out, Golden(R"(
+Uses from 12-01-1996 to 12-31-1996
 Counting: uses that start and stop within the period, whole, as in Kronalyx.
 
 Program       Start             Stop                  Time
@@ -93,18 +120,23 @@ Total: 4 uses                                         5:50
 
 TEST_F(ReportGoldenTest, CsvHasAHeaderRowAndCrLfLineEnds) {
   EXPECT_EQ(Report({"--format", "csv"}).Out,
-            "program,minutes,uses,first_use,last_use\r\n"
-            "EDITOR.KXD,305,3,1996-12-02T09:00,1996-12-10T15:30\r\n"
-            "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45\r\n");
+            "program,minutes,uses,first_use,last_use,counting\r\n"
+            "EDITOR.KXD,365,4,1996-11-30T23:00,1996-12-10T15:30,within-period\r\n"
+            "MAIL.KXD,75,2,1996-12-03T08:00,1997-01-01T00:30,within-period\r\n");
   EXPECT_EQ(Report({"--format=csv", "--by=week"}).Out,
-            "week,EDITOR.KXD,MAIL.KXD,total\r\n"
-            "1996-12-01,275,45,320\r\n"
-            "1996-12-08,90,0,90\r\n"
-            "1996-12-29,0,30,30\r\n");
+            "week,EDITOR.KXD,MAIL.KXD,total,counting\r\n"
+            "1996-12-01,275,45,320,within-period\r\n"
+            "1996-12-08,90,0,90,within-period\r\n"
+            "1996-12-29,0,30,30,within-period\r\n");
+  // Whole uses only: the hour before the period and the half hour after it take their uses out.
+  EXPECT_EQ(Report({"--format=csv", "--by=week", "--count=whole"}).Out,
+            "week,EDITOR.KXD,MAIL.KXD,total,counting\r\n"
+            "1996-12-01,215,45,260,whole-uses\r\n"
+            "1996-12-08,90,0,90,whole-uses\r\n");
 }
 
 TEST_F(ReportGoldenTest, JsonOverviewIsOneDocument) {
-  EXPECT_EQ(Report({"--format", "json"}).Out, Golden(R"(
+  EXPECT_EQ(Report({"--format", "json", "--count", "whole"}).Out, Golden(R"(
 {
   "report": "overview",
   "period": {
@@ -142,7 +174,7 @@ TEST_F(ReportGoldenTest, JsonOverviewIsOneDocument) {
 TEST_F(ReportGoldenTest, JsonRowsAndUsesReadBackByAParser) {
   const auto days = nlohmann::json::parse(Report({"--by", "day", "--format", "json"}).Out);
   EXPECT_EQ(days["report"], "day");
-  EXPECT_EQ(days["counting"], "split-at-midnight");
+  EXPECT_EQ(days["counting"], "within-period");
   ASSERT_EQ(days["rows"].size(), 5u);
   EXPECT_EQ(days["rows"][0]["day"], "1996-12-01");
   EXPECT_EQ(days["rows"][2]["minutes"]["MAIL.KXD"], 45);
@@ -156,14 +188,15 @@ TEST_F(ReportGoldenTest, JsonRowsAndUsesReadBackByAParser) {
   ASSERT_EQ(months["rows"].size(), 1u);
   EXPECT_EQ(months["rows"][0]["month"], "1996-12");
 
+  // A use that crosses the end: its real start and stop, and its minutes within the period.
   const auto uses = nlohmann::json::parse(Report({"--uses", "--format", "json"}).Out);
-  EXPECT_EQ(uses["counting"], "whole-uses");
-  ASSERT_EQ(uses["uses"].size(), 4u);
-  EXPECT_EQ(uses["uses"][1], (nlohmann::json{{"program", "EDITOR.KXD"},
-                                             {"start", "1996-12-02T23:50"},
-                                             {"stop", "1996-12-03T00:20"},
+  EXPECT_EQ(uses["counting"], "within-period");
+  ASSERT_EQ(uses["uses"].size(), 6u);
+  EXPECT_EQ(uses["uses"][5], (nlohmann::json{{"program", "MAIL.KXD"},
+                                             {"start", "1996-12-31T23:30"},
+                                             {"stop", "1997-01-01T00:30"},
                                              {"minutes", 30}}));
-  EXPECT_EQ(uses["total"]["minutes"], 350);
+  EXPECT_EQ(uses["total"]["minutes"], 440);
 }
 
 // "all" leaves the ends open that --from and --to do not give: the heading says so, JSON
@@ -193,17 +226,48 @@ TEST_F(ReportGoldenTest, OpenEndedPeriodsSayWhichEndIsOpen) {
   EXPECT_EQ(RunReport({"--drive", DriveRoot.string(), "--period", "all", "--by", "month",
                        "--format", "csv"})
                 .Out,
-            "month,EDITOR.KXD,MAIL.KXD,total\r\n"
-            "1996-11,60,0,60\r\n"
-            "1996-12,365,75,440\r\n"
-            "1997-01,0,30,30\r\n");
+            "month,EDITOR.KXD,MAIL.KXD,total,counting\r\n"
+            "1996-11,60,0,60,within-period\r\n"
+            "1996-12,365,75,440,within-period\r\n"
+            "1997-01,0,30,30,within-period\r\n");
+}
+
+// Just after midnight, today already has the minutes since midnight of a use begun yesterday.
+TEST_F(ReportGoldenTest, AUseAcrossMidnightCountsOnBothDays) {
+  AddDataFile("LATE.KXD", {Use("12-20-1996 23:50", "12-21-1996 00:02")});
+  const struct {
+    std::string Period, Row;
+  } cases[] = {
+      {"today", "LATE.KXD,2,1,"}, {"yesterday", "LATE.KXD,10,1,"}, {"week", "LATE.KXD,12,1,"}};
+  for (const auto& c : cases) {
+    const ReportRun run =
+        RunReport({"--drive", DriveRoot.string(), "--period", c.Period, "--format", "csv", "late"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find(c.Row + "1996-12-20T23:50,1996-12-21T00:02,within-period"),
+              std::string::npos)
+        << c.Period << ": " << run.Out;
+  }
+}
+
+// The first and last use are the earliest start and the latest stop, not the first and last
+// record: a file may hold them in any order, and uses may overlap.
+TEST_F(ReportGoldenTest, FirstAndLastUseWhateverTheOrderOfTheRecords) {
+  AddDataFile(
+      "ODD.KXD",
+      {Use("12-10-1996 14:00", "12-10-1996 15:30"), Use("12-09-1996 23:00", "12-10-1996 16:00"),
+       Use("12-02-1996 09:00", "12-02-1996 12:05"), Use("12-05-1996 10:00", "12-05-1996 11:00")});
+  for (const std::string rule : {"period", "whole"}) {
+    const ReportRun run = Report({"odd", "--format", "csv", "--count", rule});
+    EXPECT_NE(run.Out.find("ODD.KXD,1355,4,1996-12-02T09:00,1996-12-10T16:00,"), std::string::npos)
+        << rule << ": " << run.Out;
+  }
 }
 
 TEST_F(ReportGoldenTest, NamesLimitTheReportInAnyCase) {
   const ReportRun run = Report({"mail", "--format", "csv"});
   EXPECT_EQ(run.Out,
-            "program,minutes,uses,first_use,last_use\r\n"
-            "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45\r\n");
+            "program,minutes,uses,first_use,last_use,counting\r\n"
+            "MAIL.KXD,75,2,1996-12-03T08:00,1997-01-01T00:30,within-period\r\n");
   EXPECT_EQ(Report({"Mail.Kxd", "--format", "csv"}).Out, run.Out);
 }
 
@@ -214,11 +278,11 @@ TEST_F(ReportGoldenTest, DrivesMergeIntoOneRowPerFileName) {
   const std::vector<UsageRecord> game{Use("12-06-1996 20:00", "12-06-1996 22:00")};
   WriteDataFile(other / "KRONALYX" / "editor.kxd", editor, false);
   WriteDataFile(other / "KRONALYX" / "GAME.KXD", game, false);
-  EXPECT_EQ(Report({"--drive", other.string(), "--format", "csv"}).Out,
-            "program,minutes,uses,first_use,last_use\r\n"
-            "EDITOR.KXD,320,4,1996-12-02T09:00,1996-12-10T15:30\r\n"
-            "GAME.KXD,120,1,1996-12-06T20:00,1996-12-06T22:00\r\n"
-            "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45\r\n");
+  EXPECT_EQ(Report({"--drive", other.string(), "--format", "csv", "--count", "whole"}).Out,
+            "program,minutes,uses,first_use,last_use,counting\r\n"
+            "EDITOR.KXD,320,4,1996-12-02T09:00,1996-12-10T15:30,whole-uses\r\n"
+            "GAME.KXD,120,1,1996-12-06T20:00,1996-12-06T22:00,whole-uses\r\n"
+            "MAIL.KXD,45,1,1996-12-03T08:00,1996-12-03T08:45,whole-uses\r\n");
 }
 
 }  // namespace

@@ -131,8 +131,9 @@ TEST(ReportPeriodTest, NamedPeriodsCountFromTodayAndWeeksStartOnSunday) {
 TEST(ReportHelpTest, HelpStatesTheCountingRuleAndVersionTheBuild) {
   const ReportRun help = RunReport({"--help"});
   EXPECT_EQ(help.Status, 0);
-  EXPECT_NE(help.Out.find("a use counts, whole, only when it starts and\nstops within the period"),
-            std::string::npos);
+  for (const char* said : {"--count period|whole", "a use counts for its time within the\nperiod",
+                           "a use counts, whole, only when it starts and stops within the period"})
+    EXPECT_NE(help.Out.find(said), std::string::npos) << said;
   const ReportRun version = RunReport({"--version"});
   EXPECT_EQ(version.Out, std::string("kronalyx-report ") + KRONALYX_VERSION + "\n");
 }

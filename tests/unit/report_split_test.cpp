@@ -11,10 +11,11 @@ namespace {
 
 class ReportSplitTest : public ProgramTest {
  protected:
-  nlohmann::json Rows(const std::string& by, const std::string& from, const std::string& to) {
+  nlohmann::json Rows(const std::string& by, const std::string& from, const std::string& to,
+                      int status = 0) {
     const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--by", by, "--format", "json",
                                      "--from", from, "--to", to});
-    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Status, status) << run.Err;
     return nlohmann::json::parse(run.Out);
   }
   // Each row's label and total, and checks that they add up to the report's total.
@@ -46,14 +47,13 @@ TEST_F(ReportSplitTest, AUseAcrossMidnightAndOneAcrossTheYearEndSplitBetweenThei
             (LabelTotals{{"1996-12-31", 140}}));
 }
 
-TEST_F(ReportSplitTest, AUseOfManyDaysFillsEachDayAndABackwardUseCountsOnItsStartDay) {
+TEST_F(ReportSplitTest, AUseOfManyDaysFillsEachDayAndABackwardUseIsLeftOut) {
   AddDataFile("EDITOR.KXD", {Use("03-01-1997 12:00", "03-04-1997 06:00"),
                              Use("03-02-1997 10:00", "03-02-1997 09:55")});
-  EXPECT_EQ(Totals(Rows("day", "03-01-1997", "03-31-1997"), "day"),
-            (LabelTotals{{"1997-03-01", 720},
-                         {"1997-03-02", 1440 - 5},
-                         {"1997-03-03", 1440},
-                         {"1997-03-04", 360}}));
+  EXPECT_EQ(
+      Totals(Rows("day", "03-01-1997", "03-31-1997", 1), "day"),
+      (LabelTotals{
+          {"1997-03-01", 720}, {"1997-03-02", 1440}, {"1997-03-03", 1440}, {"1997-03-04", 360}}));
 }
 
 // A damaged file can hold uses of centuries: each costs its rows, not its days.

@@ -25,17 +25,23 @@ TerminalMachine::TerminalMachine(DriveC drive, Lpt1Printer& printer, TerminalSet
       Settings(settings),
       Session(inputFd, outputFd),
       Renderer(settings.Renderer, [this](std::string_view bytes) { Session.Write(bytes); }) {
-  Printer.WhileWaiting = [this] { HandleSignals(); };
   Decoder.EightBit = !IsUtf8Charset(settings.Renderer.Charset);
+  // Keys too: with the kitty protocol Ctrl+C is one, and a printer may wait for long.
+  Printer.WhileWaiting = [this] {
+    TakeInput(0);
+    HandleSignals();
+  };
 }
 
 TerminalMachine::~TerminalMachine() {
   Printer.WhileWaiting = nullptr;
+  Printer.WakeFds.clear();
   Session.Leave();
 }
 
 void TerminalMachine::Start() {
   InstallSignalHandlers();
+  Printer.WakeFds = {SignalWakeFd(), Session.InputFd()};
   Resume();  // its Leave does nothing before the first Enter
 }
 

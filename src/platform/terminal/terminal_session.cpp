@@ -1,10 +1,12 @@
 #include "platform/terminal/terminal_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/terminal/terminal_signals.h"
 
@@ -25,9 +27,18 @@ constexpr std::string_view kMetaSendsEscapeBack = "\x1b[?1036r";
 
 }  // namespace
 
+TerminalSession::~TerminalSession() {
+  Leave();
+  if (Writer >= 0) ::close(Writer);
+}
+
 void TerminalSession::Enter() {
   if (Active) return;
   if (!Saved && tcgetattr(Input, &Original) == 0) Saved = true;
+  if (Writer < 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(Output);
+    Writer = ::open(self.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
   termios raw = Original;
   cfmakeraw(&raw);
   // Ctrl+C and Ctrl+Z stay signals; Ctrl+\ is an ordinary key, so it cannot dump core.
@@ -51,7 +62,8 @@ std::string TerminalSession::LeaveBytes() const {
 }
 
 void TerminalSession::ArmRestore() const {
-  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Output, LeaveBytes());
+  ArmEmergencyRestore(Input, Saved ? &Original : nullptr, Writer >= 0 ? Writer : Output,
+                      LeaveBytes());
 }
 
 void TerminalSession::AskSize(TerminalSize wanted) {
@@ -71,22 +83,37 @@ void TerminalSession::NoteSize(TerminalSize now) {
 void TerminalSession::Leave() {
   if (!Active) return;
   Active = false;
-  DisarmEmergencyRestore();
-  Write(LeaveBytes());
-  if (Saved) tcsetattr(Input, TCSADRAIN, &Original);
+  // A terminal that stopped reading would never take them, nor drain: on the way out the
+  // bytes go as far as it takes them, and the modes go back at once.
+  const std::string bytes = LeaveBytes();
+  if (EndPending())
+    WriteBriefly(Writer >= 0 ? Writer : Output, bytes.data(), bytes.size());
+  else
+    Write(bytes);
+  if (Saved && tcsetattr(Input, EndPending() ? TCSANOW : TCSADRAIN, &Original) != 0 &&
+      errno == EINTR)
+    tcsetattr(Input, TCSANOW, &Original);
+  DisarmEmergencyRestore();  // only now: a second signal meanwhile still restores
   // Given back: a return (from Ctrl+Z) asks again.
   if (SizeAsked) SizeFound.reset();
   SizeAsked.reset();
   SizeWanted.reset();
 }
 
-void TerminalSession::Write(std::string_view bytes) const {
+void WriteToTerminal(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(Output, bytes.data(), bytes.size());
+    const ssize_t n = WriteWithoutBlocking(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone (a hang-up): nothing more can be shown
+    // Stopped (XOFF) or not read (a frozen window, a stalled ssh): waits for room, but gives
+    // the rest up when a signal ends the program meanwhile.
+    if (n < 0 && errno == EAGAIN && WaitUntilWritable(fd)) continue;
+    if (n <= 0) return;  // the terminal is gone (a hang-up), or the program ends
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void TerminalSession::Write(std::string_view bytes) const {
+  WriteToTerminal(Writer >= 0 ? Writer : Output, bytes);
 }
 
 TerminalSize TerminalSession::Size() const {

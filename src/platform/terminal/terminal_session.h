@@ -1,7 +1,8 @@
 #pragma once
 // The terminal as a device: raw mode and the modes the program needs, its size, reads that
 // wait until input comes, a signal wakes them or their time is up, and writes that go out
-// whole. Leave() puts back what Enter() found.
+// whole unless the terminal stopped reading and a signal ends the program meanwhile. Leave()
+// puts back what Enter() found, as far as it can without waiting on such a terminal.
 
 #include <termios.h>
 
@@ -17,10 +18,14 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// Writes the bytes whole, waiting while the terminal takes none, but no longer once a signal
+// ends the program.
+void WriteToTerminal(int fd, std::string_view bytes);
+
 class TerminalSession {
  public:
   TerminalSession(int inputFd, int outputFd) : Input(inputFd), Output(outputFd) {}
-  ~TerminalSession() { Leave(); }
+  ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -30,6 +35,7 @@ class TerminalSession {
   // size as it was, the tty as it was; safe to repeat.
   void Leave();
   bool Entered() const { return Active; }
+  int InputFd() const { return Input; }
 
   void Write(std::string_view bytes) const;
   TerminalSize Size() const;
@@ -52,6 +58,9 @@ class TerminalSession {
   std::string LeaveBytes() const;
   void ArmRestore() const;
   int Input, Output;
+  // The terminal opened again, non-blocking, so that a wait for it can also wait for signals
+  // without making the descriptor the shell shares non-blocking; -1 when it could not be.
+  int Writer = -1;
   bool Active = false;
   bool Saved = false;
   bool HungUp = false;

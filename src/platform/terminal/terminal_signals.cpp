@@ -1,16 +1,21 @@
 #include "platform/terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 namespace kx::platform {
 
 namespace {
+
+// How long the way out waits for a terminal to take the bytes that give it back.
+constexpr long kBriefWaitNs = 50'000'000;
 
 volatile std::sig_atomic_t EndSignal = 0;
 volatile std::sig_atomic_t ResizeSeen = 0;
@@ -44,13 +49,7 @@ void Wake() {
 void RestoreTerminalNow() {
   if (!Armed) return;
   Armed = 0;
-  std::size_t done = 0;
-  while (done < RestoreLength) {
-    const ssize_t n = ::write(RestoreOutput, RestoreBytes.data() + done, RestoreLength - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteBriefly(RestoreOutput, RestoreBytes.data(), RestoreLength);
   if (RestoreModes) ::tcsetattr(RestoreInput, TCSANOW, &RestoreTermios);
 }
 
@@ -153,6 +152,42 @@ int SignalWakeFd() { return WakePipe[0]; }
 
 bool StopAllowed() { return !StopIgnored; }
 
+bool EndPending() { return EndSignal != 0; }
+
+bool WaitUntilWritable(int fd) {
+  bool drained = false;
+  bool writable = false;
+  // Checked before each poll; a signal after the check leaves its byte in the pipe.
+  while (EndSignal == 0) {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {WakePipe[0], POLLIN, 0}};
+    if (::poll(fds, WakePipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
+    if (fds[1].revents & POLLIN) {
+      // Drained, or a signal that does not end the program would keep the poll spinning.
+      char bytes[64];
+      while (::read(WakePipe[0], bytes, sizeof bytes) > 0) {
+      }
+      drained = true;
+    }
+    if (fds[0].revents != 0) {
+      writable = true;
+      break;
+    }
+  }
+  if (drained) Wake();  // the next wait of the program wakes for what it has not taken yet
+  return writable && EndSignal == 0;
+}
+
+ssize_t WriteWithoutBlocking(int fd, const char* bytes, std::size_t size) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t n = ::write(fd, bytes, size);
+  const int error = errno;
+  if (blocking) ::fcntl(fd, F_SETFL, flags);
+  errno = error;
+  return n;
+}
+
 void StopProcess() {
   if (StopIgnored) return;
   std::signal(SIGTSTP, SIG_DFL);
@@ -177,6 +212,26 @@ void DisarmEmergencyRestore() { Armed = 0; }
 
 void EndBySignal() {
   if (EndSignal != 0) DieBy(EndSignal);
+}
+
+void WriteBriefly(int fd, const char* bytes, std::size_t size) {
+  timespec start{}, now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  while (size > 0) {
+    const ssize_t n = WriteWithoutBlocking(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long left = kBriefWaitNs - ((now.tv_sec - start.tv_sec) * 1'000'000'000L +
+                                      (now.tv_nsec - start.tv_nsec));
+    if (left <= 0) return;
+    pollfd room{fd, POLLOUT, 0};
+    ::poll(&room, 1, static_cast<int>(left / 1'000'000 + 1));
+  }
 }
 
 }  // namespace kx::platform

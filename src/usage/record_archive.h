@@ -1,0 +1,36 @@
+#pragma once
+// The archive of a data file: the older records the recorder moved out of it before the file
+// grew past what the reports read. It lies in ARCHIVE beside the data files, where the program's
+// list of files does not look, as NAME.001, NAME.002, ... in the order they were moved; each is
+// a data file of its own, so a copy of one back beside the others can be read as any other.
+//
+// A move is made under the data file's exclusive lock: the part is written under a name that
+// still carries the identity of the data file it came from (NAME.001.<inode>), the data file is
+// replaced by one of its newer records, and only then does the part take its own name. Whoever
+// finds a part still so named can tell whether its data file was replaced (the move went
+// through) or not (its records are still in the data file), so no record is counted twice or
+// lost, whatever point a crash stopped the move at.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+// The first record count that the reports cannot read; an append never reaches it.
+inline constexpr std::int64_t kUnreadableRecordCount = 32767;
+// The records a move leaves in the data file: the newest half.
+inline constexpr std::int64_t kRecordsKeptByMove = 16383;
+
+std::filesystem::path ArchiveDirectoryOf(const std::filesystem::path& dataFile);
+
+// The parts whose records are no longer in the data file, oldest first. current: the data file
+// as it is open now (its identity and its first records tell a move that did not go through);
+// st_ino 0 when there is none.
+std::vector<std::filesystem::path> ArchivedParts(const std::filesystem::path& dataFile,
+                                                 const struct stat& current, int currentFd);
+
+}  // namespace kx

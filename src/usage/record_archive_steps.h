@@ -1,0 +1,36 @@
+#pragma once
+// The pieces of an archive move that the appending code and its tests share.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kx::archive_detail {
+
+struct PartEntry {
+  std::uint64_t Number = 0;
+  std::optional<ino_t> From;  // a part still being moved: the inode of its data file
+};
+
+std::string BaseOf(const std::filesystem::path& dataFile);
+// NAME.001 for the first part of NAME.KXD.
+std::string PartName(const std::filesystem::path& dataFile, std::uint64_t number);
+std::optional<PartEntry> ParsePart(const std::filesystem::path& dataFile, const std::string& entry);
+// Whether the data file no longer holds the records of a part still named as being moved.
+bool MoveWentThrough(const std::filesystem::path& part, ino_t from, const struct stat& current,
+                     int currentFd);
+// The parts to count, by number, whole moves only.
+std::vector<std::pair<std::uint64_t, std::filesystem::path>> ListParts(
+    const std::filesystem::path& dataFile, const struct stat& current, int currentFd);
+
+// The points of a move a crash can fall between, in their order.
+enum class MoveStep { PartWritten = 1, DataFileReplaced, PartNamed };
+// Called after each step; tests end the process there. Null: nothing is called.
+inline void (*AfterMoveStep)(MoveStep) = nullptr;
+
+}  // namespace kx::archive_detail
