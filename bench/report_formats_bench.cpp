@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "dates/calendar_units.h"
 #include "dates/date_arith.h"
 #include "usage/data_file_writer.h"
-#include "usage_report/calendar_units.h"
 #include "usage_report/report_command.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "usage_report/calendar_units.h"
+#include "dates/calendar_units.h"
 #include "usage_report/counted_uses.h"
 
 namespace kx::usage_report {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "usage/use_span.h"
 #include "usage_report/report_period.h"
-#include "usage_report/use_span.h"
 
 namespace kx::usage_report {
 

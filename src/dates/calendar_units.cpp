@@ -1,4 +1,4 @@
-#include "usage_report/calendar_units.h"
+#include "dates/calendar_units.h"
 
 namespace kx::usage_report {
 

@@ -1,9 +1,9 @@
-#include "usage_report/use_span.h"
+#include "usage/use_span.h"
 
 #include <cstdlib>
 
+#include "dates/calendar_units.h"
 #include "usage/report_texts.h"
-#include "usage_report/calendar_units.h"
 
 namespace kx::usage_report {
 
