@@ -7,7 +7,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 
-namespace kx {
+namespace kx::inline dates {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::string ShortDate(std::string_view date) {
   return std::string(Field(date, 3, 2)) + ShortMonthName(month) + std::string(year);
 }
 
-}  // namespace kx
+}  // namespace kx::inline dates

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx {
+namespace kx::inline dates {
 
 using DayNumber = std::int32_t;
 
@@ -34,4 +34,4 @@ std::string ShortDate(std::string_view date);
 // The number a text starts with, read as the runtime's numeric conversion reads it.
 double NumericValue(std::string_view text);
 
-}  // namespace kx
+}  // namespace kx::inline dates

@@ -9,7 +9,7 @@
 #include "dialogs/color_pairs.h"
 #include "usage/catalogue.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 // FileCount and FileList come from the catalogue.
 struct AppState : FileCatalogue {
@@ -24,4 +24,4 @@ struct AppState : FileCatalogue {
 
 AppState& App();
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

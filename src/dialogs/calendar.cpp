@@ -10,7 +10,7 @@
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 namespace {
 
@@ -226,4 +226,4 @@ Key PollCalendarMouse(std::string& date) {
   return {};
 }
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kx {
+namespace kx::inline platform {
 
 // DOS and BASIC run-time error codes that the program and its platform raise.
 namespace error_code {
@@ -34,4 +34,4 @@ struct ProgramEnd {
   std::string LastLine;
 };
 
-}  // namespace kx
+}  // namespace kx::inline platform

@@ -3,7 +3,7 @@
 #include "dates/date_arith.h"
 #include "reports/recovery.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 ReportRequest ChosenReport(const AppState& app) {
   return {app.SelectedFile, app.StartDate, app.EndDate};
@@ -15,4 +15,4 @@ ReportPeriod PeriodOf(const ReportRequest& request) {
   return {firstDay, lastDay};
 }
 
-}  // namespace kx
+}  // namespace kx::inline reports

@@ -20,7 +20,7 @@
 #include "toolkit/window.h"
 #include "usage/catalogue.h"
 
-namespace kx {
+namespace kx::inline shell {
 
 namespace {
 
@@ -195,4 +195,4 @@ void ExitProgram() {
   EndProgram(0, std::string(kFarewell));
 }
 
-}  // namespace kx
+}  // namespace kx::inline shell

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kx {
+namespace kx::inline shell {
 
 inline constexpr std::string_view kFarewell = "Thanks for using Kronalyx.";
 
@@ -17,4 +17,4 @@ void RunCommand(int menu, int item);
 void DeleteDataFile();
 [[noreturn]] void ExitProgram();
 
-}  // namespace kx
+}  // namespace kx::inline shell

@@ -12,7 +12,7 @@
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 
-namespace kx {
+namespace kx::inline shell {
 
 namespace {
 
@@ -252,4 +252,4 @@ Key PollAboutMouse() {
   return keys::kEnter;
 }
 
-}  // namespace kx
+}  // namespace kx::inline shell

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kx {
+namespace kx::inline shell {
 
 struct MenuEntry {
   int Menu;
@@ -32,4 +32,4 @@ inline constexpr MenuEntry kMenuEntries[] = {
     {4, 3, "About F6", 1},
 };
 
-}  // namespace kx
+}  // namespace kx::inline shell

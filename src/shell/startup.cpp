@@ -10,7 +10,7 @@
 #include "shell/command_loop.h"
 #include "usage/catalogue.h"
 
-namespace kx {
+namespace kx::inline shell {
 
 namespace {
 
@@ -189,4 +189,4 @@ void DrawTitlePanel() {
   DrawPanelText();
 }
 
-}  // namespace kx
+}  // namespace kx::inline shell

@@ -4,7 +4,7 @@
 #include "platform/pc.h"
 #include "toolkit/mouse.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 void SaveScreenRect(int top, int left, int bottom, int right, std::string& buffer) {
   if (top < 1 || bottom > platform::kScreenRows || left < 1 || right > platform::kScreenColumns)
@@ -98,4 +98,4 @@ char AltKeyLetter(Key key) {
   return 0;
 }
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

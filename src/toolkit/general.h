@@ -8,7 +8,7 @@
 
 #include "toolkit/key.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 // Buffer: width - 1, height - 1, then character and attribute of every cell row by row,
 // then two spare bytes.
@@ -23,4 +23,4 @@ std::int16_t TestShiftKey(int bit);
 // The letter or digit of an Alt combination's key, 0 for none.
 char AltKeyLetter(Key key);
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

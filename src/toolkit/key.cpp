@@ -2,8 +2,8 @@
 
 #include "platform/pc.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 Key ReadKey() { return Key::Of(ReadKeystroke()); }
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx {
+namespace kx::inline toolkit {
 
 class Key {
  public:
@@ -62,4 +62,4 @@ constexpr Key FunctionKey(int number) {
 // The keystroke waiting, without waiting: no key when none is.
 Key ReadKey();
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

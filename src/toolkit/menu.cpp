@@ -6,7 +6,7 @@
 #include "platform/runtime_error.h"
 #include "toolkit/mouse.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 namespace {
 
@@ -231,4 +231,4 @@ MenuChoice TakeMenuChoice() {
   return taken;
 }
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

@@ -9,7 +9,7 @@
 #include "toolkit/key.h"
 #include "toolkit/menu_tables.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 void InitMenuBar();
 // Item 0 is the menu's title. A title cannot be marked: that raises run-time error 3000.
@@ -46,9 +46,9 @@ void CheckMenuActivation();
 // The modal activation; ends with a pending choice or with none.
 void RunMenuBar();
 
-}  // namespace kx
+}  // namespace kx::inline toolkit
 
-namespace kx {
+namespace kx::inline toolkit {
 // Back to the state at program start (tests start each case from it).
 void ResetMenuBarState();
-}  // namespace kx
+}  // namespace kx::inline toolkit

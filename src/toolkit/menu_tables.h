@@ -8,7 +8,7 @@
 
 #include "toolkit/key.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 inline constexpr int kMenuCount = 10;
 inline constexpr int kMenuItemCount = 20;
@@ -99,4 +99,4 @@ bool IsSeparator(const MenuItem& item);
 // The character at the access-key position, or 0 when the position lies outside the text.
 char AccessLetter(const std::string& padded, int accessKey);
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

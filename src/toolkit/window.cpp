@@ -9,7 +9,7 @@
 #include "toolkit/general.h"
 #include "toolkit/mouse.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 namespace {
 
@@ -231,4 +231,4 @@ void CloseWindow(int handle) {
   CloseOne(handle);
 }
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

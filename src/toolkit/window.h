@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx {
+namespace kx::inline toolkit {
 
 inline constexpr int kWindowCount = 10;
 
@@ -77,9 +77,9 @@ void OpenWindow(int handle, const WindowParams& params);
 // Handle 0 closes every open window.
 void CloseWindow(int handle);
 
-}  // namespace kx
+}  // namespace kx::inline toolkit
 
-namespace kx {
+namespace kx::inline toolkit {
 // Back to the state at program start (tests start each case from it).
 void ResetWindowState();
-}  // namespace kx
+}  // namespace kx::inline toolkit

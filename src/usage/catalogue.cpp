@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace kx {
+namespace kx::inline usage {
 
 namespace {
 
@@ -44,4 +44,4 @@ void SortFileNames(FileCatalogue& app) {
   SortNames(list, 1, 1 + last);
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -8,7 +8,7 @@
 
 #include "platform/drive_c.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 inline constexpr std::string_view kDataDirectory = "C:\\KRONALYX\\";
 inline constexpr std::string_view kDataFilePattern = "C:\\KRONALYX\\*.KXD";
@@ -27,4 +27,4 @@ void ScanDataFiles(FileCatalogue& files, platform::DriveC& drive);
 // Sorts entries 1 to FileCount of FileList.
 void SortFileNames(FileCatalogue& files);
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace kx::archive_detail {
+namespace kx::inline usage::archive_detail {
 
 struct PartEntry {
   std::uint64_t Number = 0;
@@ -33,4 +33,4 @@ enum class MoveStep { PartWritten = 1, DataFileReplaced, PartNamed };
 // Called after each step; tests end the process there. Null: nothing is called.
 inline void (*AfterMoveStep)(MoveStep) = nullptr;
 
-}  // namespace kx::archive_detail
+}  // namespace kx::inline usage::archive_detail
