@@ -13,6 +13,9 @@ void SetUpMenuBar();
 // Runs the command of a (menu, item) pair; pairs without one do nothing.
 void RunCommand(int menu, int item);
 
+// Writes a value of the status lines at the cursor, in their colours.
+void WriteStatusValue(std::string_view text);
+
 // The two commands that live in the shell.
 void DeleteDataFile();
 [[noreturn]] void ExitProgram();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/menu_entries.h"
+#include "shell/commands.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "toolkit/menu.h"
@@ -51,7 +51,7 @@ class MenuActivationTest : public ProgramTest {
   void SetUpBar(int disabledFileItem = -1) {
     ResetMenuBarState();
     InitMenuBar();
-    for (const MenuEntry& e : kMenuEntries)
+    for (const MenuCommand& e : MenuCommands())
       SetMenuItem(
           e.Menu, e.Item,
           e.Menu == 1 && e.Item == disabledFileItem ? ItemState::Disabled : ItemState::Enabled,
