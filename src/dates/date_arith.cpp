@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/pc.h"
 #include "platform/runtime_error.h"
 
 namespace kx::inline dates {
@@ -67,15 +66,6 @@ std::int16_t DateYear(std::string_view date) {
   return ToInt16(NumericValue(Field(date, 6, std::string_view::npos)));
 }
 
-DayNumber Date2Julian(std::string_view date) {
-  const std::optional<DayNumber> day = DayNumberOfDate(date);
-  if (!day) {
-    WriteText("Date2Julian: Year is less than 1583");
-    EndProgram(1);
-  }
-  return *day;
-}
-
 std::optional<DayNumber> DayNumberOfDate(std::string_view date) {
   const std::int16_t month = DateMonth(date);
   const std::int16_t day = DateDay(date);
@@ -133,15 +123,6 @@ std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year) {
   digits(&text[3], day, 2);
   digits(&text[6], year, 4);
   return text;
-}
-
-std::string WeekdayName(std::string_view date) {
-  static constexpr const char* kNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday"};
-  static std::string last;
-  const DayNumber w = Date2Julian(date) % 7;
-  if (w >= 0) last = kNames[w];
-  return last;
 }
 
 std::string MonthName(std::string& date) {

@@ -6,6 +6,7 @@
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
 #include "dialogs/keyboard_flush.h"
+#include "dialogs/program_dates.h"
 #include "platform/pc.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"

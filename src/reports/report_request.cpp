@@ -1,6 +1,7 @@
 #include "reports/report_request.h"
 
 #include "dates/date_arith.h"
+#include "dialogs/program_dates.h"
 #include "reports/recovery.h"
 
 namespace kx::inline reports {

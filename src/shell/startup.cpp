@@ -5,6 +5,7 @@
 
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/program_dates.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "shell/command_loop.h"

@@ -15,7 +15,8 @@ expected = [
     'src/reports/viewer.cpp:5: includes "platform/terminal/terminal_machine.h", '
     "which reports may not use",
     'src/usage/chooser.cpp:5: includes "dialogs/app_state.h", which usage may not use',
-    'src/usage/chooser.cpp:6: includes "shell/startup.h", which usage may not use',
+    'src/usage/chooser.cpp:6: includes "platform/pc.h", which usage may not use',
+    'src/usage/chooser.cpp:7: includes "shell/startup.h", which usage may not use',
     "src/widgets/button.cpp: folder src/widgets/ is not a floor of the program",
     'tools/report.cpp:2: includes "toolkit/window.h", which tools may not use',
 ]
