@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -373,4 +373,4 @@ void Lpt1Printer::Attempt(Step&& step) {
   }
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

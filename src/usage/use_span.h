@@ -10,7 +10,7 @@
 #include "usage/period_arithmetic.h"
 #include "usage/usage_record.h"
 
-namespace kx::usage_report {
+namespace kx::inline usage {
 
 inline constexpr std::int64_t kMinutesPerDay = 1440;
 
@@ -35,4 +35,4 @@ std::string DisplayMoment(std::int64_t moment);
 // Hours and minutes of an amount of minutes: 12:05, -0:05.
 std::string HoursMinutes(std::int64_t minutes);
 
-}  // namespace kx::usage_report
+}  // namespace kx::inline usage
