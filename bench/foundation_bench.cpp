@@ -9,9 +9,8 @@
 #include <string>
 
 #include "dates/date_arith.h"
-#include "dialogs/app_state.h"
 #include "dialogs/program_dates.h"
-#include "platform/pc.h"
+#include "dialogs/session.h"
 #include "platform/scripted/scripted_machine.h"
 #include "toolkit/general.h"
 #include "usage/catalogue.h"
@@ -29,8 +28,12 @@ fs::path TemporaryDrive(const std::string& name) {
 
 void BM_Date2Julian(benchmark::State& state) {
   const std::string dates[] = {"01-05-1997", "12-31-9999", "02-29-2000", "07-04-1776"};
+  const fs::path root = TemporaryDrive("dates");
+  kx::platform::ScriptedMachine machine(root);
+  kx::dialogs::Session session(machine);
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(kx::Date2Julian(dates[i++ & 3]));
+  for (auto _ : state) benchmark::DoNotOptimize(kx::Date2Julian(session, dates[i++ & 3]));
+  fs::remove_all(root);
 }
 BENCHMARK(BM_Date2Julian);
 
@@ -46,9 +49,9 @@ void BM_ScanDataFiles(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i)
     std::ofstream(root / "KRONALYX" / ("U" + std::to_string(random() % 10000000) + ".KXD"));
   kx::platform::ScriptedMachine machine(root);
-  kx::UsePc(machine);
-  for (auto _ : state) kx::ScanDataFiles(kx::App(), kx::Pc().Drive);
-  state.counters["files"] = kx::App().FileCount;
+  kx::dialogs::Session session(machine);
+  for (auto _ : state) kx::ScanDataFiles(session.App, session.Pc.Machine.Drive);
+  state.counters["files"] = session.App.FileCount;
   fs::remove_all(root);
 }
 BENCHMARK(BM_ScanDataFiles)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -56,11 +59,11 @@ BENCHMARK(BM_ScanDataFiles)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 void BM_SaveAndRestoreWholeScreen(benchmark::State& state) {
   const fs::path root = TemporaryDrive("screen");
   kx::platform::ScriptedMachine machine(root);
-  kx::UsePc(machine);
+  kx::dialogs::Session session(machine);
   std::string buffer;
   for (auto _ : state) {
-    kx::SaveScreenRect(1, 1, 25, 80, buffer);
-    kx::RestoreScreenRect(1, 1, buffer);
+    kx::SaveScreenRect(session, 1, 1, 25, 80, buffer);
+    kx::RestoreScreenRect(session, 1, 1, buffer);
   }
   fs::remove_all(root);
 }

@@ -7,15 +7,12 @@
 #include <random>
 #include <string>
 
-#include "dialogs/app_state.h"
+#include "dialogs/session.h"
 #include "platform/lpt1_printer.h"
-#include "platform/pc.h"
 #include "platform/scripted/scripted_machine.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
-#include "toolkit/mouse.h"
-#include "toolkit/window.h"
 #include "usage/usage_record.h"
 
 namespace {
@@ -55,14 +52,10 @@ std::string YearOfUses() {
 }
 
 struct Fixture {
-  Fixture() : Root(MakeRoot()), Machine(Root) {
-    kx::UsePc(Machine);
-    kx::App() = kx::AppState{};
-    kx::Mouse() = kx::MouseState{};
-    kx::ResetWindowState();
-    kx::App().SelectedFile = "EDITOR.KXD";
-    kx::App().StartDate = "01-01-1996";
-    kx::App().EndDate = "12-31-1996";
+  Fixture() : Root(MakeRoot()), Machine(Root), Ui(Machine) {
+    Ui.App.SelectedFile = "EDITOR.KXD";
+    Ui.App.StartDate = "01-01-1996";
+    Ui.App.EndDate = "12-31-1996";
   }
   ~Fixture() { fs::remove_all(Root); }
   static fs::path MakeRoot() {
@@ -75,13 +68,14 @@ struct Fixture {
   }
   fs::path Root;
   BenchMachine Machine;
+  kx::dialogs::Session Ui;
 };
 
 // The same bytes, through the same drive, in the reader's chunks: nothing but the reading.
 void BM_PlainReadInChunks(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    auto& drive = kx::Pc().Drive;
+    auto& drive = f.Ui.Pc.Machine.Drive;
     const int handle = drive.OpenRecordFile("c:\\kronalyx\\EDITOR.KXD");
     const std::int64_t length = drive.FileLength(handle);
     unsigned sum = 0;
@@ -98,7 +92,7 @@ BENCHMARK(BM_PlainReadInChunks)->Unit(benchmark::kMicrosecond);
 void BM_PlainReadPerRecord(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    auto& drive = kx::Pc().Drive;
+    auto& drive = f.Ui.Pc.Machine.Drive;
     const int handle = drive.OpenRecordFile("c:\\kronalyx\\EDITOR.KXD");
     const auto count = static_cast<std::int32_t>(drive.FileLength(handle) / 12);
     unsigned sum = 0;
@@ -112,7 +106,7 @@ BENCHMARK(BM_PlainReadPerRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_SimpleTotal(benchmark::State& state) {
   Fixture f;
-  for (auto _ : state) benchmark::DoNotOptimize(kx::SimpleTotal(kx::ChosenReport(kx::App())));
+  for (auto _ : state) benchmark::DoNotOptimize(kx::SimpleTotal(f.Ui, kx::ChosenReport(f.Ui.App)));
 }
 BENCHMARK(BM_SimpleTotal)->Unit(benchmark::kMicrosecond);
 
@@ -122,7 +116,7 @@ void BM_FillViewer(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
     f.Machine.Key("\r");
-    kx::ShowDetailedReport(kx::ChosenReport(kx::App()));
+    kx::ShowDetailedReport(f.Ui, kx::ChosenReport(f.Ui.App));
   }
 }
 BENCHMARK(BM_FillViewer)->Unit(benchmark::kMicrosecond);
@@ -131,7 +125,7 @@ BENCHMARK(BM_FillViewer)->Unit(benchmark::kMicrosecond);
 void BM_PrintToFile(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    kx::PrintReport(kx::ChosenReport(kx::App()));
+    kx::PrintReport(f.Ui, kx::ChosenReport(f.Ui.App));
     state.PauseTiming();
     fs::resize_file(f.Root / "printout.prn", 0);
     state.ResumeTiming();

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/session.h"
 #include "platform/cp437.h"
-#include "platform/pc.h"
 #include "platform/scripted/scripted_machine.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/screen_renderer.h"
@@ -47,7 +47,7 @@ const Screens& TestScreens() {
     const auto drive = std::filesystem::temp_directory_path() / "kronalyx-bench-drive";
     std::filesystem::create_directories(drive);
     ScriptedMachine machine(drive);
-    kx::UsePc(machine);
+    kx::dialogs::Session session(machine);
     Screens s;
     s.PullDowns.reserve(5);  // kept by reference until the script runs
     const auto keep = [&machine](ScreenMemory& into) {
@@ -69,12 +69,12 @@ const Screens& TestScreens() {
     keep(s.PullDowns.emplace_back());
     key(60);  // F2
     try {
-      kx::StartUp();
+      kx::StartUp(session);
     } catch (const kx::platform::ScriptExhausted&) {
     }
     s.Calendar = machine.FinalScreen;
     machine.Screen = s.Main;
-    kx::DrawFrame(10, 20, 13, 59, 15, 1, "", true);
+    kx::DrawFrame(session, 10, 20, 13, 59, 15, 1, "", true);
     s.Box = machine.Screen;
     s.OneCell = s.Main;
     s.OneCell.At(21, 40).Char = 'X';

@@ -6,16 +6,13 @@
 #include <string>
 
 #include "dates/date_arith.h"
-#include "dialogs/app_state.h"
+#include "dialogs/session.h"
 #include "fuzz_drive.h"
-#include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted/scripted_machine.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
-#include "toolkit/mouse.h"
-#include "toolkit/window.h"
 #include "usage/record_reader.h"
 
 namespace {
@@ -27,14 +24,15 @@ std::string PeriodDate(const std::uint8_t* bytes) {
 
 // Runs one report on a machine of its own, so keys one report left are not fed to the next.
 template <class Report>
-void RunQuietly(Report report) {
+void RunQuietly(const kx::AppState& app, Report report) {
   kx::platform::ScriptedMachine machine(kx::fuzz::Drive());
-  kx::UsePc(machine);
+  kx::dialogs::Session session(machine);
+  session.App = app;
   // Keys for whatever comes up: paging, then Escape for a device-error box, Enter to leave.
   machine.Keys({std::string{'\0', 'Q'}, std::string{'\0', 'P'}, std::string{'\0', 'H'}, "\x1b",
                 "\x1b", "\r"});
   try {
-    report();
+    report(session);
   } catch (const kx::platform::ScriptExhausted& exhausted) {
     // Keys left that the report never looked for: it stopped taking input, a hang to a user.
     if (exhausted.Stalled) std::abort();
@@ -47,15 +45,14 @@ void RunQuietly(Report report) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  kx::App() = kx::AppState{};
-  kx::Mouse() = kx::MouseState{};
-  kx::ResetWindowState();
-  kx::App().SelectedFile = "FUZZ.KXD";
-  kx::App().StartDate = PeriodDate(data);
-  kx::App().EndDate = PeriodDate(data + 2);
+  kx::AppState app;
+  app.SelectedFile = "FUZZ.KXD";
+  app.StartDate = PeriodDate(data);
+  app.EndDate = PeriodDate(data + 2);
   kx::fuzz::WriteDataFile(data, size, 4);
-  RunQuietly([] { kx::ShowSimpleTotal(kx::ChosenReport(kx::App())); });
-  RunQuietly([] { kx::ShowDetailedReport(kx::ChosenReport(kx::App())); });
-  RunQuietly([] { kx::PrintReport(kx::ChosenReport(kx::App())); });
+  const auto report = kx::ChosenReport(app);
+  RunQuietly(app, [&](kx::dialogs::Session& s) { kx::ShowSimpleTotal(s, report); });
+  RunQuietly(app, [&](kx::dialogs::Session& s) { kx::ShowDetailedReport(s, report); });
+  RunQuietly(app, [&](kx::dialogs::Session& s) { kx::PrintReport(s, report); });
   return 0;
 }

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "dialogs/session.h"
 #include "platform/drive_c.h"
 #include "platform/lpt1_printer.h"
-#include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_machine.h"
 #include "platform/terminal/terminal_session.h"
@@ -113,10 +113,10 @@ Ending RunProgram() {
   kx::platform::Lpt1Printer printer(Lpt1Setting(), drive.Root());
   kx::platform::TerminalMachine machine(std::move(drive), printer,
                                         kx::platform::TerminalSettings::FromEnvironment());
-  kx::UsePc(machine);
+  kx::dialogs::Session session(machine);
   machine.Start();
   try {
-    kx::StartUp();
+    kx::StartUp(session);
   } catch (const kx::ProgramEnd& end) {
     return Ending{end.Status, end.LastLine};
   }

@@ -16,16 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/app_state.h"
-#include "platform/pc.h"
+#include "dialogs/session.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted/scripted_machine.h"
 #include "shell/startup.h"
 #include "svg_screen.h"
 #include "toolkit/key.h"
-#include "toolkit/menu.h"
-#include "toolkit/mouse.h"
-#include "toolkit/window.h"
 #include "usage/data_file_writer.h"
 
 namespace {
@@ -128,15 +124,11 @@ std::string Render(const Picture& picture) {
   const fs::path drive = MakeDrive();
   ScriptedMachine machine(drive);
   machine.Today = std::string(kToday);
-  kx::UsePc(machine);
-  kx::App() = kx::AppState{};
-  kx::Mouse() = kx::MouseState{};
-  kx::ResetMenuBarState();
-  kx::ResetWindowState();
+  kx::dialogs::Session session(machine);
   picture.Script(machine);
   std::string failure;
   try {
-    kx::StartUp();
+    kx::StartUp(session);
   } catch (const kx::platform::ScriptExhausted& exhausted) {
     if (exhausted.Stalled) failure = "the program stopped reading the script";
   } catch (const kx::ProgramEnd& end) {

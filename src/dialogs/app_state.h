@@ -22,6 +22,4 @@ struct AppState : FileCatalogue {
   ColorScheme Colors;
 };
 
-AppState& App();
-
 }  // namespace kx::inline dialogs

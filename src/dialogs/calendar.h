@@ -8,14 +8,16 @@
 
 namespace kx::inline dialogs {
 
+struct Session;
+
 // which: 1 for the start date, 2 for the end date; date is edited in place on every move.
 // Returns with the text cursor right after the status-line label of the edited date.
-void PickDate(int which, std::string& date);
+void PickDate(Session& session, int which, std::string& date);
 // Draws the month of date with CalendarDay highlighted and fills CalendarGrid; redraw 1
 // blanks the old grid first.
-void DrawMonth(std::string date, int top, int left, int redraw);
+void DrawMonth(Session& session, std::string date, int top, int left, int redraw);
 // One look at the mouse: a click on a day changes date; gives the key of a clicked button,
 // no key for none.
-Key PollCalendarMouse(std::string& date);
+Key PollCalendarMouse(Session& session, std::string& date);
 
 }  // namespace kx::inline dialogs

@@ -1,12 +1,13 @@
 #include "dialogs/color_pairs.h"
 
 #include "dialogs/app_state.h"
+#include "dialogs/session.h"
 #include "platform/pc.h"
 
 namespace kx::inline dialogs {
 
-void LoadColorScheme(int isColor) {
-  ColorScheme& c = App().Colors;
+void LoadColorScheme(Session& session, int isColor) {
+  ColorScheme& c = session.App.Colors;
   if (isColor == 0) {
     c = ColorScheme{7, 0, 14, 7, 7, 14, 0};
   } else if (isColor == 1) {
@@ -14,12 +15,26 @@ void LoadColorScheme(int isColor) {
   }
 }
 
-void SetNormalColors() { SetColors(App().Colors.Ink, App().Colors.Paper); }
-void SetInverseColors() { SetColors(App().Colors.Paper, App().Colors.Ink); }
-void SetValueColors() { SetColors(App().Colors.BrightInk, App().Colors.Ink); }
-void SetLabelColors() { SetColors(App().Colors.LabelInk, App().Colors.Ink); }
-void SetShadowColors() { SetColors(App().Colors.ShadowInk, App().Colors.Ink); }
-void SetSelectedColors() { SetColors(App().Colors.BrightInk, App().Colors.SelectPaper); }
-void SetAccentColors() { SetColors(App().Colors.AccentInk, App().Colors.Paper); }
+void SetNormalColors(Session& session) {
+  session.Pc.SetColors(session.App.Colors.Ink, session.App.Colors.Paper);
+}
+void SetInverseColors(Session& session) {
+  session.Pc.SetColors(session.App.Colors.Paper, session.App.Colors.Ink);
+}
+void SetValueColors(Session& session) {
+  session.Pc.SetColors(session.App.Colors.BrightInk, session.App.Colors.Ink);
+}
+void SetLabelColors(Session& session) {
+  session.Pc.SetColors(session.App.Colors.LabelInk, session.App.Colors.Ink);
+}
+void SetShadowColors(Session& session) {
+  session.Pc.SetColors(session.App.Colors.ShadowInk, session.App.Colors.Ink);
+}
+void SetSelectedColors(Session& session) {
+  session.Pc.SetColors(session.App.Colors.BrightInk, session.App.Colors.SelectPaper);
+}
+void SetAccentColors(Session& session) {
+  session.Pc.SetColors(session.App.Colors.AccentInk, session.App.Colors.Paper);
+}
 
 }  // namespace kx::inline dialogs

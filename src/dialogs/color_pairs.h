@@ -3,6 +3,8 @@
 
 namespace kx::inline dialogs {
 
+struct Session;
+
 struct ColorScheme {
   int Ink = 0;
   int Paper = 7;
@@ -15,15 +17,15 @@ struct ColorScheme {
 
 // Fills the application's scheme for a colour (1) or monochrome (0) display; any other flag
 // changes nothing.
-void LoadColorScheme(int isColor);
+void LoadColorScheme(Session& session, int isColor);
 
 // The seven colour pairs: each makes its pair the current colours.
-void SetNormalColors();    // Ink on Paper
-void SetInverseColors();   // Paper on Ink
-void SetValueColors();     // BrightInk on Ink
-void SetLabelColors();     // LabelInk on Ink
-void SetShadowColors();    // ShadowInk on Ink
-void SetSelectedColors();  // BrightInk on SelectPaper
-void SetAccentColors();    // AccentInk on Paper
+void SetNormalColors(Session& session);    // Ink on Paper
+void SetInverseColors(Session& session);   // Paper on Ink
+void SetValueColors(Session& session);     // BrightInk on Ink
+void SetLabelColors(Session& session);     // LabelInk on Ink
+void SetShadowColors(Session& session);    // ShadowInk on Ink
+void SetSelectedColors(Session& session);  // BrightInk on SelectPaper
+void SetAccentColors(Session& session);    // AccentInk on Paper
 
 }  // namespace kx::inline dialogs

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogs/app_state.h"
+#include "dialogs/session.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "toolkit/mouse.h"
@@ -20,80 +21,81 @@ constexpr int kOkRow = 14;
 
 }  // namespace
 
-bool PressedOn(const Rect& button) {
-  const PointerReading again = ReadPointer();
+bool PressedOn(Session& session, const Rect& button) {
+  const PointerReading again = ReadPointer(session);
   return again.Left && button.Contains(again.Row, again.Column);
 }
 
-WindowParams DialogWindow(const Rect& inside, int textForeground) {
+WindowParams DialogWindow(Session& session, const Rect& inside, int textForeground) {
   return WindowParams{.Inside = inside,
                       .Colors = {.TextForeground = textForeground,
                                  .TextBackground = 0,
-                                 .FrameForeground = App().Colors.AccentInk,
+                                 .FrameForeground = session.App.Colors.AccentInk,
                                  .FrameBackground = 7,
                                  .TitleColor = 15},
                       .Flags = {.Border = WindowBorder::Double},
                       .Title = ""};
 }
 
-void ClearPageArea() {
-  SetNormalColors();
+void ClearPageArea(Session& session) {
+  SetNormalColors(session);
   for (int row = 6; row <= 22; ++row) {
-    SetCursor(row, 3);
-    WriteLine(std::string(74, ' '));
+    session.Pc.SetCursor(row, 3);
+    session.Pc.WriteLine(std::string(74, ' '));
   }
 }
 
-void DrawButtonBar(int row, int left, int right, int column, std::string_view text) {
+void DrawButtonBar(Session& session, int row, int left, int right, int column,
+                   std::string_view text) {
   std::string separator{"╠"_dos};
   for (int i = left; i <= right; ++i) separator += "═"_dos;
   separator += "╣"_dos;
-  SetCursor(row, left - 1);
-  WriteLine(separator);
-  SetNormalColors();
-  SetCursor(row + 1, column);
-  WriteLine(text);
+  session.Pc.SetCursor(row, left - 1);
+  session.Pc.WriteLine(separator);
+  SetNormalColors(session);
+  session.Pc.SetCursor(row + 1, column);
+  session.Pc.WriteLine(text);
 }
 
-void NextLine(int& row, int column) {
+void NextLine(Session& session, int& row, int column) {
   ++row;
-  SetCursor(row, column);
+  session.Pc.SetCursor(row, column);
 }
 
-void PressButton(int row, int column, int restForeground, int restBackground, int pressedForeground,
-                 int pressedBackground, std::string_view text) {
+void PressButton(Session& session, int row, int column, int restForeground, int restBackground,
+                 int pressedForeground, int pressedBackground, std::string_view text) {
   const int width = static_cast<int>(text.size());
-  HidePointer();
-  SetColors(pressedForeground, pressedBackground);
-  SetCursor(row, column);
-  WriteLine(text);
+  HidePointer(session);
+  session.Pc.SetColors(pressedForeground, pressedBackground);
+  session.Pc.SetCursor(row, column);
+  session.Pc.WriteLine(text);
   for (;;) {
-    const PointerReading pointer = ReadPointer();
+    const PointerReading pointer = ReadPointer(session);
     if (!pointer.Left || !OnButton(pointer, row, column, width)) break;
   }
-  SetColors(restForeground, restBackground);
-  SetCursor(row, column);
-  WriteLine(text);
-  ShowPointer();
+  session.Pc.SetColors(restForeground, restBackground);
+  session.Pc.SetCursor(row, column);
+  session.Pc.WriteLine(text);
+  ShowPointer(session);
 }
 
-void WaitForOk(int column) {
+void WaitForOk(Session& session, int column) {
   const int width = static_cast<int>(kOk.size());
   for (;;) {
-    const Key key = ReadKey();
+    const Key key = ReadKey(session);
     bool clicked = false;
-    if (OnButton(ReadPointer(), kOkRow, column, width) && ReadPointer().Left) {
+    if (OnButton(ReadPointer(session), kOkRow, column, width) && ReadPointer(session).Left) {
       // The pointer stays visible here, unlike PressButton.
-      SetCursor(kOkRow, column);
-      SetInverseColors();
-      WriteLine(kOk);
+      session.Pc.SetCursor(kOkRow, column);
+      SetInverseColors(session);
+      session.Pc.WriteLine(kOk);
       for (;;) {
-        const PointerReading pointer = ReadPointer();
+        const PointerReading pointer = ReadPointer(session);
         if (!pointer.Left || !OnButton(pointer, kOkRow, column, width)) break;
       }
-      SetNormalColors();
-      SetCursor(kOkRow, column);
-      WriteLine(kOk);
+      SetNormalColors(session);
+      session.Pc.SetCursor(kOkRow, column);
+      session.Pc.WriteLine(kOk);
       clicked = true;
     }
     if (key == keys::kEnter || clicked) return;

@@ -5,6 +5,7 @@
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
 #include "dialogs/keyboard_flush.h"
+#include "dialogs/session.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "toolkit/mouse.h"
@@ -27,192 +28,194 @@ struct Chooser {
 };
 
 // Entries past the catalogue read as empty, so a vanished list draws as blanks.
-std::string NameOf(int entry) {
-  const AppState& app = App();
+std::string NameOf(Session& session, int entry) {
+  const AppState& app = session.App;
   if (entry < 1 || entry >= static_cast<int>(app.FileList.size())) return "";
   return app.FileList[static_cast<std::size_t>(entry)];
 }
 
-void DrawEntry(int row, int entry) {
-  std::string name = NameOf(entry);
+void DrawEntry(Session& session, int row, int entry) {
+  std::string name = NameOf(session, entry);
   name.resize(13, ' ');
-  SetCursor(row, kNameColumn);
-  WriteText(" " + name);
+  session.Pc.SetCursor(row, kNameColumn);
+  session.Pc.WriteText(" " + name);
 }
 
-void DrawEntryNormal(int row, int entry) {
-  SetNormalColors();
-  DrawEntry(row, entry);
+void DrawEntryNormal(Session& session, int row, int entry) {
+  SetNormalColors(session);
+  DrawEntry(session, row, entry);
 }
 
-void DrawBar(const Chooser& chooser) {
-  SetValueColors();
-  DrawEntry(chooser.BarRow, chooser.Selected);
+void DrawBar(Session& session, const Chooser& chooser) {
+  SetValueColors(session);
+  DrawEntry(session, chooser.BarRow, chooser.Selected);
 }
 
-void DrawList(int firstEntry) {
-  for (int i = 0; i < kVisibleNames; ++i) DrawEntryNormal(kFirstListRow + i, firstEntry + i);
+void DrawList(Session& session, int firstEntry) {
+  for (int i = 0; i < kVisibleNames; ++i)
+    DrawEntryNormal(session, kFirstListRow + i, firstEntry + i);
 }
 
-void WriteAt(int row, int column, std::string_view text) {
-  SetCursor(row, column);
-  WriteText(text);
+void WriteAt(Session& session, int row, int column, std::string_view text) {
+  session.Pc.SetCursor(row, column);
+  session.Pc.WriteText(text);
 }
 
-void DrawChooserFrame() {
+void DrawChooserFrame(Session& session) {
   const std::string line(18, "═"_dos[0]);
-  SetAccentColors();
-  WriteAt(9, 30, "╔"_dos);
-  WriteText(line);
-  WriteText("╗"_dos);
-  WriteAt(10, 30, "║"_dos);
-  SetSelectedColors();
-  WriteText("\x18\x18");
-  SetNormalColors();
-  WriteText(" ");
-  SetValueColors();
-  WriteText(" Data  File ");
-  SetNormalColors();
-  WriteText(" ");
-  SetSelectedColors();
-  WriteText("\x19\x19");
-  SetAccentColors();
-  WriteText("║"_dos);
+  SetAccentColors(session);
+  WriteAt(session, 9, 30, "╔"_dos);
+  session.Pc.WriteText(line);
+  session.Pc.WriteText("╗"_dos);
+  WriteAt(session, 10, 30, "║"_dos);
+  SetSelectedColors(session);
+  session.Pc.WriteText("\x18\x18");
+  SetNormalColors(session);
+  session.Pc.WriteText(" ");
+  SetValueColors(session);
+  session.Pc.WriteText(" Data  File ");
+  SetNormalColors(session);
+  session.Pc.WriteText(" ");
+  SetSelectedColors(session);
+  session.Pc.WriteText("\x19\x19");
+  SetAccentColors(session);
+  session.Pc.WriteText("║"_dos);
   for (int row : {11, 16}) {
-    WriteAt(row, 30, "╠"_dos);
-    WriteText(line);
-    WriteText("╣"_dos);
+    WriteAt(session, row, 30, "╠"_dos);
+    session.Pc.WriteText(line);
+    session.Pc.WriteText("╣"_dos);
   }
   for (int row = kFirstListRow; row <= kLastListRow; ++row) {
-    WriteAt(row, 30, "║"_dos);
-    WriteText(std::string(18, ' '));
-    WriteText("║"_dos);
+    WriteAt(session, row, 30, "║"_dos);
+    session.Pc.WriteText(std::string(18, ' '));
+    session.Pc.WriteText("║"_dos);
   }
-  WriteAt(17, 30, "║      "_dos);
-  SetNormalColors();
-  WriteText("< OK >");
-  SetAccentColors();
-  WriteText("      ║"_dos);
-  WriteAt(18, 30, "╚"_dos);
-  WriteText(line);
-  WriteText("╝"_dos);
+  WriteAt(session, 17, 30, "║      "_dos);
+  SetNormalColors(session);
+  session.Pc.WriteText("< OK >");
+  SetAccentColors(session);
+  session.Pc.WriteText("      ║"_dos);
+  WriteAt(session, 18, 30, "╚"_dos);
+  session.Pc.WriteText(line);
+  session.Pc.WriteText("╝"_dos);
 }
 
-void MoveToRow(Chooser& chooser, int clickedRow) {
+void MoveToRow(Session& session, Chooser& chooser, int clickedRow) {
   const int target = chooser.Selected + (clickedRow - chooser.BarRow);
   if (clickedRow < kFirstListRow || clickedRow > kLastListRow) return;
-  if (target > App().FileCount) return;
-  HidePointer();
-  DrawEntryNormal(chooser.BarRow, chooser.Selected);
+  if (target > session.App.FileCount) return;
+  HidePointer(session);
+  DrawEntryNormal(session, chooser.BarRow, chooser.Selected);
   chooser.Selected = target;
   chooser.BarRow = clickedRow;
-  DrawBar(chooser);
-  ShowPointer();
+  DrawBar(session, chooser);
+  ShowPointer(session);
 }
 
-void MoveUp(Chooser& chooser) {
+void MoveUp(Session& session, Chooser& chooser) {
   if (chooser.Selected > 1) {
-    DrawEntryNormal(chooser.BarRow, chooser.Selected);
+    DrawEntryNormal(session, chooser.BarRow, chooser.Selected);
     --chooser.Selected;
     if (--chooser.BarRow < kFirstListRow) {
       chooser.BarRow = kFirstListRow;
-      DrawList(chooser.Selected);
+      DrawList(session, chooser.Selected);
     }
   }
-  DrawBar(chooser);
+  DrawBar(session, chooser);
 }
 
-void MoveDown(Chooser& chooser) {
-  if (chooser.Selected >= App().FileCount) return;
-  DrawEntryNormal(chooser.BarRow, chooser.Selected);
+void MoveDown(Session& session, Chooser& chooser) {
+  if (chooser.Selected >= session.App.FileCount) return;
+  DrawEntryNormal(session, chooser.BarRow, chooser.Selected);
   ++chooser.Selected;
   if (++chooser.BarRow > kLastListRow) {
     chooser.BarRow = kLastListRow;
-    DrawList(chooser.Selected - (kVisibleNames - 1));
+    DrawList(session, chooser.Selected - (kVisibleNames - 1));
   }
-  DrawBar(chooser);
+  DrawBar(session, chooser);
 }
 
 }  // namespace
 
-void SelectDataFile() {
-  if (App().FileCount == 0) return;
-  FlushKeyboard();
-  InitWindows();
-  OpenWindow(1, WindowParams{.Inside = {10, 31, 17, 48},
-                             .Colors = {.TextForeground = 7,
-                                        .TextBackground = 0,
-                                        .FrameForeground = 2,
-                                        .FrameBackground = 1,
-                                        .TitleColor = 15},
-                             .Flags = {},
-                             .Title = ""});
-  ChooseDataFile();
+void SelectDataFile(Session& session) {
+  if (session.App.FileCount == 0) return;
+  FlushKeyboard(session);
+  InitWindows(session);
+  OpenWindow(session, 1,
+             WindowParams{.Inside = {10, 31, 17, 48},
+                          .Colors = {.TextForeground = 7,
+                                     .TextBackground = 0,
+                                     .FrameForeground = 2,
+                                     .FrameBackground = 1,
+                                     .TitleColor = 15},
+                          .Flags = {},
+                          .Title = ""});
+  ChooseDataFile(session);
   // Blanks after a short name erase what the field showed before.
-  std::string field = App().SelectedFile;
+  std::string field = session.App.SelectedFile;
   if (field.size() < kStatusFileWidth) field.resize(kStatusFileWidth, ' ');
-  HidePointer();
-  SetValueColors();
-  SetCursor(21, 21);
-  WriteLine(field);
-  ShowPointer();
-  CloseWindow(1);
+  HidePointer(session);
+  SetValueColors(session);
+  session.Pc.SetCursor(21, 21);
+  session.Pc.WriteLine(field);
+  ShowPointer(session);
+  CloseWindow(session, 1);
 }
 
-void ChooseDataFile() {
-  HidePointer();
-  DrawChooserFrame();
-  ScanDataFiles(App(), Pc().Drive);
-  const int visible = App().FileCount < kVisibleNames ? App().FileCount : kVisibleNames;
-  SetNormalColors();
-  for (int i = 1; i <= visible; ++i) DrawEntry(kFirstListRow - 1 + i, i);
+void ChooseDataFile(Session& session) {
+  HidePointer(session);
+  DrawChooserFrame(session);
+  ScanDataFiles(session.App, session.Pc.Machine.Drive);
+  const int visible = session.App.FileCount < kVisibleNames ? session.App.FileCount : kVisibleNames;
+  SetNormalColors(session);
+  for (int i = 1; i <= visible; ++i) DrawEntry(session, kFirstListRow - 1 + i, i);
   Chooser chooser;
-  DrawBar(chooser);
-  ShowPointer();
+  DrawBar(session, chooser);
+  ShowPointer(session);
 
   for (;;) {
     Key keystroke;
     ChooserMouse mouse;
     do {
-      keystroke = ReadKey();
-      mouse = PollChooserMouse();
+      keystroke = ReadKey(session);
+      mouse = PollChooserMouse(session);
     } while (keystroke.IsNone() && mouse.Button.IsNone() && mouse.ClickedRow == 0);
     const Key key = !mouse.Button.IsNone() ? mouse.Button : keystroke;
 
-    if (mouse.ClickedRow != 0) MoveToRow(chooser, mouse.ClickedRow);
-    HidePointer();
-    if (key == keys::kUp) MoveUp(chooser);
-    if (key == keys::kDown) MoveDown(chooser);
-    ShowPointer();
+    if (mouse.ClickedRow != 0) MoveToRow(session, chooser, mouse.ClickedRow);
+    HidePointer(session);
+    if (key == keys::kUp) MoveUp(session, chooser);
+    if (key == keys::kDown) MoveDown(session, chooser);
+    ShowPointer(session);
     if (key == keys::kEnter) {
-      App().SelectedFile = NameOf(chooser.Selected);
+      session.App.SelectedFile = NameOf(session, chooser.Selected);
       return;
     }
   }
 }
 
-ChooserMouse PollChooserMouse() {
-  const ColorScheme& c = App().Colors;
+ChooserMouse PollChooserMouse(Session& session) {
+  const ColorScheme& c = session.App.Colors;
   ChooserMouse result;
-  const PointerReading first = ReadPointer();
+  const PointerReading first = ReadPointer(session);
   if (Rect{17, 37, 17, 42}.Contains(first.Row, first.Column)) {
-    if (ReadPointer().Left) {
-      PressButton(17, 37, c.Ink, c.Paper, c.Paper, c.Ink, "< OK >");
+    if (ReadPointer(session).Left) {
+      PressButton(session, 17, 37, c.Ink, c.Paper, c.Paper, c.Ink, "< OK >");
       result.Button = keys::kEnter;
     }
   } else if (Rect{10, 31, 10, 32}.Contains(first.Row, first.Column) ||
              Rect{10, 47, 10, 48}.Contains(first.Row, first.Column)) {
-    if (ReadPointer().Left) {
+    if (ReadPointer(session).Left) {
       const bool up = first.Column <= 32;
-      PressButton(10, up ? 31 : 47, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
+      PressButton(session, 10, up ? 31 : 47, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
                   up ? "\x18\x18" : "\x19\x19");
       result.Button = up ? keys::kUp : keys::kDown;
     }
   } else if (first.Row >= kFirstListRow && first.Row <= kLastListRow) {
-    const PointerReading again = ReadPointer();
+    const PointerReading again = ReadPointer(session);
     if (again.Left && again.Column >= kNameColumn && again.Column <= kNameColumn + 13) {
       result.ClickedRow = again.Row;
-      while (ReadPointer().Left) {
+      while (ReadPointer(session).Left) {
       }
     }
   }

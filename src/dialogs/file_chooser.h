@@ -5,17 +5,19 @@
 
 namespace kx::inline dialogs {
 
+struct Session;
+
 // Opens the chooser over the main screen and shows the chosen name in the status line.
-void SelectDataFile();
+void SelectDataFile(Session& session);
 // Re-scans the data directory, lets the user pick a name and stores it in SelectedFile.
 // There is no way out without a choice.
-void ChooseDataFile();
+void ChooseDataFile(Session& session);
 
 struct ChooserMouse {
   Key Button;          // the key of a clicked button, no key for none
   int ClickedRow = 0;  // the list row clicked (12 to 15), 0 for none
 };
 // One look at the mouse for the chooser.
-ChooserMouse PollChooserMouse();
+ChooserMouse PollChooserMouse(Session& session);
 
 }  // namespace kx::inline dialogs

@@ -1,11 +1,12 @@
 #include "dialogs/keyboard_flush.h"
 
+#include "dialogs/session.h"
 #include "toolkit/key.h"
 
 namespace kx::inline dialogs {
 
-void FlushKeyboard() {
-  while (!ReadKey().IsNone()) {
+void FlushKeyboard(Session& session) {
+  while (!ReadKey(session).IsNone()) {
   }
 }
 

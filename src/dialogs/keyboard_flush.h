@@ -3,7 +3,9 @@
 
 namespace kx::inline dialogs {
 
+struct Session;
+
 // Discards every keystroke typed ahead.
-void FlushKeyboard();
+void FlushKeyboard(Session& session);
 
 }  // namespace kx::inline dialogs

@@ -8,10 +8,12 @@
 
 namespace kx::inline dialogs {
 
+struct Session;
+
 // Ends the program with "Date2Julian: Year is less than 1583", written at the cursor, for an
 // earlier year.
-DayNumber Date2Julian(std::string_view date);
+DayNumber Date2Julian(Session& session, std::string_view date);
 // The weekday of a date; a text whose day number is negative gives the last weekday again.
-std::string WeekdayName(std::string_view date);
+std::string WeekdayName(Session& session, std::string_view date);
 
 }  // namespace kx::inline dialogs

@@ -9,24 +9,27 @@
 
 namespace kx::inline platform {
 
-// The machine set by UsePc; without one, the program stops with a message saying so.
-platform::Machine& Pc();
-// Makes machine the one the program runs on (main and each test set it).
-void UsePc(platform::Machine& machine);
+// Made once by whoever owns the machine (main, a test) and handed to the screen that draws on
+// it; nothing finds the machine any other way.
+class Pc {
+ public:
+  explicit Pc(platform::Machine& machine) : Machine(machine) {}
 
-inline void SetCursor(int row, int column) { Pc().Text.SetCursor(row, column); }
-inline void SetColors(int foreground, int background) {
-  Pc().Text.SetColors(foreground, background);
-}
-inline void WriteText(std::string_view text) { Pc().Text.Write(text, false); }
-inline void WriteLine(std::string_view text) { Pc().Text.Write(text, true); }
-inline void ClearScreen() { Pc().Text.ClearScreen(); }
-inline void Beep() { Pc().Beep(); }
-inline std::string ReadKeystroke() { return Pc().ReadKeystroke(); }
+  void SetCursor(int row, int column) { Machine.Text.SetCursor(row, column); }
+  void SetColors(int foreground, int background) { Machine.Text.SetColors(foreground, background); }
+  void WriteText(std::string_view text) { Machine.Text.Write(text, false); }
+  void WriteLine(std::string_view text) { Machine.Text.Write(text, true); }
+  void ClearScreen() { Machine.Text.ClearScreen(); }
+  void Beep() { Machine.Beep(); }
+  std::string ReadKeystroke() { return Machine.ReadKeystroke(); }
 
-// Returns to the operating system: unwinds to main with the status and the last line the
-// program wrote (or the line given).
-[[noreturn]] void EndProgram(int status);
+  // Returns to the operating system with the last line the program wrote.
+  [[noreturn]] void EndProgram(int status);
+
+  platform::Machine& Machine;
+};
+
+// Returns to the operating system: unwinds to main with the status and the line given.
 [[noreturn]] void EndProgram(int status, std::string lastLine);
 
 }  // namespace kx::inline platform

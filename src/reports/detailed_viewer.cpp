@@ -6,6 +6,7 @@
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
+#include "dialogs/session.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
@@ -64,16 +65,17 @@ constexpr std::string_view kOk = "< OK >";
 // viewer ends.
 class PointerHidden {
  public:
-  PointerHidden() { HidePointer(); }
+  explicit PointerHidden(Session& session) : Shown(session) { HidePointer(Shown); }
   ~PointerHidden() { Show(); }
   PointerHidden(const PointerHidden&) = delete;
   PointerHidden& operator=(const PointerHidden&) = delete;
   void Show() {
-    if (Hidden) ShowPointer();
+    if (Hidden) ShowPointer(Shown);
     Hidden = false;
   }
 
  private:
+  Session& Shown;
   bool Hidden = true;
 };
 
@@ -81,8 +83,9 @@ class PointerHidden {
 // with InitWindows), so what the window covered is also kept here and put back on closing.
 class ViewerWindow {
  public:
-  explicit ViewerWindow(const ReportRequest& request) : Under(Pc().Screen) {
-    DrawViewerFrame(request);
+  ViewerWindow(Session& session, const ReportRequest& request)
+      : Shown(session), Under(session.Pc.Machine.Screen) {
+    DrawViewerFrame(Shown, request);
   }
   ~ViewerWindow() { Close(); }
   ViewerWindow(const ViewerWindow&) = delete;
@@ -90,23 +93,24 @@ class ViewerWindow {
   void Close() {
     if (!IsOpen) return;
     IsOpen = false;
-    CloseWindow(1);
-    HidePointer();
+    CloseWindow(Shown, 1);
+    HidePointer(Shown);
     const Rect& covered = kLayout.Covered;
     for (int row = covered.Top; row <= covered.Bottom; ++row)
       for (int column = covered.Left; column <= covered.Right; ++column)
-        Pc().Screen.At(row, column) = Under.At(row, column);
-    ShowPointer();
+        Shown.Pc.Machine.Screen.At(row, column) = Under.At(row, column);
+    ShowPointer(Shown);
   }
 
  private:
+  Session& Shown;
   platform::ScreenMemory Under;
   bool IsOpen = true;
 };
 
-void WriteAt(int row, int column, std::string_view text) {
-  SetCursor(row, column);
-  WriteText(text);
+void WriteAt(Session& session, int row, int column, std::string_view text) {
+  session.Pc.SetCursor(row, column);
+  session.Pc.WriteText(text);
 }
 
 // Exactly 5 characters: only an invalid record gives a longer or shorter piece.
@@ -128,11 +132,12 @@ void WithMemoryAsError(Step&& step) {
   }
 }
 
-ViewerList ReadViewerList(const ReportRequest& request) {
-  UsageFile file = RunStep([&] { return OpenUsageFile(Pc().Drive, request.SelectedFile); });
+ViewerList ReadViewerList(Session& session, const ReportRequest& request) {
+  UsageFile file = RunStep(
+      session, [&] { return OpenUsageFile(session.Pc.Machine.Drive, request.SelectedFile); });
   ViewerList list;
-  RunStep([&] { WithMemoryAsError([&] { list.Entries.reserve(file.RecordCount()); }); });
-  const ReportPeriod period = PeriodOf(request);
+  RunStep(session, [&] { WithMemoryAsError([&] { list.Entries.reserve(file.RecordCount()); }); });
+  const ReportPeriod period = PeriodOf(session, request);
   VisitCountedRecords(
       file, period,
       [&](const CountedRecord& counted) {
@@ -140,7 +145,7 @@ ViewerList ReadViewerList(const ReportRequest& request) {
         WithMemoryAsError([&] { list.Entries.push_back(MakeViewerEntry(counted)); });
         list.Sum = sum;
       },
-      RecordStep{});
+      RecordStep{session});
   file.Close();
   return list;
 }
@@ -152,48 +157,50 @@ int PageCount(const ViewerList& list) {
   return n / kEntriesPerPage + (n % kEntriesPerPage != 0 ? 1 : 0);
 }
 
-void EmptyViewerRow(int row) {
-  SetNormalColors();
-  WriteAt(row, kLayout.StartDateColumn, std::string(kLayout.StartWidth, ' '));
-  WriteAt(row, kLayout.StopDateColumn, std::string(kLayout.StopWidth, ' '));
-  WriteAt(row, kLayout.LengthColumn, std::string(kLayout.LengthWidth, ' '));
+void EmptyViewerRow(Session& session, int row) {
+  SetNormalColors(session);
+  WriteAt(session, row, kLayout.StartDateColumn, std::string(kLayout.StartWidth, ' '));
+  WriteAt(session, row, kLayout.StopDateColumn, std::string(kLayout.StopWidth, ' '));
+  WriteAt(session, row, kLayout.LengthColumn, std::string(kLayout.LengthWidth, ' '));
 }
 
-void ShowPage(const ViewerList& list, int page) {
+void ShowPage(Session& session, const ViewerList& list, int page) {
   const int first = kEntriesPerPage * (page - 1) + 1;
   for (int i = 0; i < kEntriesPerPage; ++i) {
     if (first + i <= EntryCount(list))
-      ShowViewerEntry(list, first + i, kFirstEntryRow + i);
+      ShowViewerEntry(session, list, first + i, kFirstEntryRow + i);
     else
-      EmptyViewerRow(kFirstEntryRow + i);
+      EmptyViewerRow(session, kFirstEntryRow + i);
   }
 }
 
-void WritePageIndicator(int page, int pageCount) {
-  SetNormalColors();
-  WriteAt(kLayout.PageIndicator.Top, kLayout.PageIndicator.Left,
+void WritePageIndicator(Session& session, int page, int pageCount) {
+  SetNormalColors(session);
+  WriteAt(session, kLayout.PageIndicator.Top, kLayout.PageIndicator.Left,
           " " + NumberText(page) + " of " + NumberText(pageCount) + " ");
 }
 
-void BrowsePages(const ViewerList& list) {
+void BrowsePages(Session& session, const ViewerList& list) {
   const int pageCount = PageCount(list);
   int page = 1;
   for (;;) {
-    const Key key = NextKeyOrClick(PollViewerMouse);
+    const Key key = NextKeyOrClick(session, [&] { return PollViewerMouse(session); });
     if (key == keys::kEnter || key == keys::kEscape) return;
     const bool up = key == keys::kUp || key == keys::kPageUp;
     const bool down = key == keys::kDown || key == keys::kPageDown;
     if (up && EntryCount(list) > kEntriesPerPage && page > 1) {
-      ShowPage(list, --page);
-      WritePageIndicator(page, pageCount);
+      ShowPage(session, list, --page);
+      WritePageIndicator(session, page, pageCount);
     } else if (down && page * kEntriesPerPage < EntryCount(list)) {
-      ShowPage(list, ++page);
-      WritePageIndicator(page, pageCount);
+      ShowPage(session, list, ++page);
+      WritePageIndicator(session, page, pageCount);
     }
   }
 }
 
-void WriteAt(const Rect& place, std::string_view text) { WriteAt(place.Top, place.Left, text); }
+void WriteAt(Session& session, const Rect& place, std::string_view text) {
+  WriteAt(session, place.Top, place.Left, text);
+}
 
 }  // namespace
 
@@ -222,19 +229,20 @@ std::string ViewerLength(std::int32_t hours, std::int32_t minutes) {
   return hoursText + ":" + PadZero2(NumberText(minutes));
 }
 
-void DrawViewerFrame(const ReportRequest& request) {
-  const AppState& app = App();
-  SetAccentColors();
-  InitWindows();
-  OpenWindow(1, WindowParams{.Inside = kLayout.Inside,
-                             .Colors = {.TextForeground = 7,
-                                        .TextBackground = app.Colors.AccentInk,
-                                        .FrameForeground = app.Colors.AccentInk,
-                                        .FrameBackground = app.Colors.Paper,
-                                        .TitleColor = 15},
-                             .Flags = {},
-                             .Title = ""});
-  SetAccentColors();
+void DrawViewerFrame(Session& session, const ReportRequest& request) {
+  const AppState& app = session.App;
+  SetAccentColors(session);
+  InitWindows(session);
+  OpenWindow(session, 1,
+             WindowParams{.Inside = kLayout.Inside,
+                          .Colors = {.TextForeground = 7,
+                                     .TextBackground = app.Colors.AccentInk,
+                                     .FrameForeground = app.Colors.AccentInk,
+                                     .FrameBackground = app.Colors.Paper,
+                                     .TitleColor = 15},
+                          .Flags = {},
+                          .Title = ""});
+  SetAccentColors(session);
   // The frame around the inside; two heading rows and a line above the entries, a line and the
   // page row below them.
   const Rect& inside = kLayout.Inside;
@@ -242,49 +250,50 @@ void DrawViewerFrame(const ReportRequest& request) {
   const int headings = kLayout.Entries.Top - 3;
   std::string across;
   for (int column = inside.Left; column <= inside.Right; ++column) across += "═"_dos;
-  WriteAt(top, left, std::string("╔"_dos) + across + std::string("╗"_dos));
-  WriteAt(inside.Top, left, "║"_dos);
-  WriteAt(inside.Top, right, "║"_dos);
-  WriteAt(headings - 1, left, "╠═════════════╦═════════════╦═════════╣"_dos);
-  WriteAt(headings, left, "║    Start    ║     End     ║         ║"_dos);
-  WriteAt(headings + 1, left, "║             ║             ║ Hrs:Min ║"_dos);
-  WriteAt(headings + 2, left, "╠═════════════╬═════════════╬═════════╣"_dos);
+  WriteAt(session, top, left, std::string("╔"_dos) + across + std::string("╗"_dos));
+  WriteAt(session, inside.Top, left, "║"_dos);
+  WriteAt(session, inside.Top, right, "║"_dos);
+  WriteAt(session, headings - 1, left, "╠═════════════╦═════════════╦═════════╣"_dos);
+  WriteAt(session, headings, left, "║    Start    ║     End     ║         ║"_dos);
+  WriteAt(session, headings + 1, left, "║             ║             ║ Hrs:Min ║"_dos);
+  WriteAt(session, headings + 2, left, "╠═════════════╬═════════════╬═════════╣"_dos);
   for (int row = kLayout.Entries.Top; row <= kLayout.Entries.Bottom; ++row)
-    WriteAt(row, left, "║             ║             ║         ║"_dos);
-  WriteAt(kLayout.Entries.Bottom + 1, left, "╠═════════════╩═════════════╩═════════╣"_dos);
-  WriteAt(kLayout.PageIndicator.Top, left, "║                                     ║"_dos);
-  WriteAt(inside.Bottom + 1, left, std::string("╚"_dos) + across + std::string("╝"_dos));
-  SetSelectedColors();
-  WriteAt(kLayout.UpArrows, kUpArrows);
-  WriteAt(kLayout.DownArrows, kDownArrows);
-  SetNormalColors();
-  WriteAt(headings, kLayout.StartDateColumn + 3, "Start");
-  WriteAt(headings, kLayout.StopDateColumn + 4, "End");
-  WriteAt(headings + 1, kLayout.StartDateColumn + 2, ShortDate(request.StartDate));
-  WriteAt(headings + 1, kLayout.StopDateColumn + 2, ShortDate(request.EndDate));
-  WriteAt(headings + 1, kLayout.LengthColumn + 1, "Hrs:Min");
-  WriteAt(kLayout.OkButton, kOk);
+    WriteAt(session, row, left, "║             ║             ║         ║"_dos);
+  WriteAt(session, kLayout.Entries.Bottom + 1, left, "╠═════════════╩═════════════╩═════════╣"_dos);
+  WriteAt(session, kLayout.PageIndicator.Top, left, "║                                     ║"_dos);
+  WriteAt(session, inside.Bottom + 1, left, std::string("╚"_dos) + across + std::string("╝"_dos));
+  SetSelectedColors(session);
+  WriteAt(session, kLayout.UpArrows, kUpArrows);
+  WriteAt(session, kLayout.DownArrows, kDownArrows);
+  SetNormalColors(session);
+  WriteAt(session, headings, kLayout.StartDateColumn + 3, "Start");
+  WriteAt(session, headings, kLayout.StopDateColumn + 4, "End");
+  WriteAt(session, headings + 1, kLayout.StartDateColumn + 2, ShortDate(request.StartDate));
+  WriteAt(session, headings + 1, kLayout.StopDateColumn + 2, ShortDate(request.EndDate));
+  WriteAt(session, headings + 1, kLayout.LengthColumn + 1, "Hrs:Min");
+  WriteAt(session, kLayout.OkButton, kOk);
 }
 
-void ShowViewerEntry(const ViewerList& list, int entryNumber, int row) {
+void ShowViewerEntry(Session& session, const ViewerList& list, int entryNumber, int row) {
   const ViewerEntry& entry = list.Entries[static_cast<std::size_t>(entryNumber - 1)];
   const std::string_view text(entry.Text.data(), entry.Text.size());
-  SetNormalColors();
-  WriteAt(row, kLayout.StartDateColumn, text.substr(0, 5));
-  WriteAt(row, kLayout.StartTimeColumn, text.substr(5, 5));
-  WriteAt(row, kLayout.StopDateColumn, text.substr(10, 5));
-  WriteAt(row, kLayout.StopTimeColumn, text.substr(15, 5));
-  WriteAt(row, kLayout.LengthColumn, ViewerLength(entry.Hours, entry.Minutes));
+  SetNormalColors(session);
+  WriteAt(session, row, kLayout.StartDateColumn, text.substr(0, 5));
+  WriteAt(session, row, kLayout.StartTimeColumn, text.substr(5, 5));
+  WriteAt(session, row, kLayout.StopDateColumn, text.substr(10, 5));
+  WriteAt(session, row, kLayout.StopTimeColumn, text.substr(15, 5));
+  WriteAt(session, row, kLayout.LengthColumn, ViewerLength(entry.Hours, entry.Minutes));
 }
 
-Key PollViewerMouse() {
-  const ColorScheme& colors = App().Colors;
-  PointerReading at = ReadPointer();
+Key PollViewerMouse(Session& session) {
+  const ColorScheme& colors = session.App.Colors;
+  PointerReading at = ReadPointer(session);
   Key code;
   const Rect& ok = kLayout.OkButton;
   if (ok.Contains(at.Row, at.Column)) {
-    if (PressedOn(ok)) {
-      PressButton(ok.Top, ok.Left, colors.Ink, colors.Paper, colors.Paper, colors.Ink, kOk);
+    if (PressedOn(session, ok)) {
+      PressButton(session, ok.Top, ok.Left, colors.Ink, colors.Paper, colors.Paper, colors.Ink,
+                  kOk);
       return keys::kEnter;
     }
   }
@@ -292,29 +301,30 @@ Key PollViewerMouse() {
   const bool onDown = kLayout.DownArrows.Contains(at.Row, at.Column);
   if (!onUp && !onDown) return code;
   const Rect& arrows = onUp ? kLayout.UpArrows : kLayout.DownArrows;
-  if (!PressedOn(arrows)) return code;
-  PressButton(arrows.Top, arrows.Left, colors.BrightInk, colors.SelectPaper, colors.Ink,
+  if (!PressedOn(session, arrows)) return code;
+  PressButton(session, arrows.Top, arrows.Left, colors.BrightInk, colors.SelectPaper, colors.Ink,
               colors.Paper, onUp ? kUpArrows : kDownArrows);
-  SetNormalColors();
+  SetNormalColors(session);
   return onUp ? keys::kUp : keys::kDown;
 }
 
-void ShowDetailedReport(const ReportRequest& request) {
+void ShowDetailedReport(Session& session, const ReportRequest& request) {
   RunReport([&] {
-    PointerHidden pointer;
-    ViewerWindow window(request);
-    const ViewerList list = ReadViewerList(request);
+    PointerHidden pointer(session);
+    ViewerWindow window(session, request);
+    const ViewerList list = ReadViewerList(session, request);
     const std::string heading = ViewerHeading(request.SelectedFile, list.Sum);
-    SetValueColors();
+    SetValueColors(session);
     const Rect& place = kLayout.Heading;
     const int width = place.Right - place.Left + 1;
-    WriteAt(place.Top, (width - static_cast<int>(heading.size())) / 2 + place.Left, heading);
-    SetNormalColors();
+    WriteAt(session, place.Top, (width - static_cast<int>(heading.size())) / 2 + place.Left,
+            heading);
+    SetNormalColors(session);
     for (int i = 1; i <= std::min(EntryCount(list), kEntriesPerPage); ++i)
-      ShowViewerEntry(list, i, kFirstEntryRow + i - 1);
-    WritePageIndicator(1, PageCount(list));
+      ShowViewerEntry(session, list, i, kFirstEntryRow + i - 1);
+    WritePageIndicator(session, 1, PageCount(list));
     pointer.Show();
-    BrowsePages(list);
+    BrowsePages(session, list);
     window.Close();
   });
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/session.h"
 #include "reports/report_request.h"
 #include "toolkit/key.h"
 #include "usage/record_reader.h"
@@ -24,13 +25,13 @@ struct ViewerList {
   std::int32_t Sum = 0;
 };
 
-void ShowDetailedReport(const ReportRequest& request);
+void ShowDetailedReport(Session& session, const ReportRequest& request);
 // Opens the viewer's window and draws its frame, column headings and the period.
-void DrawViewerFrame(const ReportRequest& request);
+void DrawViewerFrame(Session& session, const ReportRequest& request);
 // Writes entry entryNumber (from 1) on screen row row.
-void ShowViewerEntry(const ViewerList& list, int entryNumber, int row);
+void ShowViewerEntry(Session& session, const ViewerList& list, int entryNumber, int row);
 // One look at the mouse: Enter ("< OK >"), Up (up arrows), Down (down arrows) or no key.
-Key PollViewerMouse();
+Key PollViewerMouse(Session& session);
 
 ViewerEntry MakeViewerEntry(const CountedRecord& counted);
 // " EDITOR.KXD  12 hr 5 min ".

@@ -2,6 +2,7 @@
 
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
+#include "dialogs/session.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
 #include "toolkit/mouse.h"
@@ -23,27 +24,27 @@ bool OnButton(const PointerReading& pointer, int column, std::string_view text) 
 }
 
 // The click rule: a press that starts on the button counts wherever it is released.
-bool Pressed(int column, std::string_view text) {
-  const PointerReading again = ReadPointer();
+bool Pressed(Session& session, int column, std::string_view text) {
+  const PointerReading again = ReadPointer(session);
   if (!again.Left || !OnButton(again, column, text)) return false;
-  const ColorScheme& c = App().Colors;
-  PressButton(kButtonRow, column, c.Ink, c.Paper, c.Paper, c.Ink, text);
+  const ColorScheme& c = session.App.Colors;
+  PressButton(session, kButtonRow, column, c.Ink, c.Paper, c.Paper, c.Ink, text);
   return true;
 }
 
-void DrawErrorBox(std::int16_t code) {
-  const ColorScheme& c = App().Colors;
-  OpenWindow(kErrorBoxHandle, DialogWindow({11, 17, 14, 61}, 7));
-  SetColors(c.AccentInk, 7);
-  DrawButtonBar(13, 17, 61, kOkColumn, "< OK >       < CANCEL >");
+void DrawErrorBox(Session& session, std::int16_t code) {
+  const ColorScheme& c = session.App.Colors;
+  OpenWindow(session, kErrorBoxHandle, DialogWindow(session, {11, 17, 14, 61}, 7));
+  session.Pc.SetColors(c.AccentInk, 7);
+  DrawButtonBar(session, 13, 17, 61, kOkColumn, "< OK >       < CANCEL >");
   int row = 11;
-  SetNormalColors();
-  SetCursor(row, 18);
-  SetValueColors();
-  WriteText(DeviceErrorText(code));
-  NextLine(row, 18);
-  SetNormalColors();
-  WriteText(" Fix problem and hit enter or Esc to abort");
+  SetNormalColors(session);
+  session.Pc.SetCursor(row, 18);
+  SetValueColors(session);
+  session.Pc.WriteText(DeviceErrorText(code));
+  NextLine(session, row, 18);
+  SetNormalColors(session);
+  session.Pc.WriteText(" Fix problem and hit enter or Esc to abort");
 }
 
 }  // namespace
@@ -65,27 +66,28 @@ std::string_view DeviceErrorText(std::int16_t code) {
   }
 }
 
-ErrorOutcome DeviceErrorBox(std::int16_t code) {
+ErrorOutcome DeviceErrorBox(Session& session, std::int16_t code) {
   recovery_detail::NoteShownCode(code);
-  HidePointer();
-  DrawErrorBox(code);
-  ShowPointer();
+  HidePointer(session);
+  DrawErrorBox(session, code);
+  ShowPointer(session);
   Key key;
   while (key != keys::kEnter && key != keys::kEscape) {
-    key = ReadKey();
-    const Key mouse = PollOkCancelMouse();
+    key = ReadKey(session);
+    const Key mouse = PollOkCancelMouse(session);
     if (mouse == keys::kEnter) key = keys::kEnter;
     if (mouse == keys::kUp) key = keys::kEscape;
   }
-  CloseWindow(kErrorBoxHandle);
+  CloseWindow(session, kErrorBoxHandle);
   return key == keys::kEnter ? ErrorOutcome::Stay : ErrorOutcome::Exit;
 }
 
-Key PollOkCancelMouse() {
-  const PointerReading pointer = ReadPointer();
-  if (OnButton(pointer, kOkColumn, kOk)) return Pressed(kOkColumn, kOk) ? keys::kEnter : Key{};
+Key PollOkCancelMouse(Session& session) {
+  const PointerReading pointer = ReadPointer(session);
+  if (OnButton(pointer, kOkColumn, kOk))
+    return Pressed(session, kOkColumn, kOk) ? keys::kEnter : Key{};
   if (OnButton(pointer, kCancelColumn, kCancel))
-    return Pressed(kCancelColumn, kCancel) ? keys::kUp : Key{};
+    return Pressed(session, kCancelColumn, kCancel) ? keys::kUp : Key{};
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
+#include "dialogs/session.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
 #include "toolkit/window.h"
@@ -14,14 +15,14 @@ namespace {
 
 constexpr int kLinesPerPage = 52;
 
-void PrintLine(std::string_view text) {
+void PrintLine(Session& session, std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  Pc().WriteLpt1(line);
+  session.Pc.Machine.WriteLpt1(line);
 }
 
 // A form feed ends a page; the next heading's first line follows it directly.
-void PrintFormFeed() { Pc().WriteLpt1("\f"); }
+void PrintFormFeed(Session& session) { session.Pc.Machine.WriteLpt1("\f"); }
 
 std::string HoursColumn(std::int32_t hours) {
   std::string text = hours == 0 ? "" : NumberText(hours).substr(0, 6);
@@ -33,11 +34,12 @@ std::string MomentText(const UsageMoment& moment) {
   return ShortDate(MomentDate(moment)) + " " + ClockText(moment.Hour, moment.Minute);
 }
 
-void PrintAll(const ReportRequest& request) {
-  UsageFile file = RunStep([&] { return OpenUsageFile(Pc().Drive, request.SelectedFile); });
-  const ReportPeriod period = PeriodOf(request);
-  const auto heading = [&] { PrintPageHeading(request); };
-  RunStep(heading);
+void PrintAll(Session& session, const ReportRequest& request) {
+  UsageFile file = RunStep(
+      session, [&] { return OpenUsageFile(session.Pc.Machine.Drive, request.SelectedFile); });
+  const ReportPeriod period = PeriodOf(session, request);
+  const auto heading = [&] { PrintPageHeading(session, request); };
+  RunStep(session, heading);
   int lineCounter = 0;
   std::int32_t sum = 0;
   // The record is read in a step of its own; each use of it below is a step nested inside,
@@ -45,26 +47,26 @@ void PrintAll(const ReportRequest& request) {
   VisitCountedRecords(
       file, period,
       [&](const CountedRecord& counted) {
-        sum = RunStep([&] { return AddMinutes(sum, counted.Minutes); });
+        sum = RunStep(session, [&] { return AddMinutes(sum, counted.Minutes); });
         const std::string line = DetailLine(counted);
-        RunStep([&] { PrintLine(line); });
+        RunStep(session, [&] { PrintLine(session, line); });
         if (++lineCounter == kLinesPerPage) {
           lineCounter = 0;
-          RunStep(PrintFormFeed);
-          RunStep(heading);
+          RunStep(session, [&] { PrintFormFeed(session); });
+          RunStep(session, heading);
         }
       },
-      RecordStep{});
+      RecordStep{session});
   file.Close();
   const HoursAndMinutes total = SplitMinutes(sum);
-  RunStep([] { PrintLine(""); });
-  RunStep([&] {
-    PrintLine("Total time = " + NumberText(total.Hours) + " Hours " + NumberText(total.Minutes) +
-              " Minutes");
+  RunStep(session, [&] { PrintLine(session, ""); });
+  RunStep(session, [&] {
+    PrintLine(session, "Total time = " + NumberText(total.Hours) + " Hours " +
+                           NumberText(total.Minutes) + " Minutes");
   });
-  RunStep(PrintFormFeed);
+  RunStep(session, [&] { PrintFormFeed(session); });
   // Each printout is one job: a spooler gets it now, not when the program ends.
-  RunStep([] { Pc().EndLpt1Job(platform::PrintoutEnd::Completed); });
+  RunStep(session, [&] { session.Pc.Machine.EndLpt1Job(platform::PrintoutEnd::Completed); });
 }
 
 }  // namespace
@@ -75,38 +77,41 @@ std::string DetailLine(const CountedRecord& counted) {
          HoursColumn(length.Hours) + ":" + PadZero2(NumberText(length.Minutes));
 }
 
-void PrintPageHeading(const ReportRequest& request) {
+void PrintPageHeading(Session& session, const ReportRequest& request) {
   const std::string& file = request.SelectedFile;
   const std::string title = file.substr(0, file.size() < 4 ? 0 : file.size() - 4);
-  PrintLine("");
-  PrintLine("Elapsed Time Report for " + title + "   " + ShortDate(Pc().TodayDate()));
-  PrintLine("For the period " + ShortDate(request.StartDate) + " to " + ShortDate(request.EndDate));
-  PrintLine("");
-  PrintLine("    Start            End        Hrs:Min");
-  PrintLine("-------------   -------------   -------");
+  PrintLine(session, "");
+  PrintLine(session,
+            "Elapsed Time Report for " + title + "   " + ShortDate(session.Pc.Machine.TodayDate()));
+  PrintLine(session,
+            "For the period " + ShortDate(request.StartDate) + " to " + ShortDate(request.EndDate));
+  PrintLine(session, "");
+  PrintLine(session, "    Start            End        Hrs:Min");
+  PrintLine(session, "-------------   -------------   -------");
 }
 
-int ConfirmPrinting() {
-  InitWindows();
-  OpenWindow(1, DialogWindow({11, 17, 14, 61}, 7));
-  DrawButtonBar(13, 17, 61, 28, "< OK >       < CANCEL >");
-  SetNormalColors();
+int ConfirmPrinting(Session& session) {
+  InitWindows(session);
+  OpenWindow(session, 1, DialogWindow(session, {11, 17, 14, 61}, 7));
+  DrawButtonBar(session, 13, 17, 61, 28, "< OK >       < CANCEL >");
+  SetNormalColors(session);
   int row = 11;
-  SetCursor(row, 18);
-  WriteText("   Make sure that the printer is ready.");
-  NextLine(row, 18);
-  WriteText("Hit enter to print, any other key to abort.");
-  const Key key = NextKeyOrClick(PollOkCancelMouse);
-  CloseWindow(1);
+  session.Pc.SetCursor(row, 18);
+  session.Pc.WriteText("   Make sure that the printer is ready.");
+  NextLine(session, row, 18);
+  session.Pc.WriteText("Hit enter to print, any other key to abort.");
+  const Key key = NextKeyOrClick(session, [&] { return PollOkCancelMouse(session); });
+  CloseWindow(session, 1);
   return key == keys::kEnter ? 1 : 0;
 }
 
-void PrintReport(const ReportRequest& request) {
-  if (!RunReport([&] { PrintAll(request); })) Pc().EndLpt1Job(platform::PrintoutEnd::GivenUp);
+void PrintReport(Session& session, const ReportRequest& request) {
+  if (!RunReport([&] { PrintAll(session, request); }))
+    session.Pc.Machine.EndLpt1Job(platform::PrintoutEnd::GivenUp);
 }
 
-void PrintDetailedReport(const ReportRequest& request) {
-  if (ConfirmPrinting() == 1) PrintReport(request);
+void PrintDetailedReport(Session& session, const ReportRequest& request) {
+  if (ConfirmPrinting(session) == 1) PrintReport(session, request);
 }
 
 }  // namespace kx::inline reports

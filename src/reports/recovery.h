@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "dialogs/session.h"
 #include "platform/runtime_error.h"
 #include "toolkit/key.h"
 
@@ -15,13 +16,13 @@ namespace kx::inline reports {
 
 enum class ErrorOutcome { Stay, Exit };
 
-ErrorOutcome DeviceErrorBox(std::int16_t code);
+ErrorOutcome DeviceErrorBox(Session& session, std::int16_t code);
 // The first line of the box for a code: its own text, or the unknown-error text.
 std::string_view DeviceErrorText(std::int16_t code);
 // The box stacks on a handle of its own, so a window open beneath it stays known.
 inline constexpr int kErrorBoxHandle = 10;
 // One look at "< OK >" and "< CANCEL >" on row 14: Enter, Up or no key.
-Key PollOkCancelMouse();
+Key PollOkCancelMouse(Session& session);
 
 // Thrown when the user gives up inside a report; RunReport catches it.
 struct ReportAbandoned {};
@@ -46,21 +47,24 @@ struct ReportScope {
 
 // Runs one step; a failure inside it goes to the active handler, and "stay" runs it again.
 template <class Step>
-decltype(auto) RunStep(Step&& step) {
+decltype(auto) RunStep(Session& session, Step&& step) {
   for (;;) {
     try {
       return std::forward<Step>(step)();
     } catch (const RuntimeError& failure) {
-      if (DeviceErrorBox(failure.Code) == ErrorOutcome::Exit) recovery_detail::GiveUp(failure.Code);
+      if (DeviceErrorBox(session, failure.Code) == ErrorOutcome::Exit)
+        recovery_detail::GiveUp(failure.Code);
     }
   }
 }
 
 // RunStep as the step runner a reader's visit takes: each record is one step.
 struct RecordStep {
+  Session& Ui;
+
   template <class Step>
   decltype(auto) operator()(Step&& step) const {
-    return RunStep(std::forward<Step>(step));
+    return RunStep(Ui, std::forward<Step>(step));
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "dates/date_arith.h"
 #include "dialogs/program_dates.h"
+#include "dialogs/session.h"
 #include "reports/recovery.h"
 
 namespace kx::inline reports {
@@ -10,9 +11,10 @@ ReportRequest ChosenReport(const AppState& app) {
   return {app.SelectedFile, app.StartDate, app.EndDate};
 }
 
-ReportPeriod PeriodOf(const ReportRequest& request) {
-  const DayNumber firstDay = RunStep([&] { return Date2Julian(request.StartDate); });
-  const DayNumber lastDay = RunStep([&] { return Date2Julian(request.EndDate); });
+ReportPeriod PeriodOf(Session& session, const ReportRequest& request) {
+  const DayNumber firstDay =
+      RunStep(session, [&] { return Date2Julian(session, request.StartDate); });
+  const DayNumber lastDay = RunStep(session, [&] { return Date2Julian(session, request.EndDate); });
   return {firstDay, lastDay};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/app_state.h"
+#include "dialogs/session.h"
 #include "usage/period_arithmetic.h"
 
 namespace kx::inline reports {
@@ -17,6 +18,6 @@ struct ReportRequest {
 // The file and the period the user has chosen.
 ReportRequest ChosenReport(const AppState& app);
 // The period's day numbers, each date read as a step of the running report.
-ReportPeriod PeriodOf(const ReportRequest& request);
+ReportPeriod PeriodOf(Session& session, const ReportRequest& request);
 
 }  // namespace kx::inline reports

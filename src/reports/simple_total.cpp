@@ -4,6 +4,7 @@
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
 #include "dialogs/keyboard_flush.h"
+#include "dialogs/session.h"
 #include "platform/pc.h"
 #include "reports/recovery.h"
 #include "toolkit/window.h"
@@ -14,23 +15,24 @@ namespace kx::inline reports {
 
 namespace {
 
-std::int32_t SumOfPeriod(const ReportRequest& request) {
-  UsageFile file = RunStep([&] { return OpenUsageFile(Pc().Drive, request.SelectedFile); });
-  const ReportPeriod period = PeriodOf(request);
+std::int32_t SumOfPeriod(Session& session, const ReportRequest& request) {
+  UsageFile file = RunStep(
+      session, [&] { return OpenUsageFile(session.Pc.Machine.Drive, request.SelectedFile); });
+  const ReportPeriod period = PeriodOf(session, request);
   std::int32_t sum = 0;
   VisitCountedRecords(
       file, period, [&](const CountedRecord& counted) { sum = AddMinutes(sum, counted.Minutes); },
-      RecordStep{});
+      RecordStep{session});
   file.Close();
   return sum;
 }
 
 }  // namespace
 
-SimpleTotalResult SimpleTotal(const ReportRequest& request) {
+SimpleTotalResult SimpleTotal(Session& session, const ReportRequest& request) {
   SimpleTotalResult result;
   const bool completed = RunReport([&] {
-    const HoursAndMinutes total = SplitMinutes(SumOfPeriod(request));
+    const HoursAndMinutes total = SplitMinutes(SumOfPeriod(session, request));
     result.HoursText = NumberText(total.Hours);
     result.MinutesText = NumberText(total.Minutes);
   });
@@ -38,27 +40,28 @@ SimpleTotalResult SimpleTotal(const ReportRequest& request) {
   return result;
 }
 
-void ShowSimpleTotal(const ReportRequest& request) {
-  FlushKeyboard();
-  const SimpleTotalResult result = SimpleTotal(request);
+void ShowSimpleTotal(Session& session, const ReportRequest& request) {
+  FlushKeyboard(session);
+  const SimpleTotalResult result = SimpleTotal(session, request);
   if (result.Completed != -1) return;
   const std::string firstLine = "Report on " + request.SelectedFile + " for " +
                                 ShortDate(request.StartDate) + " to " + ShortDate(request.EndDate);
   constexpr int kLeft = 15;
   const int right = kLeft + 3 + static_cast<int>(firstLine.size());
-  InitWindows();
-  OpenWindow(1, DialogWindow({11, kLeft, 14, right}, 0));
+  InitWindows(session);
+  OpenWindow(session, 1, DialogWindow(session, {11, kLeft, 14, right}, 0));
   const int buttonColumn = (right - kLeft - 6) / 2 + kLeft;
-  DrawButtonBar(13, kLeft, right, buttonColumn, "< OK >");
-  SetNormalColors();
-  SetCursor(11, 17);
-  WriteText(firstLine);
-  SetCursor(12, 17);
-  WriteText("Total time = " + result.HoursText + " hours " + result.MinutesText + " minutes");
+  DrawButtonBar(session, 13, kLeft, right, buttonColumn, "< OK >");
+  SetNormalColors(session);
+  session.Pc.SetCursor(11, 17);
+  session.Pc.WriteText(firstLine);
+  session.Pc.SetCursor(12, 17);
+  session.Pc.WriteText("Total time = " + result.HoursText + " hours " + result.MinutesText +
+                       " minutes");
   // Keys typed while the file was read must not close the box unseen.
-  FlushKeyboard();
-  WaitForOk(buttonColumn);
-  CloseWindow(1);
+  FlushKeyboard(session);
+  WaitForOk(session, buttonColumn);
+  CloseWindow(session, 1);
 }
 
 }  // namespace kx::inline reports

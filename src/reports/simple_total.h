@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/session.h"
 #include "reports/report_request.h"
 
 namespace kx::inline reports {
@@ -15,7 +16,7 @@ struct SimpleTotalResult {
 };
 
 // Reads the file and adds up the minutes of the period's uses.
-SimpleTotalResult SimpleTotal(const ReportRequest& request);
-void ShowSimpleTotal(const ReportRequest& request);
+SimpleTotalResult SimpleTotal(Session& session, const ReportRequest& request);
+void ShowSimpleTotal(Session& session, const ReportRequest& request);
 
 }  // namespace kx::inline reports

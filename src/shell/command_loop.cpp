@@ -8,6 +8,7 @@
 #include "dialogs/dialog_parts.h"
 #include "dialogs/file_chooser.h"
 #include "dialogs/keyboard_flush.h"
+#include "dialogs/session.h"
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
@@ -24,70 +25,71 @@ namespace kx::inline shell {
 
 namespace {
 
-Key WaitForKey() {
+Key WaitForKey(Session& session) {
   for (;;) {
-    const Key key = ReadKey();
+    const Key key = ReadKey(session);
     if (!key.IsNone()) return key;
   }
 }
 
-void DeleteSelectedFile() {
-  AppState& app = App();
+void DeleteSelectedFile(Session& session) {
+  AppState& app = session.App;
   const std::string path = std::string(kDataDirectory) + app.SelectedFile;
-  RunStep([&path] {
-    Pc().Drive.CloseAll();
-    Pc().Drive.Delete(path);
+  RunStep(session, [&] {
+    session.Pc.Machine.Drive.CloseAll();
+    session.Pc.Machine.Drive.Delete(path);
   });
-  RunStep([] { ScanDataFiles(App(), Pc().Drive); });
+  RunStep(session, [&] { ScanDataFiles(session.App, session.Pc.Machine.Drive); });
   app.SelectedFile.clear();
-  SetCursor(21, 21);
-  WriteStatusValue("No selection");
+  session.Pc.SetCursor(21, 21);
+  WriteStatusValue(session, "No selection");
 }
 
 }  // namespace
 
-void WriteStatusValue(std::string_view text) {
-  HidePointer();
-  SetValueColors();
-  WriteLine(text);
-  ShowPointer();
+void WriteStatusValue(Session& session, std::string_view text) {
+  HidePointer(session);
+  SetValueColors(session);
+  session.Pc.WriteLine(text);
+  ShowPointer(session);
 }
 
-void SetUpMenuBar() {
-  InitMenuBar();
+void SetUpMenuBar(Session& session) {
+  InitMenuBar(session);
   for (const MenuCommand& c : MenuCommands())
-    RunStep([&c] { SetMenuItem(c.Menu, c.Item, ItemState::Enabled, c.Text, c.AccessKey); });
+    RunStep(session,
+            [&] { SetMenuItem(session, c.Menu, c.Item, ItemState::Enabled, c.Text, c.AccessKey); });
   for (const MenuCommand& c : MenuCommands())
-    if (!c.Shortcut.IsNone()) SetMenuShortcut(c.Menu, c.Item, c.Shortcut);
-  LayoutMenuBar();
-  if (App().IsColor != 0)
-    SetMenuColors(0, 7, 4, 8, 15, 0, 12);
+    if (!c.Shortcut.IsNone()) SetMenuShortcut(session, c.Menu, c.Item, c.Shortcut);
+  LayoutMenuBar(session);
+  if (session.App.IsColor != 0)
+    SetMenuColors(session, 0, 7, 4, 8, 15, 0, 12);
   else
-    SetMenuColors(0, 7, 15, 8, 7, 0, 15);
-  SetNormalColors();
-  DrawMenuBar();
-  ShowPointer();
+    SetMenuColors(session, 0, 7, 15, 8, 7, 0, 15);
+  SetNormalColors(session);
+  DrawMenuBar(session);
+  ShowPointer(session);
 }
 
-void CommandLoop() {
+void CommandLoop(Session& session) {
   for (;;) {
-    while (!PollMenu().ChoicePending) {
+    while (!PollMenu(session).ChoicePending) {
     }
-    const MenuChoice choice = TakeMenuChoice();
-    RunCommand(choice.Menu, choice.Item);
+    const MenuChoice choice = TakeMenuChoice(session);
+    RunCommand(session, choice.Menu, choice.Item);
   }
 }
 
-void RunCommand(int menu, int item) {
+void RunCommand(Session& session, int menu, int item) {
   for (const MenuCommand& command : MenuCommands()) {
     if (command.Menu != menu || command.Item != item || command.Run == nullptr) continue;
     // A failure no step of the command caught still reaches the program handler; the windows
     // the command left open are closed first so the box and a retry start on the main screen.
-    RunStep([&command] {
+    RunStep(session, [&] {
       try {
-        command.Run();
+        command.Run(session);
       } catch (const RuntimeError&) {
-        CloseWindow(0);
+        CloseWindow(session, 0);
         throw;
       }
     });
@@ -95,31 +97,31 @@ void RunCommand(int menu, int item) {
   }
 }
 
-void DeleteDataFile() {
-  AppState& app = App();
-  FlushKeyboard();
+void DeleteDataFile(Session& session) {
+  AppState& app = session.App;
+  FlushKeyboard(session);
   const int left = 17;
   const int right = left + 36 + static_cast<int>(app.SelectedFile.size());
-  InitWindows();
-  OpenWindow(1, DialogWindow({12, left, 13, right}, 0));
-  HidePointer();
-  Pc().Text.SetForeground(app.Colors.Ink);
-  SetCursor(12, left + 1);
-  WriteLine("To delete " + app.SelectedFile + " you must hit the \"D\" key");
-  SetCursor(13, left + 1);
-  WriteLine("Any other key will abort");
-  ShowPointer();
-  const Key key = WaitForKey();
-  if (key == Key::Character('d') || key == Key::Character('D')) DeleteSelectedFile();
-  CloseWindow(1);
+  InitWindows(session);
+  OpenWindow(session, 1, DialogWindow(session, {12, left, 13, right}, 0));
+  HidePointer(session);
+  session.Pc.Machine.Text.SetForeground(app.Colors.Ink);
+  session.Pc.SetCursor(12, left + 1);
+  session.Pc.WriteLine("To delete " + app.SelectedFile + " you must hit the \"D\" key");
+  session.Pc.SetCursor(13, left + 1);
+  session.Pc.WriteLine("Any other key will abort");
+  ShowPointer(session);
+  const Key key = WaitForKey(session);
+  if (key == Key::Character('d') || key == Key::Character('D')) DeleteSelectedFile(session);
+  CloseWindow(session, 1);
 }
 
-void ExitProgram() {
-  HidePointer();
-  SetInverseColors();
-  ClearScreen();
-  SetCursor(2, 3);
-  WriteLine(kFarewell);
+void ExitProgram(Session& session) {
+  HidePointer(session);
+  SetInverseColors(session);
+  session.Pc.ClearScreen();
+  session.Pc.SetCursor(2, 3);
+  session.Pc.WriteLine(kFarewell);
   EndProgram(0, std::string(kFarewell));
 }
 

@@ -3,21 +3,23 @@
 
 #include <string_view>
 
+#include "dialogs/session.h"
+
 namespace kx::inline shell {
 
 inline constexpr std::string_view kFarewell = "Thanks for using Kronalyx.";
 
 // Defines, lays out, colours and draws the menu bar and shows the pointer.
-void SetUpMenuBar();
-[[noreturn]] void CommandLoop();
+void SetUpMenuBar(Session& session);
+[[noreturn]] void CommandLoop(Session& session);
 // Runs the command of a (menu, item) pair; pairs without one do nothing.
-void RunCommand(int menu, int item);
+void RunCommand(Session& session, int menu, int item);
 
 // Writes a value of the status lines at the cursor, in their colours.
-void WriteStatusValue(std::string_view text);
+void WriteStatusValue(Session& session, std::string_view text);
 
 // The two commands that live in the shell.
-void DeleteDataFile();
-[[noreturn]] void ExitProgram();
+void DeleteDataFile(Session& session);
+[[noreturn]] void ExitProgram(Session& session);
 
 }  // namespace kx::inline shell

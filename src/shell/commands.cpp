@@ -5,6 +5,7 @@
 #include "dialogs/dialog_parts.h"
 #include "dialogs/file_chooser.h"
 #include "dialogs/keyboard_flush.h"
+#include "dialogs/session.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/simple_total.h"
@@ -15,51 +16,51 @@ namespace kx::inline shell {
 
 namespace {
 
-bool HasSelection() { return !App().SelectedFile.empty(); }
+bool HasSelection(Session& session) { return !session.App.SelectedFile.empty(); }
 
-void SelectCommand() {
-  if (App().FileCount != 0) SelectDataFile();
+void SelectCommand(Session& session) {
+  if (session.App.FileCount != 0) SelectDataFile(session);
 }
 
-void DeleteCommand() {
-  if (HasSelection()) DeleteDataFile();
+void DeleteCommand(Session& session) {
+  if (HasSelection(session)) DeleteDataFile(session);
 }
 
-void SimpleTotalCommand() {
-  if (HasSelection()) ShowSimpleTotal(ChosenReport(App()));
+void SimpleTotalCommand(Session& session) {
+  if (HasSelection(session)) ShowSimpleTotal(session, ChosenReport(session.App));
 }
 
-void DetailedReportCommand() {
-  if (!HasSelection()) return;
-  FlushKeyboard();
-  ShowDetailedReport(ChosenReport(App()));
+void DetailedReportCommand(Session& session) {
+  if (!HasSelection(session)) return;
+  FlushKeyboard(session);
+  ShowDetailedReport(session, ChosenReport(session.App));
 }
 
-void PrinterCommand() {
-  if (!HasSelection()) return;
-  FlushKeyboard();
-  PrintDetailedReport(ChosenReport(App()));
+void PrinterCommand(Session& session) {
+  if (!HasSelection(session)) return;
+  FlushKeyboard(session);
+  PrintDetailedReport(session, ChosenReport(session.App));
 }
 
 // PickDate leaves the cursor just after the label it rewrote.
-void StartDateCommand() {
-  PickDate(1, App().StartDate);
-  WriteStatusValue(ShortDate(App().StartDate));
+void StartDateCommand(Session& session) {
+  PickDate(session, 1, session.App.StartDate);
+  WriteStatusValue(session, ShortDate(session.App.StartDate));
 }
 
-void EndDateCommand() {
-  PickDate(2, App().EndDate);
-  WriteStatusValue(ShortDate(App().EndDate));
+void EndDateCommand(Session& session) {
+  PickDate(session, 2, session.App.EndDate);
+  WriteStatusValue(session, ShortDate(session.App.EndDate));
 }
 
-void HelpCommand() {
-  FlushKeyboard();
-  ShowHelp();
+void HelpCommand(Session& session) {
+  FlushKeyboard(session);
+  ShowHelp(session);
 }
 
-void AboutCommand() {
-  FlushKeyboard();
-  ShowAbout();
+void AboutCommand(Session& session) {
+  FlushKeyboard(session);
+  ShowAbout(session);
 }
 
 constexpr HelpLine kSelectHelp[] = {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "dialogs/session.h"
 #include "toolkit/key.h"
 
 namespace kx::inline shell {
@@ -29,7 +30,7 @@ struct MenuCommand {
   int AccessKey;
   Key Shortcut = {};
   CommandHelp Help = {};
-  void (*Run)() = nullptr;  // none for a title or a separator
+  void (*Run)(Session&) = nullptr;  // none for a title or a separator
 };
 
 // In this order: the menu system numbers and places the lines as they come.

@@ -9,6 +9,7 @@
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
+#include "dialogs/session.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "shell/commands.h"
@@ -54,85 +55,85 @@ constexpr HelpLine kPage1[] = {
     {22, "end of the menu selections."},
 };
 
-void WriteAt(int row, int column, std::string_view text) {
-  SetCursor(row, column);
-  WriteText(text);
+void WriteAt(Session& session, int row, int column, std::string_view text) {
+  session.Pc.SetCursor(row, column);
+  session.Pc.WriteText(text);
 }
 
-void WriteLines(std::span<const HelpLine> lines) {
-  for (const HelpLine& line : lines) WriteAt(line.Row, 4, line.Text);
+void WriteLines(Session& session, std::span<const HelpLine> lines) {
+  for (const HelpLine& line : lines) WriteAt(session, line.Row, 4, line.Text);
 }
 
 // Pages 2 and 3 are the commands' own paragraphs, written from the top down.
-void WriteCommandLines(int page) {
+void WriteCommandLines(Session& session, int page) {
   std::vector<HelpLine> lines;
   for (const MenuCommand& command : MenuCommands())
     if (command.Help.Page == page)
       lines.insert(lines.end(), command.Help.Lines.begin(), command.Help.Lines.end());
   std::stable_sort(lines.begin(), lines.end(),
                    [](const HelpLine& a, const HelpLine& b) { return a.Row < b.Row; });
-  WriteLines(lines);
+  WriteLines(session, lines);
 }
 
-void DrawArrowLine() {
-  WriteAt(18, 4, "around while PgUp, PgDn, ");
-  SetSelectedColors();
-  WriteText(kUpArrows);
-  SetNormalColors();
-  WriteText(", and ");
-  SetSelectedColors();
-  WriteText(kDownArrows);
-  SetNormalColors();
-  WriteText(" change the month. You can also click");
+void DrawArrowLine(Session& session) {
+  WriteAt(session, 18, 4, "around while PgUp, PgDn, ");
+  SetSelectedColors(session);
+  session.Pc.WriteText(kUpArrows);
+  SetNormalColors(session);
+  session.Pc.WriteText(", and ");
+  SetSelectedColors(session);
+  session.Pc.WriteText(kDownArrows);
+  SetNormalColors(session);
+  session.Pc.WriteText(" change the month. You can also click");
 }
 
-void DrawMakerLines() {
-  WriteAt(20, 4, " " + std::string(kMakerName));
-  WriteAt(21, 4, std::string(22, ' ') + std::string(kMakerStreet));
-  WriteAt(22, 4, std::string(22, ' ') + std::string(kMakerTown));
+void DrawMakerLines(Session& session) {
+  WriteAt(session, 20, 4, " " + std::string(kMakerName));
+  WriteAt(session, 21, 4, std::string(22, ' ') + std::string(kMakerStreet));
+  WriteAt(session, 22, 4, std::string(22, ' ') + std::string(kMakerTown));
 }
 
-void OpenDialogWindow(int top, int left, int bottom, int right) {
-  InitWindows();
-  OpenWindow(1, DialogWindow({top, left, bottom, right}, 7));
+void OpenDialogWindow(Session& session, int top, int left, int bottom, int right) {
+  InitWindows(session);
+  OpenWindow(session, 1, DialogWindow(session, {top, left, bottom, right}, 7));
 }
 
-void DrawHelpFrame() {
-  SetColors(App().Colors.AccentInk, 7);
+void DrawHelpFrame(Session& session) {
+  session.Pc.SetColors(session.App.Colors.AccentInk, 7);
   std::string separator{"╠"_dos};
   for (int i = 0; i < 74; ++i) separator += "═"_dos;
   separator += "╣"_dos;
-  WriteAt(5, 2, separator);
+  WriteAt(session, 5, 2, separator);
   for (int column : {58, 44, 34}) {
-    WriteAt(3, column, "╦"_dos);
-    WriteAt(4, column, "║"_dos);
-    WriteAt(5, column, "╩"_dos);
+    WriteAt(session, 3, column, "╦"_dos);
+    WriteAt(session, 4, column, "║"_dos);
+    WriteAt(session, 5, column, "╩"_dos);
   }
 }
 
-void DrawHelpHeader() {
-  SetNormalColors();
-  WriteAt(4, 8, "Kronalyx  Help");
-  WriteAt(4, 36, ShortDate(Pc().TodayDate()));
-  WriteAt(4, 46, "Page 1 of 3");
-  WriteAt(4, 61, kOk);
-  SetSelectedColors();
-  WriteAt(4, 69, kUpArrows);
-  SetNormalColors();
-  WriteText("  ");
-  SetSelectedColors();
-  WriteText(kDownArrows);
+void DrawHelpHeader(Session& session) {
+  SetNormalColors(session);
+  WriteAt(session, 4, 8, "Kronalyx  Help");
+  WriteAt(session, 4, 36, ShortDate(session.Pc.Machine.TodayDate()));
+  WriteAt(session, 4, 46, "Page 1 of 3");
+  WriteAt(session, 4, 61, kOk);
+  SetSelectedColors(session);
+  WriteAt(session, 4, 69, kUpArrows);
+  SetNormalColors(session);
+  session.Pc.WriteText("  ");
+  SetSelectedColors(session);
+  session.Pc.WriteText(kDownArrows);
 }
 
-void TurnToPage(int page) {
-  HidePointer();
-  SetNormalColors();
-  WriteAt(4, 50, " " + std::to_string(page) + " ");
-  DrawHelpPage(page);
-  ShowPointer();
+void TurnToPage(Session& session, int page) {
+  HidePointer(session);
+  SetNormalColors(session);
+  WriteAt(session, 4, 50, " " + std::to_string(page) + " ");
+  DrawHelpPage(session, page);
+  ShowPointer(session);
 }
 
-void DrawAboutText() {
+void DrawAboutText(Session& session) {
   std::string bar;
   for (int i = 0; i < 22; ++i) bar += "═"_dos;
   auto inBox = [](std::string_view line) {
@@ -145,91 +146,91 @@ void DrawAboutText() {
     padded.resize(22, ' ');
     return padded;
   };
-  SetNormalColors();
-  WriteAt(9, 17, "");
-  WriteAt(10, 17, "If you find this program useful,");
-  WriteAt(11, 17, left(" ") + std::string{"╔"_dos} + bar + std::string{"╗"_dos});
-  WriteAt(12, 17, left("") + inBox(kMakerName));
-  WriteAt(13, 17, left("Comments are welcome. ") + inBox(kMakerStreet));
-  WriteAt(14, 17, left("Thank you.") + inBox(kMakerTown));
-  WriteAt(15, 17, left(kMakerMail) + std::string{"╚"_dos} + bar + std::string{"╝"_dos});
+  SetNormalColors(session);
+  WriteAt(session, 9, 17, "");
+  WriteAt(session, 10, 17, "If you find this program useful,");
+  WriteAt(session, 11, 17, left(" ") + std::string{"╔"_dos} + bar + std::string{"╗"_dos});
+  WriteAt(session, 12, 17, left("") + inBox(kMakerName));
+  WriteAt(session, 13, 17, left("Comments are welcome. ") + inBox(kMakerStreet));
+  WriteAt(session, 14, 17, left("Thank you.") + inBox(kMakerTown));
+  WriteAt(session, 15, 17, left(kMakerMail) + std::string{"╚"_dos} + bar + std::string{"╝"_dos});
 }
 
 }  // namespace
 
-void ShowHelp() {
+void ShowHelp(Session& session) {
   int page = 1;
-  OpenDialogWindow(4, 3, 22, 76);
-  HidePointer();
-  DrawHelpFrame();
-  DrawHelpHeader();
-  DrawHelpPage(page);
-  ShowPointer();
+  OpenDialogWindow(session, 4, 3, 22, 76);
+  HidePointer(session);
+  DrawHelpFrame(session);
+  DrawHelpHeader(session);
+  DrawHelpPage(session, page);
+  ShowPointer(session);
   for (;;) {
-    const Key key = NextKeyOrClick(PollHelpMouse);
+    const Key key = NextKeyOrClick(session, [&] { return PollHelpMouse(session); });
     if (key == keys::kEnter || key == keys::kEscape) break;
     const bool back = key == keys::kPageUp || key == keys::kUp;
     const bool forward = key == keys::kPageDown || key == keys::kDown;
-    if (back && page != 1) TurnToPage(--page);
-    if (forward && page != 3) TurnToPage(++page);
+    if (back && page != 1) TurnToPage(session, --page);
+    if (forward && page != 3) TurnToPage(session, ++page);
   }
-  CloseWindow(1);
-  ShowPointer();
+  CloseWindow(session, 1);
+  ShowPointer(session);
 }
 
-void DrawHelpPage(int page) {
-  ClearPageArea();
-  SetNormalColors();
-  if (page == 1) WriteLines(kPage1);
+void DrawHelpPage(Session& session, int page) {
+  ClearPageArea(session);
+  SetNormalColors(session);
+  if (page == 1) WriteLines(session, kPage1);
   if (page == 2) {
-    WriteCommandLines(2);
-    DrawArrowLine();
+    WriteCommandLines(session, 2);
+    DrawArrowLine(session);
   }
   if (page == 3) {
-    WriteCommandLines(3);
-    DrawMakerLines();
+    WriteCommandLines(session, 3);
+    DrawMakerLines(session);
   }
 }
 
-Key PollHelpMouse() {
-  const PointerReading pointer = ReadPointer();
-  const ColorScheme& c = App().Colors;
+Key PollHelpMouse(Session& session) {
+  const PointerReading pointer = ReadPointer(session);
+  const ColorScheme& c = session.App.Colors;
   if (kHelpOk.Contains(pointer.Row, pointer.Column)) {
-    if (!PressedOn(kHelpOk)) return {};
-    PressButton(kHelpOk.Top, kHelpOk.Left, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
+    if (!PressedOn(session, kHelpOk)) return {};
+    PressButton(session, kHelpOk.Top, kHelpOk.Left, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
     return keys::kEnter;
   }
   const bool up = kHelpUp.Contains(pointer.Row, pointer.Column);
   if (up || kHelpDown.Contains(pointer.Row, pointer.Column)) {
     const Rect& arrows = up ? kHelpUp : kHelpDown;
-    if (!PressedOn(arrows)) return {};
-    PressButton(arrows.Top, arrows.Left, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
+    if (!PressedOn(session, arrows)) return {};
+    PressButton(session, arrows.Top, arrows.Left, c.BrightInk, c.SelectPaper, c.Ink, c.Paper,
                 up ? kUpArrows : kDownArrows);
-    SetNormalColors();
+    SetNormalColors(session);
     return up ? keys::kUp : keys::kDown;
   }
   return {};
 }
 
-void ShowAbout() {
-  OpenDialogWindow(9, 16, 17, 63);
-  HidePointer();
-  SetColors(App().Colors.AccentInk, 7);
-  DrawButtonBar(16, 16, 63, 36, kOk);
-  DrawAboutText();
-  ShowPointer();
+void ShowAbout(Session& session) {
+  OpenDialogWindow(session, 9, 16, 17, 63);
+  HidePointer(session);
+  session.Pc.SetColors(session.App.Colors.AccentInk, 7);
+  DrawButtonBar(session, 16, 16, 63, 36, kOk);
+  DrawAboutText(session);
+  ShowPointer(session);
   for (;;) {
-    const Key key = NextKeyOrClick(PollAboutMouse);
+    const Key key = NextKeyOrClick(session, [&] { return PollAboutMouse(session); });
     if (key == keys::kEnter || key == keys::kEscape) break;
   }
-  CloseWindow(1);
+  CloseWindow(session, 1);
 }
 
-Key PollAboutMouse() {
-  const PointerReading pointer = ReadPointer();
-  if (!kAboutOk.Contains(pointer.Row, pointer.Column) || !PressedOn(kAboutOk)) return {};
-  const ColorScheme& c = App().Colors;
-  PressButton(kAboutOk.Top, kAboutOk.Left, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
+Key PollAboutMouse(Session& session) {
+  const PointerReading pointer = ReadPointer(session);
+  if (!kAboutOk.Contains(pointer.Row, pointer.Column) || !PressedOn(session, kAboutOk)) return {};
+  const ColorScheme& c = session.App.Colors;
+  PressButton(session, kAboutOk.Top, kAboutOk.Left, c.Ink, c.Paper, c.Paper, c.Ink, kOk);
   return keys::kEnter;
 }
 

@@ -6,6 +6,7 @@
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
 #include "dialogs/program_dates.h"
+#include "dialogs/session.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "shell/command_loop.h"
@@ -23,92 +24,92 @@ static_assert(kBanner.find("Kronalyx " KRONALYX_VERSION " ") != std::string_view
 constexpr char kDarkShade = '\xB2';
 constexpr char kMediumShade = '\xB1';
 
-void WriteAt(int row, int column, std::string_view text) {
-  SetCursor(row, column);
-  WriteText(text);
+void WriteAt(Session& session, int row, int column, std::string_view text) {
+  session.Pc.SetCursor(row, column);
+  session.Pc.WriteText(text);
 }
 
 // A run of the panel's shadow: the medium shade in the shadow colours.
-void ShadowAt(int row, int column, int width) {
-  SetShadowColors();
-  WriteAt(row, column, std::string(static_cast<std::size_t>(width), kMediumShade));
+void ShadowAt(Session& session, int row, int column, int width) {
+  SetShadowColors(session);
+  WriteAt(session, row, column, std::string(static_cast<std::size_t>(width), kMediumShade));
 }
 
 // The same frame piece at the left and at the right end of a row.
-void FrameAtBothEnds(int row, std::string_view piece) {
-  SetNormalColors();
-  WriteAt(row, 3, piece);
-  WriteAt(row, 70, piece);
+void FrameAtBothEnds(Session& session, int row, std::string_view piece) {
+  SetNormalColors(session);
+  WriteAt(session, row, 3, piece);
+  WriteAt(session, row, 70, piece);
 }
 
-void LongFrameRow(int row, std::string_view left, std::string_view right) {
-  SetNormalColors();
-  WriteAt(row, 3, left);
-  WriteText(std::string(60, '\xC4'));
-  WriteText(right);
+void LongFrameRow(Session& session, int row, std::string_view left, std::string_view right) {
+  SetNormalColors(session);
+  WriteAt(session, row, 3, left);
+  session.Pc.WriteText(std::string(60, '\xC4'));
+  session.Pc.WriteText(right);
 }
 
-void DrawPanelTop() {
-  FrameAtBothEnds(3, "┌─────┐"_dos);
-  FrameAtBothEnds(4, "│ ┌─┐ │"_dos);
-  ShadowAt(4, 10, 2);
-  ShadowAt(4, 77, 2);
-  LongFrameRow(5, "│ └─┤ ├"_dos, "┤ ├─┘ │"_dos);
-  ShadowAt(5, 77, 2);
-  SetNormalColors();
-  WriteAt(6, 3, "└───┤ ├─┤"_dos);
-  SetValueColors();
-  WriteText(kBanner);
-  SetNormalColors();
-  WriteText("├─┤ ├───┘"_dos);
-  ShadowAt(6, 77, 2);
+void DrawPanelTop(Session& session) {
+  FrameAtBothEnds(session, 3, "┌─────┐"_dos);
+  FrameAtBothEnds(session, 4, "│ ┌─┐ │"_dos);
+  ShadowAt(session, 4, 10, 2);
+  ShadowAt(session, 4, 77, 2);
+  LongFrameRow(session, 5, "│ └─┤ ├"_dos, "┤ ├─┘ │"_dos);
+  ShadowAt(session, 5, 77, 2);
+  SetNormalColors(session);
+  WriteAt(session, 6, 3, "└───┤ ├─┤"_dos);
+  SetValueColors(session);
+  session.Pc.WriteText(kBanner);
+  SetNormalColors(session);
+  session.Pc.WriteText("├─┤ ├───┘"_dos);
+  ShadowAt(session, 6, 77, 2);
 }
 
-void DrawPanelMiddle() {
-  ShadowAt(7, 5, 2);
+void DrawPanelMiddle(Session& session) {
+  ShadowAt(session, 7, 5, 2);
   for (int row = 7; row <= 20; ++row) {
-    SetNormalColors();
-    WriteAt(row, 7, "│ │"_dos);
-    WriteText(std::string(60, ' '));
-    WriteText("│ │"_dos);
-    ShadowAt(row, 73, row == 7 ? 6 : 2);
+    SetNormalColors(session);
+    WriteAt(session, row, 7, "│ │"_dos);
+    session.Pc.WriteText(std::string(60, ' '));
+    session.Pc.WriteText("│ │"_dos);
+    ShadowAt(session, row, 73, row == 7 ? 6 : 2);
   }
 }
 
-void DrawStatusRow() {
-  SetNormalColors();
-  WriteAt(21, 3, "┌───┤ ├─┤"_dos);
-  SetLabelColors();
-  WriteText("    File:");
-  SetValueColors();
-  WriteText(std::string(16, ' '));
-  SetLabelColors();
-  WriteText("Start:");
-  SetValueColors();
-  WriteText(std::string(11, ' '));
-  SetLabelColors();
-  WriteText("End:");
-  SetValueColors();
-  WriteText(std::string(10, ' '));
-  SetNormalColors();
-  WriteText("├─┤ ├───┐"_dos);
+void DrawStatusRow(Session& session) {
+  SetNormalColors(session);
+  WriteAt(session, 21, 3, "┌───┤ ├─┤"_dos);
+  SetLabelColors(session);
+  session.Pc.WriteText("    File:");
+  SetValueColors(session);
+  session.Pc.WriteText(std::string(16, ' '));
+  SetLabelColors(session);
+  session.Pc.WriteText("Start:");
+  SetValueColors(session);
+  session.Pc.WriteText(std::string(11, ' '));
+  SetLabelColors(session);
+  session.Pc.WriteText("End:");
+  SetValueColors(session);
+  session.Pc.WriteText(std::string(10, ' '));
+  SetNormalColors(session);
+  session.Pc.WriteText("├─┤ ├───┐"_dos);
 }
 
-void DrawPanelBottom() {
-  LongFrameRow(22, "│ ┌─┤ ├"_dos, "┤ ├─┐ │"_dos);
-  ShadowAt(22, 77, 2);
-  FrameAtBothEnds(23, "│ └─┘ │"_dos);
-  ShadowAt(23, 10, 60);
-  ShadowAt(23, 77, 2);
-  FrameAtBothEnds(24, "└─────┘"_dos);
-  ShadowAt(24, 10, 2);
-  ShadowAt(24, 77, 2);
+void DrawPanelBottom(Session& session) {
+  LongFrameRow(session, 22, "│ ┌─┤ ├"_dos, "┤ ├─┐ │"_dos);
+  ShadowAt(session, 22, 77, 2);
+  FrameAtBothEnds(session, 23, "│ └─┘ │"_dos);
+  ShadowAt(session, 23, 10, 60);
+  ShadowAt(session, 23, 77, 2);
+  FrameAtBothEnds(session, 24, "└─────┘"_dos);
+  ShadowAt(session, 24, 10, 2);
+  ShadowAt(session, 24, 77, 2);
   // Row 25 is written without a new line, so the screen does not scroll.
-  ShadowAt(25, 5, 7);
-  ShadowAt(25, 72, 7);
+  ShadowAt(session, 25, 5, 7);
+  ShadowAt(session, 25, 72, 7);
 }
 
-void DrawPanelText() {
+void DrawPanelText(Session& session) {
   static constexpr struct {
     int Row;
     std::string_view Text;
@@ -123,71 +124,71 @@ void DrawPanelText() {
       {17, "(3) - Select type of report to generate."},
       {19, "Use <ALT>, arrow keys, and <ENTER> for menu system."},
   };
-  SetNormalColors();
+  SetNormalColors(session);
   for (const auto& line : kLines) {
-    SetCursor(line.Row, 12);
-    WriteLine(line.Text);
+    session.Pc.SetCursor(line.Row, 12);
+    session.Pc.WriteLine(line.Text);
   }
 }
 
 // Applies the start-up choice of file and shows it in the status line.
-void ShowStartUpFile() {
-  AppState& app = App();
-  SetValueColors();
-  SetCursor(21, 21);
+void ShowStartUpFile(Session& session) {
+  AppState& app = session.App;
+  SetValueColors(session);
+  session.Pc.SetCursor(21, 21);
   if (app.FileCount == 0) {
-    WriteText("No files");
+    session.Pc.WriteText("No files");
   } else if (app.FileCount == 1) {
     app.SelectedFile = app.FileList[1];
-    WriteText(app.SelectedFile);
+    session.Pc.WriteText(app.SelectedFile);
   } else {
     app.SelectedFile.clear();
-    WriteText("No selection");
+    session.Pc.WriteText("No selection");
   }
 }
 
 }  // namespace
 
-void StartUp() {
-  AppState& app = App();
+void StartUp(Session& session) {
+  AppState& app = session.App;
   app.FileList = {"", ""};
   app.CalendarGrid = {};
-  const std::string today = Pc().TodayDate();
-  app.StartDate = Julian2Date(Date2Julian(today) - 30);
+  const std::string today = session.Pc.Machine.TodayDate();
+  app.StartDate = Julian2Date(Date2Julian(session, today) - 30);
   app.EndDate = today;
-  Pc().SetTextMode();
-  app.IsColor = static_cast<std::int16_t>(DetectColorDisplay());
-  LoadColorScheme(app.IsColor);
+  session.Pc.Machine.SetTextMode();
+  app.IsColor = static_cast<std::int16_t>(DetectColorDisplay(session));
+  LoadColorScheme(session, app.IsColor);
   app.CalendarDay = DateDay(today);
-  ScanDataFiles(App(), Pc().Drive);
-  DrawMainScreen();
-  SetUpMenuBar();
-  CommandLoop();
+  ScanDataFiles(session.App, session.Pc.Machine.Drive);
+  DrawMainScreen(session);
+  SetUpMenuBar(session);
+  CommandLoop(session);
 }
 
-int DetectColorDisplay() {
+int DetectColorDisplay(Session& session) {
   constexpr std::uint8_t kMonochromePort = 0xB4;  // the monochrome adapter's 0x3B4
-  return Pc().PeekByte(platform::kDisplayPortLowByte) == kMonochromePort ? 0 : 1;
+  return session.Pc.Machine.PeekByte(platform::kDisplayPortLowByte) == kMonochromePort ? 0 : 1;
 }
 
-void DrawMainScreen() {
-  SetInverseColors();
-  ClearScreen();
+void DrawMainScreen(Session& session) {
+  SetInverseColors(session);
+  session.Pc.ClearScreen();
   for (int row = 2; row <= platform::kScreenRows; ++row)
-    WriteAt(row, 1, std::string(platform::kScreenColumns, kDarkShade));
-  DrawTitlePanel();
-  ShowStartUpFile();
-  SetValueColors();
-  WriteAt(21, 43, ShortDate(App().StartDate));
-  WriteAt(21, 58, ShortDate(App().EndDate));
+    WriteAt(session, row, 1, std::string(platform::kScreenColumns, kDarkShade));
+  DrawTitlePanel(session);
+  ShowStartUpFile(session);
+  SetValueColors(session);
+  WriteAt(session, 21, 43, ShortDate(session.App.StartDate));
+  WriteAt(session, 21, 58, ShortDate(session.App.EndDate));
 }
 
-void DrawTitlePanel() {
-  DrawPanelTop();
-  DrawPanelMiddle();
-  DrawStatusRow();
-  DrawPanelBottom();
-  DrawPanelText();
+void DrawTitlePanel(Session& session) {
+  DrawPanelTop(session);
+  DrawPanelMiddle(session);
+  DrawStatusRow(session);
+  DrawPanelBottom(session);
+  DrawPanelText(session);
 }
 
 }  // namespace kx::inline shell

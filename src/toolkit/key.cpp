@@ -1,9 +1,10 @@
 #include "toolkit/key.h"
 
 #include "platform/pc.h"
+#include "toolkit/screen.h"
 
 namespace kx::inline toolkit {
 
-Key ReadKey() { return Key::Of(ReadKeystroke()); }
+Key ReadKey(Screen& screen) { return Key::Of(screen.Pc.ReadKeystroke()); }
 
 }  // namespace kx::inline toolkit

@@ -8,6 +8,8 @@
 
 namespace kx::inline toolkit {
 
+struct Screen;
+
 class Key {
  public:
   constexpr Key() = default;  // no key
@@ -60,6 +62,6 @@ constexpr Key FunctionKey(int number) {
 }  // namespace keys
 
 // The keystroke waiting, without waiting: no key when none is.
-Key ReadKey();
+Key ReadKey(Screen& screen);
 
 }  // namespace kx::inline toolkit

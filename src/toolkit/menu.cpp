@@ -5,6 +5,7 @@
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "toolkit/mouse.h"
+#include "toolkit/screen.h"
 
 namespace kx::inline toolkit {
 
@@ -22,14 +23,14 @@ std::string Padded(std::string_view text, std::size_t length) {
 // A key whose code is 0 cannot be bound: its entry would end the table.
 bool Bindable(Key key) { return !key.IsNone() && key.Code() != 0; }
 
-void EraseEntry(int index) {
-  MenuShortcutTable& entries = Menus().Shortcuts;
+void EraseEntry(Screen& screen, int index) {
+  MenuShortcutTable& entries = screen.Menus.Shortcuts;
   std::copy(entries.begin() + index + 1, entries.end(), entries.begin() + index);
   entries.back() = MenuShortcut{};
 }
 
-void InsertFirstEntry(int menu, int item, Key key) {
-  MenuShortcutTable& entries = Menus().Shortcuts;
+void InsertFirstEntry(Screen& screen, int menu, int item, Key key) {
+  MenuShortcutTable& entries = screen.Menus.Shortcuts;
   std::copy_backward(entries.begin(), entries.end() - 1, entries.end());
   entries.front() = MenuShortcut{menu, item, key};
 }
@@ -40,8 +41,8 @@ void ClearTitle(MenuTitle& title) {
 }
 
 // Places the shown items on rows 3 onward and gives the box its width.
-void LayoutItems(int menu) {
-  MenuTable& table = Menus();
+void LayoutItems(Screen& screen, int menu) {
+  MenuTable& table = screen.Menus;
   MenuTitle& title = table.Titles[menu];
   title.ItemWidth = 0;
   int row = 3;
@@ -64,19 +65,14 @@ void LayoutItems(int menu) {
   title.LowRow = row + 1;
 }
 
-[[noreturn]] void BarTooLong() {
-  Beep();
-  ClearScreen();
-  WriteText("Menu bar longer than screen!  Cannot function!");
-  EndProgram(1);
+[[noreturn]] void BarTooLong(Screen& screen) {
+  screen.Pc.Beep();
+  screen.Pc.ClearScreen();
+  screen.Pc.WriteText("Menu bar longer than screen!  Cannot function!");
+  screen.Pc.EndProgram(1);
 }
 
 }  // namespace
-
-MenuTable& Menus() {
-  static MenuTable table;
-  return table;
-}
 
 std::string MenuText(const std::string& padded) {
   const auto end = padded.find_last_not_of(' ');
@@ -91,8 +87,8 @@ char AccessLetter(const std::string& padded, int accessKey) {
   return text[static_cast<std::size_t>(accessKey - 1)];
 }
 
-void InitMenuBar() {
-  MenuTable& table = Menus();
+void InitMenuBar(Screen& screen) {
+  MenuTable& table = screen.Menus;
   for (int menu = 1; menu <= kMenuCount; ++menu) {
     table.Titles[menu] = MenuTitle{Padded("", kTitleTextLength)};
     for (int item = 1; item <= kMenuItemCount; ++item) {
@@ -101,24 +97,20 @@ void InitMenuBar() {
     }
   }
   table.ColumnMap.fill(0);
-  ResetMouse();
+  ResetMouse(screen);
   table.AltPrimed = true;
   table.Shortcuts.fill(MenuShortcut{});
   table.Colors = MenuColors{};
   table.PendingMenu = table.PendingItem = 0;
 }
 
-void ResetMenuBarState() {
-  Menus() = MenuTable{};
-  Activation() = MenuActivation{};
-}
-
-void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int accessKey) {
+void SetMenuItem(Screen& screen, int menu, int item, ItemState state, std::string_view text,
+                 int accessKey) {
   const std::size_t length = item == 0 ? kTitleTextLength : kItemTextLength;
   const std::string padded = Padded(text, length);
   accessKey = std::min(accessKey, static_cast<int>(std::min(text.size(), length)));
   if (item < 0 || item > kMenuItemCount || !ValidMenu(menu)) return;
-  MenuTable& table = Menus();
+  MenuTable& table = screen.Menus;
   if (item == 0) {
     if (state == ItemState::Marked) throw RuntimeError{error_code::kMenuTitleState};
     table.Titles[menu].Text = padded;
@@ -132,28 +124,28 @@ void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int
   entry.AccessKey = accessKey;
 }
 
-void SetMenuShortcut(int menu, int item, Key key) {
+void SetMenuShortcut(Screen& screen, int menu, int item, Key key) {
   // An entry of (0, 0) would end the search for the entries behind it.
   if (!ValidMenu(menu) || !ValidItem(item)) return;
-  RemoveMenuShortcut(menu, item);
-  if (Bindable(key)) InsertFirstEntry(menu, item, key);
+  RemoveMenuShortcut(screen, menu, item);
+  if (Bindable(key)) InsertFirstEntry(screen, menu, item, key);
 }
 
-void RemoveMenuShortcut(int menu, int item) {
-  const MenuShortcutTable& entries = Menus().Shortcuts;
+void RemoveMenuShortcut(Screen& screen, int menu, int item) {
+  const MenuShortcutTable& entries = screen.Menus.Shortcuts;
   for (int index = 0; index < kShortcutCount; ++index) {
     const MenuShortcut& entry = entries[static_cast<std::size_t>(index)];
     if (entry.Menu == menu && entry.Item == item) {
-      EraseEntry(index);
+      EraseEntry(screen, index);
       return;
     }
     if (entry.Binding.IsNone()) return;
   }
 }
 
-void CheckMenuShortcut(Key pressed) {
+void CheckMenuShortcut(Screen& screen, Key pressed) {
   if (!Bindable(pressed)) return;
-  MenuTable& table = Menus();
+  MenuTable& table = screen.Menus;
   for (const MenuShortcut& entry : table.Shortcuts) {
     if (entry.Binding.IsNone()) return;
     if (entry.Binding != pressed) continue;
@@ -166,16 +158,16 @@ void CheckMenuShortcut(Key pressed) {
   }
 }
 
-void SetMenuColors(int normalForeground, int normalBackground, int accessForeground,
+void SetMenuColors(Screen& screen, int normalForeground, int normalBackground, int accessForeground,
                    int disabledForeground, int highlightForeground, int highlightBackground,
                    int highlightAccessForeground) {
-  Menus().Colors = MenuColors{normalForeground,         normalBackground,    accessForeground,
-                              disabledForeground,       highlightForeground, highlightBackground,
-                              highlightAccessForeground};
+  screen.Menus.Colors = MenuColors{
+      normalForeground,    normalBackground,    accessForeground,         disabledForeground,
+      highlightForeground, highlightBackground, highlightAccessForeground};
 }
 
-void LayoutMenuBar() {
-  MenuTable& table = Menus();
+void LayoutMenuBar(Screen& screen) {
+  MenuTable& table = screen.Menus;
   table.ColumnMap.fill(0);
   int column = 2;
   for (int menu = 1; menu <= kMenuCount; ++menu) {
@@ -188,44 +180,45 @@ void LayoutMenuBar() {
     title.BarColumn = column;
     title.BarRight = column + length + 1;
     title.BoxLeft = column - 1;
-    if (title.BarRight > 80) BarTooLong();
+    if (title.BarRight > 80) BarTooLong(screen);
     for (int c = title.BarColumn; c <= title.BarRight; ++c) table.ColumnMap[c] = menu;
     column += length + 2;
-    LayoutItems(menu);
+    LayoutItems(screen, menu);
   }
 }
 
-void DrawMenuBar() {
-  const MenuTable& table = Menus();
+void DrawMenuBar(Screen& screen) {
+  const MenuTable& table = screen.Menus;
   const MenuColors& colors = table.Colors;
-  SetCursor(1, 1);
-  SetColors(colors.NormalForeground, colors.NormalBackground);
-  WriteText(std::string(80, ' '));
+  screen.Pc.SetCursor(1, 1);
+  screen.Pc.SetColors(colors.NormalForeground, colors.NormalBackground);
+  screen.Pc.WriteText(std::string(80, ' '));
   for (int menu = 1; menu <= kMenuCount; ++menu) {
     const MenuTitle& title = table.Titles[menu];
     if (title.State == ItemState::Absent || title.BarColumn < 1) continue;
-    SetCursor(1, title.BarColumn + 1);
-    SetColors(IsEnabled(title.State) ? colors.NormalForeground : colors.DisabledForeground,
-              colors.NormalBackground);
-    WriteText(MenuText(title.Text));
+    screen.Pc.SetCursor(1, title.BarColumn + 1);
+    screen.Pc.SetColors(
+        IsEnabled(title.State) ? colors.NormalForeground : colors.DisabledForeground,
+        colors.NormalBackground);
+    screen.Pc.WriteText(MenuText(title.Text));
   }
 }
 
-MenuPoll PollMenu() {
-  const Key key = ReadKey();
-  CheckMenuShortcut(key);
-  if (MenuChoicePending()) return {key, true};
-  CheckMenuActivation();
-  return {key, MenuChoicePending()};
+MenuPoll PollMenu(Screen& screen) {
+  const Key key = ReadKey(screen);
+  CheckMenuShortcut(screen, key);
+  if (MenuChoicePending(screen)) return {key, true};
+  CheckMenuActivation(screen);
+  return {key, MenuChoicePending(screen)};
 }
 
-bool MenuChoicePending() {
-  const MenuTable& table = Menus();
+bool MenuChoicePending(Screen& screen) {
+  const MenuTable& table = screen.Menus;
   return table.PendingMenu != 0 && table.PendingItem != 0;
 }
 
-MenuChoice TakeMenuChoice() {
-  MenuTable& table = Menus();
+MenuChoice TakeMenuChoice(Screen& screen) {
+  MenuTable& table = screen.Menus;
   const MenuChoice taken{table.PendingMenu, table.PendingItem};
   table.PendingMenu = table.PendingItem = 0;
   return taken;

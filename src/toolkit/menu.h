@@ -11,25 +11,28 @@
 
 namespace kx::inline toolkit {
 
-void InitMenuBar();
+struct Screen;
+
+void InitMenuBar(Screen& screen);
 // Item 0 is the menu's title. A title cannot be marked: that raises run-time error 3000.
-void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int accessKey);
+void SetMenuItem(Screen& screen, int menu, int item, ItemState state, std::string_view text,
+                 int accessKey);
 // Binds the key to the item, in place of the item's earlier key; no key unbinds it.
-void SetMenuShortcut(int menu, int item, Key key);
-void RemoveMenuShortcut(int menu, int item);
-void SetMenuColors(int normalForeground, int normalBackground, int accessForeground,
+void SetMenuShortcut(Screen& screen, int menu, int item, Key key);
+void RemoveMenuShortcut(Screen& screen, int menu, int item);
+void SetMenuColors(Screen& screen, int normalForeground, int normalBackground, int accessForeground,
                    int disabledForeground, int highlightForeground, int highlightBackground,
                    int highlightAccessForeground);
 // Ends the program when the titles do not fit on row 1.
-void LayoutMenuBar();
-void DrawMenuBar();
+void LayoutMenuBar(Screen& screen);
+void DrawMenuBar(Screen& screen);
 // One poll of the bar: the key read, and whether a choice is pending afterwards (by the key's
 // shortcut or by an activation the poll started and ran).
 struct MenuPoll {
   Key Read;
   bool ChoicePending = false;
 };
-MenuPoll PollMenu();
+MenuPoll PollMenu(Screen& screen);
 // A (menu, item) chosen on the bar, by shortcut or in an activation; {0, 0} for none.
 struct MenuChoice {
   int Menu = 0;
@@ -37,18 +40,13 @@ struct MenuChoice {
   friend bool operator==(const MenuChoice&, const MenuChoice&) = default;
 };
 // True while a choice waits to be taken.
-bool MenuChoicePending();
+bool MenuChoicePending(Screen& screen);
 // Takes the pending choice; none is pending afterwards.
-MenuChoice TakeMenuChoice();
-void CheckMenuShortcut(Key key);
+MenuChoice TakeMenuChoice(Screen& screen);
+void CheckMenuShortcut(Screen& screen, Key key);
 // Starts an activation on an Alt press or a left-button press on row 1.
-void CheckMenuActivation();
+void CheckMenuActivation(Screen& screen);
 // The modal activation; ends with a pending choice or with none.
-void RunMenuBar();
+void RunMenuBar(Screen& screen);
 
-}  // namespace kx::inline toolkit
-
-namespace kx::inline toolkit {
-// Back to the state at program start (tests start each case from it).
-void ResetMenuBarState();
 }  // namespace kx::inline toolkit

@@ -74,7 +74,6 @@ struct MenuTable {
   int PendingMenu = 0, PendingItem = 0;
   bool AltPrimed = true;  // Alt was seen up since the last activation it started
 };
-MenuTable& Menus();
 
 // An activation of the bar, from RunMenuBar's start to its end.
 struct MenuActivation {
@@ -91,7 +90,6 @@ struct MenuActivation {
   std::array<std::string, kMenuCount + 1> Saved{};  // what each pull-down covers
   std::array<bool, kMenuCount + 1> SavedFilled{};
 };
-MenuActivation& Activation();
 
 // Trailing blanks removed: the text as the bar measures and draws it.
 std::string MenuText(const std::string& padded);

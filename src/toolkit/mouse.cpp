@@ -3,19 +3,15 @@
 #include <cmath>
 
 #include "platform/pc.h"
+#include "toolkit/screen.h"
 
 namespace kx::inline toolkit {
-
-MouseState& Mouse() {
-  static MouseState state;
-  return state;
-}
 
 namespace {
 
 // A vector of zeros, or one that points at an IRET, means no driver was ever installed.
-bool VectorShowsNoDriver() {
-  platform::Machine& pc = Pc();
+bool VectorShowsNoDriver(Screen& screen) {
+  platform::Machine& pc = screen.Pc.Machine;
   auto word = [&pc](std::uint32_t address) {
     return static_cast<std::uint16_t>(pc.PeekByte(address) | (pc.PeekByte(address + 1) << 8));
   };
@@ -28,14 +24,14 @@ bool VectorShowsNoDriver() {
 
 }  // namespace
 
-platform::MouseRegisters CallMouseDriver(platform::MouseRegisters registers) {
-  MouseState& mouse = Mouse();
-  if (!mouse.Decided && VectorShowsNoDriver()) {
+platform::MouseRegisters CallMouseDriver(Screen& screen, platform::MouseRegisters registers) {
+  MouseState& mouse = screen.Mouse;
+  if (!mouse.Decided && VectorShowsNoDriver(screen)) {
     mouse.Present = false;
     mouse.Decided = true;
   }
   if (mouse.Decided && !mouse.Present) return registers;
-  registers = Pc().MouseInterrupt(registers);
+  registers = screen.Pc.Machine.MouseInterrupt(registers);
   if (!mouse.Decided) {
     mouse.Present = registers.AX != 0;
     mouse.Decided = true;
@@ -43,13 +39,13 @@ platform::MouseRegisters CallMouseDriver(platform::MouseRegisters registers) {
   return registers;
 }
 
-void ResetMouse() { CallMouseDriver({0, 0, 0, 0}); }
-void ShowPointer() { CallMouseDriver({1, 0, 0, 0}); }
-void HidePointer() { CallMouseDriver({2, 0, 0, 0}); }
+void ResetMouse(Screen& screen) { CallMouseDriver(screen, {0, 0, 0, 0}); }
+void ShowPointer(Screen& screen) { CallMouseDriver(screen, {1, 0, 0, 0}); }
+void HidePointer(Screen& screen) { CallMouseDriver(screen, {2, 0, 0, 0}); }
 
-PointerReading ReadPointer() {
-  MouseState& mouse = Mouse();
-  const platform::MouseRegisters out = CallMouseDriver({3, mouse.ButtonWord, 0, 0});
+PointerReading ReadPointer(Screen& screen) {
+  MouseState& mouse = screen.Mouse;
+  const platform::MouseRegisters out = CallMouseDriver(screen, {3, mouse.ButtonWord, 0, 0});
   mouse.ButtonWord = out.BX;
   PointerReading reading;
   // Rounded to nearest, halves to even, as the runtime converts a division by 8.0.

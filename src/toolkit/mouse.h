@@ -8,12 +8,13 @@
 
 namespace kx::inline toolkit {
 
+struct Screen;
+
 struct MouseState {
   bool Decided = false;
   bool Present = false;
   std::int16_t ButtonWord = 0;  // BX of the last position read
 };
-MouseState& Mouse();
 
 struct PointerReading {
   int Row = 1;
@@ -22,10 +23,10 @@ struct PointerReading {
   bool Right = false;
 };
 
-platform::MouseRegisters CallMouseDriver(platform::MouseRegisters registers);
-void ResetMouse();
-void ShowPointer();
-void HidePointer();
-PointerReading ReadPointer();
+platform::MouseRegisters CallMouseDriver(Screen& screen, platform::MouseRegisters registers);
+void ResetMouse(Screen& screen);
+void ShowPointer(Screen& screen);
+void HidePointer(Screen& screen);
+PointerReading ReadPointer(Screen& screen);
 
 }  // namespace kx::inline toolkit

@@ -8,6 +8,7 @@
 #include "platform/pc.h"
 #include "toolkit/general.h"
 #include "toolkit/mouse.h"
+#include "toolkit/screen.h"
 
 namespace kx::inline toolkit {
 
@@ -31,37 +32,39 @@ std::string TrimRight(std::string_view text) {
 // none when it ends in column 80.
 int ShadowExtra(int right) { return right < 78 ? 1 : right == 78 ? 0 : -1; }
 
-void DrawShadow(const TextWindow& w) {
-  WindowTable& table = Windows();
+void DrawShadow(Screen& screen, const TextWindow& w) {
+  WindowTable& table = screen.Windows;
   const int e = ShadowExtra(w.Right);
-  HidePointer();
+  HidePointer(screen);
   if (w.Right <= 78) {
-    SaveScreenRect(w.Top, w.Right + 2, w.Bottom + 1, w.Right + 2 + e, table.ShadowRight);
-    SetRectAttribute(w.Top, w.Right + 2, w.Bottom + 1, w.Right + 2 + e, kShadowAttribute);
+    SaveScreenRect(screen, w.Top, w.Right + 2, w.Bottom + 1, w.Right + 2 + e, table.ShadowRight);
+    SetRectAttribute(screen, w.Top, w.Right + 2, w.Bottom + 1, w.Right + 2 + e, kShadowAttribute);
   }
   if (w.Bottom <= 23) {
-    SaveScreenRect(w.Bottom + 2, w.Left + 1, w.Bottom + 2, w.Right + 2 + e, table.ShadowBottom);
-    SetRectAttribute(w.Bottom + 2, w.Left + 1, w.Bottom + 2, w.Right + 2 + e, kShadowAttribute);
+    SaveScreenRect(screen, w.Bottom + 2, w.Left + 1, w.Bottom + 2, w.Right + 2 + e,
+                   table.ShadowBottom);
+    SetRectAttribute(screen, w.Bottom + 2, w.Left + 1, w.Bottom + 2, w.Right + 2 + e,
+                     kShadowAttribute);
   }
-  ShowPointer();
+  ShowPointer(screen);
 }
 
-void RemoveShadow(const TextWindow& w) {
-  const WindowTable& table = Windows();
-  HidePointer();
-  if (w.Right <= 78) RestoreScreenRect(w.Top, w.Right + 2, table.ShadowRight);
-  if (w.Bottom <= 23) RestoreScreenRect(w.Bottom + 2, w.Left + 1, table.ShadowBottom);
-  ShowPointer();
+void RemoveShadow(Screen& screen, const TextWindow& w) {
+  const WindowTable& table = screen.Windows;
+  HidePointer(screen);
+  if (w.Right <= 78) RestoreScreenRect(screen, w.Top, w.Right + 2, table.ShadowRight);
+  if (w.Bottom <= 23) RestoreScreenRect(screen, w.Bottom + 2, w.Left + 1, table.ShadowBottom);
+  ShowPointer(screen);
 }
 
-void RemoveCurrentShadow() {
-  const WindowTable& table = Windows();
+void RemoveCurrentShadow(Screen& screen) {
+  const WindowTable& table = screen.Windows;
   if (table.Count == 0 || !ValidHandle(table.Current)) return;
   const TextWindow& current = table.Windows[table.Current];
-  if (HasShadow(current)) RemoveShadow(current);
+  if (HasShadow(current)) RemoveShadow(screen, current);
 }
 
-void DrawTitle(const TextWindow& w) {
+void DrawTitle(Screen& screen, const TextWindow& w) {
   const std::string title = TrimRight(w.Title);
   if (title.empty()) return;
   const int width = w.Right - w.Left + 1;
@@ -76,26 +79,26 @@ void DrawTitle(const TextWindow& w) {
     text = " " + title.substr(0, static_cast<std::size_t>(std::max(0, width - 2))) + " ";
     text.resize(static_cast<std::size_t>(width));
   }
-  HidePointer();
-  SetCursor(w.Top - 1, column);
-  SetColors(w.TitleColor, w.FrameBackground);
-  WriteText(text);
+  HidePointer(screen);
+  screen.Pc.SetCursor(w.Top - 1, column);
+  screen.Pc.SetColors(w.TitleColor, w.FrameBackground);
+  screen.Pc.WriteText(text);
   // Callers write inside from here, in the frame's colours.
-  SetColors(w.FrameForeground, w.FrameBackground);
-  SetCursor(w.Top, w.Left);
-  ShowPointer();
+  screen.Pc.SetColors(w.FrameForeground, w.FrameBackground);
+  screen.Pc.SetCursor(w.Top, w.Left);
+  ShowPointer(screen);
 }
 
-void SaveFrameRect(const TextWindow& w, std::string& buffer) {
-  SaveScreenRect(w.Top - 1, w.Left - 1, w.Bottom + 1, w.Right + 1, buffer);
+void SaveFrameRect(Screen& screen, const TextWindow& w, std::string& buffer) {
+  SaveScreenRect(screen, w.Top - 1, w.Left - 1, w.Bottom + 1, w.Right + 1, buffer);
 }
 
-void RestoreFrameRect(const TextWindow& w, const std::string& buffer) {
-  RestoreScreenRect(w.Top - 1, w.Left - 1, buffer);
+void RestoreFrameRect(Screen& screen, const TextWindow& w, const std::string& buffer) {
+  RestoreScreenRect(screen, w.Top - 1, w.Left - 1, buffer);
 }
 
-int StackPosition(int handle) {
-  const WindowTable& table = Windows();
+int StackPosition(Screen& screen, int handle) {
+  const WindowTable& table = screen.Windows;
   for (int i = 0; i < table.Count; ++i)
     if (table.Stack[static_cast<std::size_t>(i)] == handle) return i;
   return -1;
@@ -103,48 +106,48 @@ int StackPosition(int handle) {
 
 // Lifts the windows off one by one from the top down to the window, then lays the others
 // back one place lower and the window itself on top, so each saves what is under it anew.
-void BringToFront(int handle) {
-  WindowTable& table = Windows();
-  const int position = StackPosition(handle);
+void BringToFront(Screen& screen, int handle) {
+  WindowTable& table = screen.Windows;
+  const int position = StackPosition(screen, handle);
   if (position < 0) return;
-  HidePointer();
-  RemoveCurrentShadow();
+  HidePointer(screen);
+  RemoveCurrentShadow(screen);
   for (int i = table.Count - 1; i >= position; --i) {
     TextWindow& w = table.Windows[table.Stack[static_cast<std::size_t>(i)]];
-    SaveFrameRect(w, w.Look);
-    RestoreFrameRect(w, w.Covered);
+    SaveFrameRect(screen, w, w.Look);
+    RestoreFrameRect(screen, w, w.Covered);
   }
   for (int i = position; i < table.Count - 1; ++i)
     table.Stack[static_cast<std::size_t>(i)] = table.Stack[static_cast<std::size_t>(i + 1)];
   table.Stack[static_cast<std::size_t>(table.Count - 1)] = handle;
   for (int i = position; i < table.Count; ++i) {
     TextWindow& w = table.Windows[table.Stack[static_cast<std::size_t>(i)]];
-    SaveFrameRect(w, w.Covered);
-    RestoreFrameRect(w, w.Look);
+    SaveFrameRect(screen, w, w.Covered);
+    RestoreFrameRect(screen, w, w.Look);
     w.Look.clear();
   }
   table.Current = handle;
-  if (HasShadow(table.Windows[handle])) DrawShadow(table.Windows[handle]);
-  ShowPointer();
+  if (HasShadow(table.Windows[handle])) DrawShadow(screen, table.Windows[handle]);
+  ShowPointer(screen);
 }
 
-void CloseOne(int handle) {
-  WindowTable& table = Windows();
+void CloseOne(Screen& screen, int handle) {
+  WindowTable& table = screen.Windows;
   if (!ValidHandle(handle) || table.Windows[handle].Handle != handle) return;
-  if (table.Current != handle) BringToFront(handle);
+  if (table.Current != handle) BringToFront(screen, handle);
   TextWindow& w = table.Windows[handle];
-  if (HasShadow(w)) RemoveShadow(w);
-  HidePointer();
-  RestoreFrameRect(w, w.Covered);
+  if (HasShadow(w)) RemoveShadow(screen, w);
+  HidePointer(screen);
+  RestoreFrameRect(screen, w, w.Covered);
   w = TextWindow{};
   table.Stack[static_cast<std::size_t>(--table.Count)] = -1;
   if (table.Count > 0) {
     table.Current = table.Stack[static_cast<std::size_t>(table.Count - 1)];
-    if (HasShadow(table.Windows[table.Current])) DrawShadow(table.Windows[table.Current]);
+    if (HasShadow(table.Windows[table.Current])) DrawShadow(screen, table.Windows[table.Current]);
   } else {
     table.Current = 0;
   }
-  ShowPointer();
+  ShowPointer(screen);
 }
 
 }  // namespace
@@ -155,11 +158,6 @@ int WindowType(const WindowFlags& flags) {
              (flags.Border == WindowBorder::Double ? 16 : 0);
   if (type == 0) type = 99;
   return flags.Modal ? -type : type;
-}
-
-WindowTable& Windows() {
-  static WindowTable table;
-  return table;
 }
 
 std::string WindowFrameString(int type) {
@@ -175,33 +173,27 @@ std::string WindowFrameString(int type) {
   return frame + "ST";
 }
 
-void InitWindows() {
-  WindowTable& table = Windows();
+void InitWindows(Screen& screen) {
+  WindowTable& table = screen.Windows;
   for (TextWindow& w : table.Windows) w = TextWindow{};
   table.Stack.fill(-1);
   table.Count = 0;
   table.Current = -1;
 }
 
-void ResetWindowState() {
-  InitWindows();
-  Windows().ShadowRight.clear();
-  Windows().ShadowBottom.clear();
-}
-
-void OpenWindow(int handle, const WindowParams& params) {
+void OpenWindow(Screen& screen, int handle, const WindowParams& params) {
   if (!ValidHandle(handle)) return;
   auto [top, left, bottom, right] = params.Inside;
   if (top > bottom) std::swap(top, bottom);
   if (left > right) std::swap(left, right);
   if (left < 2 || top < 3 || right > 79 || bottom > 24) return;
-  CloseWindow(handle);
-  WindowTable& table = Windows();
+  CloseWindow(screen, handle);
+  WindowTable& table = screen.Windows;
   const WindowColors& colors = params.Colors;
   const std::string frame = WindowFrameString(WindowType(params.Flags));
 
-  HidePointer();
-  RemoveCurrentShadow();
+  HidePointer(screen);
+  RemoveCurrentShadow(screen);
   TextWindow& w = table.Windows[handle];
   w.Handle = handle;
   w.Top = top, w.Left = left, w.Bottom = bottom, w.Right = right;
@@ -212,23 +204,24 @@ void OpenWindow(int handle, const WindowParams& params) {
   w.Flags = params.Flags;
   w.Title = std::string(params.Title.substr(0, kTitleLength));
   w.Title.resize(kTitleLength, ' ');
-  SaveFrameRect(w, w.Covered);
-  DrawFrame(top - 1, left - 1, bottom + 1, right + 1, colors.FrameForeground,
+  SaveFrameRect(screen, w, w.Covered);
+  DrawFrame(screen, top - 1, left - 1, bottom + 1, right + 1, colors.FrameForeground,
             colors.FrameBackground, frame, true);
-  ShowPointer();
+  ShowPointer(screen);
   table.Current = handle;
   table.Stack[static_cast<std::size_t>(table.Count++)] = handle;
-  DrawTitle(w);
-  if (HasShadow(w)) DrawShadow(w);
+  DrawTitle(screen, w);
+  if (HasShadow(w)) DrawShadow(screen, w);
 }
 
-void CloseWindow(int handle) {
+void CloseWindow(Screen& screen, int handle) {
   if (handle == 0) {
-    WindowTable& table = Windows();
-    while (table.Count > 0) CloseOne(table.Stack[static_cast<std::size_t>(table.Count - 1)]);
+    WindowTable& table = screen.Windows;
+    while (table.Count > 0)
+      CloseOne(screen, table.Stack[static_cast<std::size_t>(table.Count - 1)]);
     return;
   }
-  CloseOne(handle);
+  CloseOne(screen, handle);
 }
 
 }  // namespace kx::inline toolkit

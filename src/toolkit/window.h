@@ -7,6 +7,8 @@
 
 namespace kx::inline toolkit {
 
+struct Screen;
+
 inline constexpr int kWindowCount = 10;
 
 // Cells from (Top, Left) to (Bottom, Right), both corners included; rows 1 to 25, columns 1
@@ -66,20 +68,14 @@ struct WindowTable {
   // What lies under the current window's shadow.
   std::string ShadowRight, ShadowBottom;
 };
-WindowTable& Windows();
 
 // 12 frame characters (corners, lines, sides, fill, divider) and "ST": shadow and title.
 std::string WindowFrameString(int type);
 
-void InitWindows();
+void InitWindows(Screen& screen);
 // Opens window handle (1 to 10) as its parameters say, on top of the others.
-void OpenWindow(int handle, const WindowParams& params);
+void OpenWindow(Screen& screen, int handle, const WindowParams& params);
 // Handle 0 closes every open window.
-void CloseWindow(int handle);
+void CloseWindow(Screen& screen, int handle);
 
-}  // namespace kx::inline toolkit
-
-namespace kx::inline toolkit {
-// Back to the state at program start (tests start each case from it).
-void ResetWindowState();
 }  // namespace kx::inline toolkit

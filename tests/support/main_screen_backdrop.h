@@ -17,22 +17,22 @@ class MainScreenDialogTest : public ProgramTest {
   // A stand-in for the main screen: shaded background and the status line's fields, with
   // the mouse pointer shown as the command loop leaves it.
   void DrawBackdrop(const std::string& fileField = "No selection") {
-    LoadColorScheme(1);
-    SetInverseColors();
+    LoadColorScheme(Ui, 1);
+    SetInverseColors(Ui);
     for (int row = 2; row <= 25; ++row) {
-      SetCursor(row, 1);
-      WriteText(std::string(80, '\xB2'));
+      Ui.Pc.SetCursor(row, 1);
+      Ui.Pc.WriteText(std::string(80, '\xB2'));
     }
-    SetValueColors();
-    SetCursor(21, 21);
-    WriteText(fileField);
-    SetLabelColors();
-    SetCursor(21, 37);
-    WriteText("Start:");
-    SetCursor(21, 54);
-    WriteText("End:");
-    ResetMouse();
-    ShowPointer();
+    SetValueColors(Ui);
+    Ui.Pc.SetCursor(21, 21);
+    Ui.Pc.WriteText(fileField);
+    SetLabelColors(Ui);
+    Ui.Pc.SetCursor(21, 37);
+    Ui.Pc.WriteText("Start:");
+    Ui.Pc.SetCursor(21, 54);
+    Ui.Pc.WriteText("End:");
+    ResetMouse(Ui);
+    ShowPointer(Ui);
   }
 
   // The dialog flushes what was typed before it stood; the script goes on once it polls

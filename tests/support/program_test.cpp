@@ -9,13 +9,8 @@
 #include <fstream>
 #include <random>
 
-#include "dialogs/app_state.h"
-#include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "support/record_bytes.h"
-#include "toolkit/menu.h"
-#include "toolkit/mouse.h"
-#include "toolkit/window.h"
 
 namespace kx::testing {
 
@@ -29,13 +24,7 @@ std::filesystem::path MakeTemporaryDrive() {
 }
 }  // namespace
 
-ProgramTest::ProgramTest() : DriveRoot(MakeTemporaryDrive()), Machine(DriveRoot) {
-  UsePc(Machine);
-  App() = AppState{};
-  Mouse() = MouseState{};
-  ResetMenuBarState();
-  ResetWindowState();
-}
+ProgramTest::ProgramTest() : DriveRoot(MakeTemporaryDrive()), Machine(DriveRoot), Ui(Machine) {}
 
 ProgramTest::~ProgramTest() {
   std::error_code ignored;

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh program on a fresh scripted machine for every test: drive C in a temporary
-// directory, the application state and the toolkit's tables as at program start.
+// directory, and a session of its own (the application state and the toolkit's tables as at
+// program start).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/session.h"
 #include "platform/scripted/scripted_machine.h"
 #include "usage/usage_record.h"
 
@@ -43,6 +45,7 @@ class ProgramTest : public ::testing::Test {
 
   std::filesystem::path DriveRoot;
   platform::ScriptedMachine Machine;
+  dialogs::Session Ui;
   bool HasEnded = false;
   int EndStatus = 0;
   std::string EndLine;

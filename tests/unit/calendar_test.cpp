@@ -36,8 +36,8 @@ class CalendarTest : public MainScreenDialogTest {
 
 TEST_F(CalendarTest, MarchNinetySevenNeedsSixWeekRows) {
   DrawBackdrop();
-  App().StartDate = "03-20-1997";
-  EXPECT_FALSE(Run([] { PickDate(1, App().StartDate); }));
+  Ui.App.StartDate = "03-20-1997";
+  EXPECT_FALSE(Run([&] { PickDate(Ui, 1, Ui.App.StartDate); }));
 
   EXPECT_EQ(FinalScreen(),
             R"(                                                                                
@@ -84,7 +84,7 @@ TEST_F(CalendarTest, MarchNinetySevenNeedsSixWeekRows) {
   EXPECT_EQ(Region(platform::BackgroundMap(Machine.FinalScreen), 7, 29, 7, 52),
             "799777000000000000777997\n");
 
-  std::vector<int> grid(App().CalendarGrid.begin(), App().CalendarGrid.end());
+  std::vector<int> grid(Ui.App.CalendarGrid.begin(), Ui.App.CalendarGrid.end());
   std::vector<int> expected(43, 0);
   for (int day = 1; day <= 31; ++day) expected[static_cast<std::size_t>(6 + day)] = day;
   EXPECT_EQ(grid, expected) << "the 1st in cell 7 (Saturday), the 31st in cell 37";
@@ -96,8 +96,8 @@ TEST_F(CalendarTest, MarchNinetySevenNeedsSixWeekRows) {
 
 TEST_F(CalendarTest, FebruaryNinetyEightFillsFourRows) {
   DrawBackdrop();
-  App().EndDate = "02-01-1998";
-  EXPECT_FALSE(Run([] { PickDate(2, App().EndDate); }));
+  Ui.App.EndDate = "02-01-1998";
+  EXPECT_FALSE(Run([&] { PickDate(Ui, 2, Ui.App.EndDate); }));
 
   EXPECT_EQ(FinalScreen(),
             R"(                                                                                
@@ -130,8 +130,8 @@ TEST_F(CalendarTest, FebruaryNinetyEightFillsFourRows) {
   EXPECT_EQ(Machine.FinalScreen.At(10, 30).Attr, 0x7E) << "the 1st in the Sunday column";
   EXPECT_TRUE(Machine.FinalScreen.At(21, 54).Blink);
   EXPECT_FALSE(Machine.FinalScreen.At(21, 37).Blink);
-  EXPECT_EQ(App().CalendarGrid[28], 28);
-  EXPECT_EQ(App().CalendarGrid[29], 0);
+  EXPECT_EQ(Ui.App.CalendarGrid[28], 28);
+  EXPECT_EQ(Ui.App.CalendarGrid[29], 0);
 }
 
 TEST_F(CalendarTest, KeysMoveTheDayAndRedrawTheMonth) {
@@ -178,45 +178,46 @@ TEST_F(CalendarTest, KeysMoveTheDayAndRedrawTheMonth) {
   DrawBackdrop();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Start) + " then key " + std::to_string(int(c.Key.back())));
-    App().StartDate = c.Start;
+    Ui.App.StartDate = c.Start;
     WhenOpen();
     // Column 51 of the grid area holds no digits; only blanking clears a mark put there.
     Machine.Then([this] { Machine.Screen.At(10, 51).Char = '#'; });
     Machine.Key(c.Key);
     Machine.Then([this, &c] {
-      EXPECT_EQ(App().StartDate, c.Expected);
-      EXPECT_EQ(App().CalendarDay, DateDay(c.Expected));
+      EXPECT_EQ(Ui.App.StartDate, c.Expected);
+      EXPECT_EQ(Ui.App.CalendarDay, DateDay(c.Expected));
       EXPECT_EQ(HighlightedDay(Machine.Screen), std::to_string(DateDay(c.Expected)));
       std::string expected = c.Expected;
       EXPECT_EQ(Title(Machine.Screen), MonthName(expected) + " " + expected.substr(6));
       EXPECT_EQ(Machine.Screen.At(10, 51).Char == ' ', c.Blanked);
     });
     Machine.Key("\r");
-    EXPECT_TRUE(Run([] { PickDate(1, App().StartDate); }));
+    EXPECT_TRUE(Run([&] { PickDate(Ui, 1, Ui.App.StartDate); }));
     EXPECT_FALSE(HasEnded) << EndLine;
-    EXPECT_EQ(App().StartDate, c.Expected);
+    EXPECT_EQ(Ui.App.StartDate, c.Expected);
   }
 }
 
 TEST_F(CalendarTest, ClickingADayMovesThereAndKeysGoOnFromIt) {
   DrawBackdrop();
-  App().StartDate = "03-10-1997";
+  Ui.App.StartDate = "03-10-1997";
   WhenOpen();
   Machine.Click(13, 44);
   Machine.Then([this] {
-    EXPECT_EQ(App().StartDate, "03-20-1997");
-    EXPECT_EQ(App().CalendarDay, 20);
+    EXPECT_EQ(Ui.App.StartDate, "03-20-1997");
+    EXPECT_EQ(Ui.App.CalendarDay, 20);
     EXPECT_EQ(HighlightedDay(Machine.Screen), "20");
   });
   Machine.Key(kRight);
-  Machine.Then([this] { EXPECT_EQ(App().StartDate, "03-21-1997"); });
-  EXPECT_FALSE(Run([] { PickDate(1, App().StartDate); })) << "a click on a day does not close";
+  Machine.Then([this] { EXPECT_EQ(Ui.App.StartDate, "03-21-1997"); });
+  EXPECT_FALSE(Run([&] { PickDate(Ui, 1, Ui.App.StartDate); }))
+      << "a click on a day does not close";
   EXPECT_EQ(HighlightedDay(Machine.FinalScreen), "21");
 }
 
 TEST_F(CalendarTest, ClicksOffTheDaysDoNothing) {
   DrawBackdrop();
-  App().StartDate = "03-10-1997";
+  Ui.App.StartDate = "03-10-1997";
   platform::ScreenMemory before;
   WhenOpen();
   Machine.Then([&] { before = Machine.Screen; });
@@ -226,46 +227,46 @@ TEST_F(CalendarTest, ClicksOffTheDaysDoNothing) {
   Machine.Click(9, 35);   // the weekday header
   Machine.Click(17, 37);  // beside "< OK >"
   Machine.Then([&] { EXPECT_TRUE(Machine.Screen.Cells == before.Cells); });
-  EXPECT_FALSE(Run([] { PickDate(1, App().StartDate); }));
-  EXPECT_EQ(App().StartDate, "03-10-1997");
-  EXPECT_EQ(App().CalendarDay, 10);
+  EXPECT_FALSE(Run([&] { PickDate(Ui, 1, Ui.App.StartDate); }));
+  EXPECT_EQ(Ui.App.StartDate, "03-10-1997");
+  EXPECT_EQ(Ui.App.CalendarDay, 10);
 }
 
 TEST_F(CalendarTest, ArrowBoxesChangeTheMonthAndOkCloses) {
   DrawBackdrop();
-  App().StartDate = "03-10-1997";
+  Ui.App.StartDate = "03-10-1997";
   Machine.Click(7, 31);
-  Machine.Then([this] { EXPECT_EQ(App().StartDate, "04-15-1997") << "up arrows: next month"; });
+  Machine.Then([this] { EXPECT_EQ(Ui.App.StartDate, "04-15-1997") << "up arrows: next month"; });
   Machine.Click(7, 50);
   Machine.Click(7, 51);
-  Machine.Then([this] { EXPECT_EQ(App().StartDate, "02-15-1997") << "down arrows: previous"; });
+  Machine.Then([this] { EXPECT_EQ(Ui.App.StartDate, "02-15-1997") << "down arrows: previous"; });
   Machine.MouseAt(17, 38, 1);
   Machine.Then([this] { EXPECT_EQ(Machine.Screen.At(17, 43).Attr, 0x07) << "OK pressed"; });
   Machine.MouseAt(17, 43, 0);
-  EXPECT_TRUE(Run([] { PickDate(1, App().StartDate); }));
-  EXPECT_EQ(App().StartDate, "02-15-1997");
+  EXPECT_TRUE(Run([&] { PickDate(Ui, 1, Ui.App.StartDate); }));
+  EXPECT_EQ(Ui.App.StartDate, "02-15-1997");
   EXPECT_EQ(Machine.PointerCounter, 0) << "every hide was matched by a show";
 }
 
 TEST_F(CalendarTest, ClosingRestoresTheScreenAndRewritesTheLabelSteady) {
   DrawBackdrop();
-  App().StartDate = "03-10-1997";
+  Ui.App.StartDate = "03-10-1997";
   const platform::ScreenMemory before = Machine.Screen;
   WhenOpen();
   Machine.Key("\r");
-  EXPECT_TRUE(Run([] { PickDate(1, App().StartDate); }));
-  EXPECT_EQ(App().StartDate, "03-10-1997") << "Enter at once keeps the date";
+  EXPECT_TRUE(Run([&] { PickDate(Ui, 1, Ui.App.StartDate); }));
+  EXPECT_EQ(Ui.App.StartDate, "03-10-1997") << "Enter at once keeps the date";
   EXPECT_TRUE(Machine.Screen.Cells == before.Cells) << ScreenNow();
   EXPECT_EQ(Machine.Text.CursorRow(), 21);
   EXPECT_EQ(Machine.Text.CursorColumn(), 43);
   EXPECT_EQ(Machine.PointerCounter, 0);
 
-  App().EndDate = "03-31-1997";
+  Ui.App.EndDate = "03-31-1997";
   WhenOpen();
   Machine.Keys({kRight, "\r"});
-  EXPECT_TRUE(Run([] { PickDate(2, App().EndDate); }));
-  EXPECT_EQ(App().EndDate, "04-01-1997");
-  EXPECT_EQ(App().StartDate, "03-10-1997");
+  EXPECT_TRUE(Run([&] { PickDate(Ui, 2, Ui.App.EndDate); }));
+  EXPECT_EQ(Ui.App.EndDate, "04-01-1997");
+  EXPECT_EQ(Ui.App.StartDate, "03-10-1997");
   EXPECT_TRUE(Machine.Screen.Cells == before.Cells);
   EXPECT_EQ(Machine.Text.CursorRow(), 21);
   EXPECT_EQ(Machine.Text.CursorColumn(), 58);

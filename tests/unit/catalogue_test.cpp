@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 class CatalogueTest : public ProgramTest {
  protected:
   // Entries 1 to FileCount, the part of the list that callers read.
-  static std::vector<std::string> Listed() {
-    const AppState& app = App();
+  std::vector<std::string> Listed() {
+    const AppState& app = Ui.App;
     return {app.FileList.begin() + 1, app.FileList.begin() + 1 + app.FileCount};
   }
 };
@@ -29,12 +29,12 @@ class CatalogueTest : public ProgramTest {
 TEST_F(CatalogueTest, ListsTheDataFilesSortedByCharacterCode) {
   for (const char* name : {"B.KXD", "A.KXD", "C.KXD", "AB.KXD", "A_1.KXD", "9.KXD", "Z~.KXD"})
     AddRawDataFile(name, "");
-  ScanDataFiles(App(), Pc().Drive);
-  EXPECT_EQ(App().FileCount, 7);
+  ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
+  EXPECT_EQ(Ui.App.FileCount, 7);
   // '.' < digits < letters < '_' < '~'; a name that begins another sorts first.
   EXPECT_EQ(Listed(), (std::vector<std::string>{"9.KXD", "A.KXD", "AB.KXD", "A_1.KXD", "B.KXD",
                                                 "C.KXD", "Z~.KXD"}));
-  EXPECT_EQ(App().FileList[0], "");
+  EXPECT_EQ(Ui.App.FileList[0], "");
 }
 
 TEST_F(CatalogueTest, SortTouchesOnlyTheCountedEntries) {
@@ -50,26 +50,26 @@ TEST_F(CatalogueTest, SortTouchesOnlyTheCountedEntries) {
       {{"", "\xE9", "Z", "a"}, 3, {"", "Z", "a", "\xE9"}},  // codes above 127 sort last
   };
   for (const auto& c : cases) {
-    App().FileList = c.List;
-    App().FileCount = c.Count;
-    SortFileNames(App());
-    EXPECT_EQ(App().FileList, c.Sorted) << "count " << c.Count;
+    Ui.App.FileList = c.List;
+    Ui.App.FileCount = c.Count;
+    SortFileNames(Ui.App);
+    EXPECT_EQ(Ui.App.FileList, c.Sorted) << "count " << c.Count;
   }
 }
 
 TEST_F(CatalogueTest, EmptyOrMissingDirectoryGivesNoFiles) {
-  App().FileList = {"", "OLD.KXD", "OLDER.KXD"};
-  App().FileCount = 2;
-  ScanDataFiles(App(), Pc().Drive);  // no data directory at all
-  EXPECT_EQ(App().FileCount, 0);
-  EXPECT_EQ(App().FileList, (std::vector<std::string>{"", ""}));
+  Ui.App.FileList = {"", "OLD.KXD", "OLDER.KXD"};
+  Ui.App.FileCount = 2;
+  ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);  // no data directory at all
+  EXPECT_EQ(Ui.App.FileCount, 0);
+  EXPECT_EQ(Ui.App.FileList, (std::vector<std::string>{"", ""}));
   EXPECT_FALSE(fs::exists(DriveRoot / "KRONALYX"));  // a scan creates nothing
 
   AddRawDataFile("NOTES.TXT", "");
   AddRawDataFile("A.KX", "");
   AddRawDataFile("A.KXDX", "");
-  ScanDataFiles(App(), Pc().Drive);
-  EXPECT_EQ(App().FileCount, 0);
+  ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
+  EXPECT_EQ(Ui.App.FileCount, 0);
 }
 
 TEST_F(CatalogueTest, HostNamesMatchCaseInsensitivelyAndAreListedInUpperCase) {
@@ -77,7 +77,7 @@ TEST_F(CatalogueTest, HostNamesMatchCaseInsensitivelyAndAreListedInUpperCase) {
   std::ofstream(DriveRoot / "kronalyx" / "word.kxd") << "";
   std::ofstream(DriveRoot / "kronalyx" / "Calc.Kxd") << "";
   std::ofstream(DriveRoot / "kronalyx" / "CALC.KXD") << "";  // the same DOS name
-  ScanDataFiles(App(), Pc().Drive);
+  ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"CALC.KXD", "WORD.KXD"}));
 }
 
@@ -95,26 +95,26 @@ TEST_F(CatalogueTest, OnlyRegularFilesWithDosNamesAreListed) {
   for (const char* name : {"TOOLONGNAME.KXD", "two words.kxd", "tab\t.kxd", "new\nline.kxd",
                            "esc\x1b[2J.kxd", "caf\xC3\xA9.kxd", "a.b.kxd", ".kxd", "A+B.KXD"})
     AddRawDataFile(name, "");
-  ScanDataFiles(App(), Pc().Drive);
+  ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"FILELINK.KXD", "GOOD.KXD", "READONLY.KXD"}));
 }
 
 TEST_F(CatalogueTest, ScanListsOneFileButSelectsNothing) {
   AddRawDataFile("ONLY.KXD", "");
-  ScanDataFiles(App(), Pc().Drive);
-  EXPECT_EQ(App().FileCount, 1);
+  ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
+  EXPECT_EQ(Ui.App.FileCount, 1);
   EXPECT_EQ(Listed(), std::vector<std::string>{"ONLY.KXD"});
   // The scan itself never selects: only start-up does.
-  EXPECT_EQ(App().SelectedFile, "");
+  EXPECT_EQ(Ui.App.SelectedFile, "");
 }
 
 TEST_F(CatalogueTest, CountStopsAtTheSixteenBitLimit) {
   const fs::path dir = DataDirectory();
   for (int i = 0; i < 32768; ++i) std::ofstream(dir / ("F" + std::to_string(i) + ".KXD"));
-  ScanDataFiles(App(), Pc().Drive);
-  EXPECT_EQ(App().FileCount, 32767);
-  EXPECT_EQ(App().FileList.size(), 32768u);
-  EXPECT_TRUE(std::is_sorted(App().FileList.begin() + 1, App().FileList.end()));
+  ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
+  EXPECT_EQ(Ui.App.FileCount, 32767);
+  EXPECT_EQ(Ui.App.FileList.size(), 32768u);
+  EXPECT_TRUE(std::is_sorted(Ui.App.FileList.begin() + 1, Ui.App.FileList.end()));
 }
 
 }  // namespace

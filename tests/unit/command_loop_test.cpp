@@ -47,7 +47,9 @@ Script Drag(int titleColumn, int row, int column) {
 class CommandLoopTest : public ProgramTest {
  protected:
   // Runs the program from its start; returns when it ended or the script ran out.
-  void RunProgram() { Run(StartUp); }
+  void RunProgram() {
+    Run([&] { StartUp(Ui); });
+  }
   // Keeps the screen as the program first shows it, before any input.
   void KeepMainScreen() {
     Machine.Then([this] { MainScreen = Machine.Screen; });
@@ -171,7 +173,7 @@ TEST_F(CommandLoopTest, FunctionKeysAndMenuChoicesReachTheSameCommand) {
     if (c.Shows == "Data  File") {
       EXPECT_EQ(FinalSpan(21, 21, 16), "GAME.KXD        ") << c.Name;
       EXPECT_TRUE(FinalMatchesMainScreenBut(21)) << c.Name << "\n" << FinalScreen();
-      App().SelectedFile.clear();
+      Ui.App.SelectedFile.clear();
       continue;
     }
     EXPECT_TRUE(FinalIsMainScreen()) << c.Name << "\n" << FinalScreen();
@@ -284,7 +286,7 @@ TEST_F(CommandLoopTest, ExitByF10AndByTheMenuEndsWithTheFarewell) {
 // The bar is built from the one table: each command's key picks its own line, and the key its
 // text names is the key it is bound to.
 TEST_F(CommandLoopTest, EachShortcutChoosesTheLineThatNamesIt) {
-  SetUpMenuBar();
+  SetUpMenuBar(Ui);
   int bound = 0;
   for (const MenuCommand& command : MenuCommands()) {
     if (command.Shortcut.IsNone()) continue;
@@ -294,8 +296,8 @@ TEST_F(CommandLoopTest, EachShortcutChoosesTheLineThatNamesIt) {
     EXPECT_TRUE(command.Text.ends_with(name)) << command.Text;
     EXPECT_NE(command.Run, nullptr) << command.Text;
     Machine.TypeAhead(FunctionKey(number));
-    EXPECT_TRUE(PollMenu().ChoicePending) << command.Text;
-    EXPECT_EQ(TakeMenuChoice(), (MenuChoice{command.Menu, command.Item})) << command.Text;
+    EXPECT_TRUE(PollMenu(Ui).ChoicePending) << command.Text;
+    EXPECT_EQ(TakeMenuChoice(Ui), (MenuChoice{command.Menu, command.Item})) << command.Text;
   }
   EXPECT_GT(bound, 0);
 }
@@ -305,7 +307,7 @@ TEST_F(CommandLoopTest, SeparatorsAndUnknownPairsDoNothing) {
   KeepMainScreen();
   Machine.Then([&] {
     for (auto [menu, item] : {std::pair{1, 3}, {4, 2}, {0, 0}, {1, 0}, {2, 4}, {5, 1}, {-1, 1}})
-      RunCommand(menu, item);
+      RunCommand(Ui, menu, item);
     EXPECT_EQ(Machine.Screen.Cells, MainScreen.Cells);
   });
   Drag(3, 5, 5)(Machine);  // let go on File's separator
@@ -344,7 +346,7 @@ TEST_F(CommandLoopTest, KeysThatMeanNothingOnTheMainScreenChangeNothing) {
   RunProgram();
   EXPECT_FALSE(HasEnded);
   EXPECT_TRUE(FinalIsMainScreen()) << FinalScreen();
-  EXPECT_EQ(App().SelectedFile, "WP.KXD");
+  EXPECT_EQ(Ui.App.SelectedFile, "WP.KXD");
   EXPECT_TRUE(std::filesystem::exists(DataDirectory() / "WP.KXD"));
 }
 
@@ -353,7 +355,7 @@ TEST_F(CommandLoopTest, SetStartDateRewritesItsLabelAndValueOnly) {
   Machine.Key(FunctionKey(2));
   Machine.Keys({Extended(75), kEnter});  // one day back
   RunProgram();
-  EXPECT_EQ(App().StartDate, "12-05-1996");
+  EXPECT_EQ(Ui.App.StartDate, "12-05-1996");
   EXPECT_EQ(FinalSpan(21, 37, 13), "Start:05Dec96");
   EXPECT_EQ(Machine.FinalScreen.At(21, 43).Attr, 0x0F);
   EXPECT_EQ(FinalSpan(21, 54, 11), "End:05Jan97");
@@ -367,7 +369,7 @@ TEST_F(CommandLoopTest, SetStartDateRewritesItsLabelAndValueOnly) {
 class DeleteTest : public CommandLoopTest {
  protected:
   void SelectInScript(const std::string& name) {
-    Machine.Then([name] { App().SelectedFile = name; });
+    Machine.Then([name, this] { Ui.App.SelectedFile = name; });
   }
   bool DataFileExists(const std::string& name) {
     return std::filesystem::exists(DataDirectory() / name);
@@ -426,8 +428,8 @@ TEST_F(DeleteTest, DAndLowerCaseDDeleteRescanAndShowNoSelection) {
     RunProgram();
     EXPECT_FALSE(DataFileExists("WP.KXD")) << key;
     EXPECT_TRUE(DataFileExists("GAME.KXD")) << key;
-    EXPECT_EQ(App().FileCount, 1) << key;
-    EXPECT_EQ(App().SelectedFile, "") << "even with one file left: " << key;
+    EXPECT_EQ(Ui.App.FileCount, 1) << key;
+    EXPECT_EQ(Ui.App.SelectedFile, "") << "even with one file left: " << key;
     EXPECT_EQ(FinalSpan(21, 21, 16), "No selection    ") << key;
     EXPECT_EQ(Machine.FinalScreen.At(21, 21).Attr, 0x0F) << key;
     EXPECT_TRUE(FinalMatchesMainScreenBut(21)) << key << ": the box is closed";
@@ -440,7 +442,7 @@ TEST_F(DeleteTest, TheLastFileToo) {
   Machine.Keys({FunctionKey(5), "d"});
   RunProgram();
   EXPECT_FALSE(DataFileExists("WP.KXD"));
-  EXPECT_EQ(App().FileCount, 0);
+  EXPECT_EQ(Ui.App.FileCount, 0);
   EXPECT_EQ(FinalSpan(21, 21, 12), "No selection");
 }
 
@@ -454,7 +456,7 @@ TEST_F(DeleteTest, EveryOtherKeyDeletesNothing) {
     RunProgram();
     EXPECT_FALSE(HasEnded);
     EXPECT_TRUE(DataFileExists("WP.KXD"));
-    EXPECT_EQ(App().SelectedFile, "WP.KXD");
+    EXPECT_EQ(Ui.App.SelectedFile, "WP.KXD");
     EXPECT_TRUE(FinalIsMainScreen()) << FinalScreen();
   }
 }

@@ -24,7 +24,7 @@ TEST_F(DateArithTest, DayNumbersOfKnownDates) {
       {"01-01-2000", 2451545}, {"01-01-1583", 2299239}, {"12-31-9999", 5373484},
       {"03-01-1600", 2305508}, {"02-29-2000", 2451604}, {"03-01-2000", 2451605},
   };
-  for (const auto& c : cases) EXPECT_EQ(Date2Julian(c.Date), c.Expected) << c.Date;
+  for (const auto& c : cases) EXPECT_EQ(Date2Julian(Ui, c.Date), c.Expected) << c.Date;
   EXPECT_EQ(Julian2Date(2451545), "01-01-2000");
 }
 
@@ -43,7 +43,7 @@ TEST_F(DateArithTest, ArithmeticOnDayNumbers) {
       {"01-05-1997", -30, "12-06-1996"}, {"12-31-9999", 0, "12-31-9999"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Julian2Date(Date2Julian(c.From) + c.Days), c.Expected) << c.From << " " << c.Days;
+    EXPECT_EQ(Julian2Date(Date2Julian(Ui, c.From) + c.Days), c.Expected) << c.From << " " << c.Days;
 }
 
 // Every day of the supported range, against a day count of the standard library's calendar.
@@ -58,7 +58,7 @@ TEST_F(DateArithTest, RoundTripOfEveryDayAgreesWithAnIndependentCount) {
     std::snprintf(text, sizeof text, "%02u-%02u-%04d", unsigned{ymd.month()}, unsigned{ymd.day()},
                   int{ymd.year()});
     const DayNumber expected = day.time_since_epoch().count() + kJulianDayOfUnixEpoch;
-    const DayNumber got = Date2Julian(text);
+    const DayNumber got = Date2Julian(Ui, text);
     const std::string back = Julian2Date(expected);
     if (got != expected || back != text) {
       ++failures;
@@ -103,16 +103,16 @@ TEST_F(DateArithTest, NumbersTooLargeForSixteenBitsOverflow) {
 TEST_F(DateArithTest, YearsBefore1583EndTheProgramWhereTheCursorIs) {
   for (const char* date : {"12-31-1582", "", "MM-DD-YYYY"}) {
     HasEnded = false;
-    SetCursor(10, 5);
-    SetColors(4, 1);
-    EXPECT_FALSE(Run([date] { Date2Julian(date); })) << date;
+    Ui.Pc.SetCursor(10, 5);
+    Ui.Pc.SetColors(4, 1);
+    EXPECT_FALSE(Run([date, this] { Date2Julian(Ui, date); })) << date;
     EXPECT_TRUE(HasEnded) << date;
     EXPECT_EQ(EndStatus, 1);
     EXPECT_EQ(EndLine, "Date2Julian: Year is less than 1583");
     EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 10, 5, 35), EndLine);
     EXPECT_EQ(Machine.Screen.At(10, 5).Attr, 0x14);
   }
-  EXPECT_FALSE(Run([] { WeekdayName("06-30-1200"); }));
+  EXPECT_FALSE(Run([&] { WeekdayName(Ui, "06-30-1200"); }));
   EXPECT_EQ(EndLine, "Date2Julian: Year is less than 1583");
 }
 
@@ -131,7 +131,7 @@ TEST_F(DateArithTest, Names) {
   } weekdays[] = {{"01-01-2000", "Saturday"}, {"01-02-2000", "Sunday"},
                   {"01-03-2000", "Monday"},   {"12-31-9999", "Friday"},
                   {"01-01-1583", "Saturday"}, {"07-04-1776", "Thursday"}};
-  for (const auto& w : weekdays) EXPECT_EQ(WeekdayName(w.Date), w.Weekday) << w.Date;
+  for (const auto& w : weekdays) EXPECT_EQ(WeekdayName(Ui, w.Date), w.Weekday) << w.Date;
 
   const struct {
     const char* Month;

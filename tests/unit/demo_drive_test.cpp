@@ -44,28 +44,28 @@ TEST_F(DemoDriveTest, SampleUsesLieInTheDefaultPeriod) {
   ASSERT_EQ(ExitCode(run.Status), 0) << run.Err;
 
   platform::ScriptedMachine demo(drive);
-  UsePc(demo);
-  ScanDataFiles(App(), Pc().Drive);
-  ASSERT_GE(App().FileCount, 2);
-  const DayNumber today = Date2Julian(LocalToday());
-  for (int i = 1; i <= App().FileCount; ++i) {
-    const int handle = demo.Drive.OpenRecordFile(std::string(kDataDirectory) + App().FileList[i]);
+  dialogs::Session onDemo(demo);
+  ScanDataFiles(onDemo.App, onDemo.Pc.Machine.Drive);
+  ASSERT_GE(onDemo.App.FileCount, 2);
+  const DayNumber today = Date2Julian(onDemo, LocalToday());
+  for (int i = 1; i <= onDemo.App.FileCount; ++i) {
+    const int handle =
+        demo.Drive.OpenRecordFile(std::string(kDataDirectory) + onDemo.App.FileList[i]);
     const auto records = demo.Drive.FileLength(handle) / kUsageRecordBytes;
-    EXPECT_GT(records, 0) << App().FileList[i];
+    EXPECT_GT(records, 0) << onDemo.App.FileList[i];
     for (int n = 1; n <= records; ++n) {
       const std::string bytes = demo.Drive.ReadRecord(handle, n, kUsageRecordBytes);
       UsageRecordBytes raw{};
       std::copy(bytes.begin(), bytes.end(), raw.begin());
       const UsageRecord r = DecodeUsageRecord(raw);
-      const DayNumber start = Date2Julian(MDY2Date(r.StartMonth, r.StartDay, r.StartYear));
-      const DayNumber stop = Date2Julian(MDY2Date(r.StopMonth, r.StopDay, r.StopYear));
-      EXPECT_GE(start, today - 30) << App().FileList[i] << " record " << n;
-      EXPECT_LE(stop, today) << App().FileList[i] << " record " << n;
+      const DayNumber start = Date2Julian(onDemo, MDY2Date(r.StartMonth, r.StartDay, r.StartYear));
+      const DayNumber stop = Date2Julian(onDemo, MDY2Date(r.StopMonth, r.StopDay, r.StopYear));
+      EXPECT_GE(start, today - 30) << onDemo.App.FileList[i] << " record " << n;
+      EXPECT_LE(stop, today) << onDemo.App.FileList[i] << " record " << n;
       EXPECT_LE(start, stop);
     }
     demo.Drive.Close(handle);
   }
-  UsePc(Machine);
 }
 
 TEST_F(DemoDriveTest, RefusesToWipeADirectoryItDidNotMake) {

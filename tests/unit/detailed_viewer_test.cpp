@@ -17,9 +17,9 @@ namespace {
 class DetailedViewerTest : public ProgramTest {
  protected:
   DetailedViewerTest() {
-    App().SelectedFile = "EDITOR.KXD";
-    App().StartDate = "11-21-1996";
-    App().EndDate = "12-21-1996";
+    Ui.App.SelectedFile = "EDITOR.KXD";
+    Ui.App.StartDate = "11-21-1996";
+    Ui.App.EndDate = "12-21-1996";
   }
   // n uses, one a day from 12-01-1996 on, each of 1 to 5 minutes.
   void AddUses(int n) {
@@ -130,7 +130,7 @@ TEST_F(DetailedViewerTest, ScreenOfTheExample) {
     EXPECT_EQ(Machine.Screen.At(24, 40).Attr, 0x08);  // the window's shadow
   });
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowDetailedReport(Ui, ChosenReport(Ui.App)); }));
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
 }
 
@@ -152,7 +152,7 @@ TEST_F(DetailedViewerTest, NoEntries) {
   ExpectPage(" 1 of 0 ", Stops(1, 0));
   Machine.Then([&] { EXPECT_EQ(Span(6, 27, 24), " EDITOR.KXD  0 hr 0 min "); });
   Machine.Key(kEscape);
-  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowDetailedReport(Ui, ChosenReport(Ui.App)); }));
 }
 
 TEST_F(DetailedViewerTest, TenEntriesAreOnePage) {
@@ -162,7 +162,7 @@ TEST_F(DetailedViewerTest, TenEntriesAreOnePage) {
   Machine.Keys({kDown, kPageDown});
   ExpectPage(" 1 of 1 ", Stops(1, 10));
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowDetailedReport(Ui, ChosenReport(Ui.App)); }));
 }
 
 TEST_F(DetailedViewerTest, PagingByKeysAndArrowBoxes) {
@@ -191,7 +191,7 @@ TEST_F(DetailedViewerTest, PagingByKeysAndArrowBoxes) {
   ExpectPage(" 1 of 3 ", Stops(1, 10));
   Machine.Then([&] { EXPECT_EQ(Machine.Screen.At(6, 21).Attr, 0x9F); });  // redrawn selected
   Machine.Click(22, 41);
-  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowDetailedReport(Ui, ChosenReport(Ui.App)); }));
   EXPECT_TRUE(Machine.ScriptDone());
 }
 
@@ -204,7 +204,7 @@ TEST_F(DetailedViewerTest, ClicksBesideTheBoxesDoNothing) {
   Machine.MouseAt(6, 57, 2);  // the right button
   Machine.MouseAt(6, 57, 0);
   ExpectPage(" 1 of 3 ", Stops(1, 10));
-  EXPECT_FALSE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
+  EXPECT_FALSE(Run([&] { ShowDetailedReport(Ui, ChosenReport(Ui.App)); }));
   EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 22, 21, 8), " 1 of 3 ");
 }
 
@@ -212,8 +212,8 @@ TEST_F(DetailedViewerTest, GivingUpReleasesTheFileTheWindowAndThePointer) {
   // The second record's length does not fit 32 bits: overflow while the file is open.
   AddDataFile("EDITOR.KXD", {Use("12-01-1996 09:00", "12-01-1996 10:00"),
                              Use("01-01-1583 00:00", "12-31-9999 23:59")});
-  App().StartDate = "01-01-1583";
-  App().EndDate = "12-31-9999";
+  Ui.App.StartDate = "01-01-1583";
+  Ui.App.EndDate = "12-31-9999";
   const platform::ScreenMemory before = Machine.Screen;
   const int pointer = Machine.PointerCounter;
   WhenTheViewerWaits();
@@ -223,11 +223,11 @@ TEST_F(DetailedViewerTest, GivingUpReleasesTheFileTheWindowAndThePointer) {
   });
   Machine.Key(kEnter);  // the same step fails again
   Machine.Key(kEscape);
-  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowDetailedReport(Ui, ChosenReport(Ui.App)); }));
   EXPECT_TRUE(Machine.ScriptDone());
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
   EXPECT_EQ(Machine.PointerCounter, pointer);
-  EXPECT_EQ(OpenUsageFile(Pc().Drive, "OTHER.KXD").Handle(), 1);
+  EXPECT_EQ(OpenUsageFile(Ui.Pc.Machine.Drive, "OTHER.KXD").Handle(), 1);
 }
 
 TEST_F(DetailedViewerTest, RetryAfterAFailedOpenShowsTheListAndClosesCleanly) {
@@ -241,7 +241,7 @@ TEST_F(DetailedViewerTest, RetryAfterAFailedOpenShowsTheListAndClosesCleanly) {
   Machine.Key(kEnter);
   ExpectPage(" 1 of 1 ", Stops(1, 3));
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run([] { ShowDetailedReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowDetailedReport(Ui, ChosenReport(Ui.App)); }));
   EXPECT_TRUE(Machine.ScriptDone());
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
   EXPECT_EQ(Machine.PointerCounter, pointer);

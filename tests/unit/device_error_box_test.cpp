@@ -22,7 +22,7 @@ class DeviceErrorBoxTest : public ProgramTest {
   // Runs the box to its end; nothing when the script ran out with the box still open.
   std::optional<ErrorOutcome> RunBox(std::int16_t code) {
     std::optional<ErrorOutcome> outcome;
-    Run([&] { outcome = DeviceErrorBox(code); });
+    Run([&] { outcome = DeviceErrorBox(Ui, code); });
     return outcome;
   }
   std::string Span(int row, int column, int width) const {
@@ -190,14 +190,14 @@ TEST_F(DeviceErrorBoxTest, ClosingRestoresTheScreenAndBalancesThePointer) {
 TEST_F(DeviceErrorBoxTest, AWindowBeneathTheBoxStillClosesNormally) {
   FillScreen();
   const platform::ScreenMemory mainScreen = Machine.Screen;
-  InitWindows();
-  OpenWindow(1,
+  InitWindows(Ui);
+  OpenWindow(Ui, 1,
              WindowParams{{5, 10, 20, 70}, {7, 0, 4, 7, 15}, {.Border = WindowBorder::Double}, ""});
   const platform::ScreenMemory withWindow = Machine.Screen;
   Machine.Key(kEnter);
   RunBox(25);
   EXPECT_EQ(Machine.Screen.Cells, withWindow.Cells);
-  CloseWindow(1);
+  CloseWindow(Ui, 1);
   EXPECT_EQ(Machine.Screen.Cells, mainScreen.Cells);
 }
 
@@ -211,9 +211,9 @@ TEST_F(DeviceErrorBoxTest, StayRunsTheFailedStepAgainUntilItSucceeds) {
   int attempts = 0;
   int result = 0;
   EXPECT_TRUE(Run([&] {
-    result = RunStep([&] {
+    result = RunStep(Ui, [&] {
       ++attempts;
-      Pc().WriteLpt1("line\r\n");
+      Ui.Pc.Machine.WriteLpt1("line\r\n");
       return 42;
     });
   }));
@@ -223,12 +223,12 @@ TEST_F(DeviceErrorBoxTest, StayRunsTheFailedStepAgainUntilItSucceeds) {
 }
 
 TEST_F(DeviceErrorBoxTest, ExitOutsideAReportEndsTheProgramWithTheFailure) {
-  SetCursor(3, 3);
-  WriteText("main screen");
+  Ui.Pc.SetCursor(3, 3);
+  Ui.Pc.WriteText("main screen");
   Machine.Key(kEscape);
   bool after = false;
   EXPECT_FALSE(Run([&] {
-    RunStep([] { throw RuntimeError{error_code::kDiskFull}; });
+    RunStep(Ui, [] { throw RuntimeError{error_code::kDiskFull}; });
     after = true;
   }));
   EXPECT_FALSE(after);
@@ -241,13 +241,14 @@ TEST_F(DeviceErrorBoxTest, ExitOutsideAReportEndsTheProgramWithTheFailure) {
 }
 
 TEST_F(DeviceErrorBoxTest, AMarkedMenuTitleReachesTheBoxLikeAnyFailure) {
-  InitMenuBar();
+  InitMenuBar(Ui);
   int boxes = 0;
   Machine.Then([&] { boxes += Span(11, 18, 37) == " ** An unknown error has occurred ** "; });
   Machine.Key(kEnter);  // stay: the same call fails again and the box comes back
   Machine.Then([&] { boxes += Span(11, 18, 37) == " ** An unknown error has occurred ** "; });
   Machine.Key(kEscape);
-  EXPECT_FALSE(Run([] { RunStep([] { SetMenuItem(1, 0, ItemState::Marked, "Title", 1); }); }));
+  EXPECT_FALSE(
+      Run([&] { RunStep(Ui, [&] { SetMenuItem(Ui, 1, 0, ItemState::Marked, "Title", 1); }); }));
   EXPECT_EQ(boxes, 2);
   EXPECT_TRUE(HasEnded);
   EXPECT_EQ(EndStatus, 1);
@@ -260,9 +261,9 @@ TEST_F(DeviceErrorBoxTest, ExitInsideAReportAbandonsOnlyTheReport) {
   bool finished = true;
   EXPECT_TRUE(Run([&] {
     finished = RunReport([&] {
-      RunStep([&] { steps.push_back("heading"); });
-      RunStep([&] { Pc().WriteLpt1("detail"); });
-      RunStep([&] { steps.push_back("total"); });
+      RunStep(Ui, [&] { steps.push_back("heading"); });
+      RunStep(Ui, [&] { Ui.Pc.Machine.WriteLpt1("detail"); });
+      RunStep(Ui, [&] { steps.push_back("total"); });
     });
     steps.push_back("back in the loop");
   }));
@@ -278,8 +279,8 @@ TEST_F(DeviceErrorBoxTest, AfterAReportAFailureEndsTheProgramAgain) {
   Machine.Key(kEnter);
   Machine.Key(kEscape);
   EXPECT_FALSE(Run([&] {
-    EXPECT_TRUE(RunReport([] { RunStep([] { Pc().WriteLpt1("x"); }); }));
-    RunStep([] { throw RuntimeError{error_code::kFileNotFound}; });
+    EXPECT_TRUE(RunReport([&] { RunStep(Ui, [&] { Ui.Pc.Machine.WriteLpt1("x"); }); }));
+    RunStep(Ui, [] { throw RuntimeError{error_code::kFileNotFound}; });
   }));
   EXPECT_TRUE(HasEnded);
   EXPECT_EQ(EndLine, "** An unknown error has occurred **");

@@ -53,8 +53,8 @@ TEST_F(DialogsTest, ButtonBarJoinsTheSidesAndCentresTheButton) {
   const int left = 15, right = 51;
   const int column = (right - left - 6) / 2 + left;
   EXPECT_EQ(column, 30);
-  SetColors(4, 7);
-  DrawButtonBar(12, left, right, column, "< OK >");
+  Ui.Pc.SetColors(4, 7);
+  DrawButtonBar(Ui, 12, left, right, column, "< OK >");
   std::string separator = "╠";
   for (int i = 0; i < 37; ++i) separator += "═";
   separator += "╣";
@@ -68,7 +68,7 @@ TEST_F(DialogsTest, ButtonBarJoinsTheSidesAndCentresTheButton) {
 
 TEST_F(DialogsTest, ClearPageAreaBlanksOnlyTheHelpPageArea) {
   FillScreen('x');
-  ClearPageArea();
+  ClearPageArea(Ui);
   for (int row = 1; row <= 25; ++row) {
     const std::string text = platform::ScreenRow(Machine.Screen, row);
     if (row >= 6 && row <= 22)
@@ -83,23 +83,23 @@ TEST_F(DialogsTest, ClearPageAreaBlanksOnlyTheHelpPageArea) {
 
 TEST_F(DialogsTest, NextLineAdvancesTheCallersRow) {
   int row = 11;
-  NextLine(row, 18);
+  NextLine(Ui, row, 18);
   EXPECT_EQ(row, 12);
-  WriteText("here");
+  Ui.Pc.WriteText("here");
   EXPECT_EQ(Span(12, 18, 4), "here");
 }
 
 TEST_F(DialogsTest, PressButtonShowsPressedColoursUntilReleasedThenRests) {
-  SetColors(0, 7);
-  SetCursor(4, 61);
-  WriteText("< OK >");
+  Ui.Pc.SetColors(0, 7);
+  Ui.Pc.SetCursor(4, 61);
+  Ui.Pc.WriteText("< OK >");
   const int counter = Machine.PointerCounter;
   Machine.MouseAt(4, 62, 1);
   Machine.Then([&] { EXPECT_EQ(AttrAt(4, 61), kInverse) << "pressed"; });
   Machine.MouseAt(4, 63, 1);  // moving along the button keeps it pressed
   Machine.Then([&] { EXPECT_EQ(AttrAt(4, 66), kInverse) << "still pressed"; });
   Machine.MouseAt(4, 63, 0);
-  ASSERT_TRUE(Run([] { PressButton(4, 61, 0, 7, 7, 0, "< OK >"); }));
+  ASSERT_TRUE(Run([&] { PressButton(Ui, 4, 61, 0, 7, 7, 0, "< OK >"); }));
   EXPECT_EQ(AttrAt(4, 61), kNormal);
   EXPECT_EQ(AttrAt(4, 66), kNormal);
   EXPECT_EQ(Span(4, 61, 6), "< OK >");
@@ -109,26 +109,26 @@ TEST_F(DialogsTest, PressButtonShowsPressedColoursUntilReleasedThenRests) {
 TEST_F(DialogsTest, PressButtonEndsWhenThePointerLeavesTheButton) {
   Machine.MouseAt(4, 66, 1);
   Machine.MouseAt(4, 67, 1);  // still held, but off the button
-  EXPECT_TRUE(Run([] { PressButton(4, 61, 0, 7, 7, 0, "< OK >"); }));
+  EXPECT_TRUE(Run([&] { PressButton(Ui, 4, 61, 0, 7, 7, 0, "< OK >"); }));
   EXPECT_EQ(AttrAt(4, 61), kNormal);
 }
 
 TEST_F(DialogsTest, WaitForOkEndsOnEnterButNotOnEscapeOrOtherKeys) {
   Machine.Keys({"\x1b", "a", " ", {'\0', 'P'}});
-  EXPECT_FALSE(Run([] { WaitForOk(30); })) << "Esc and other keys must not end the wait";
+  EXPECT_FALSE(Run([&] { WaitForOk(Ui, 30); })) << "Esc and other keys must not end the wait";
 
   Machine.Keys({"\x1b", "\r"});
-  EXPECT_TRUE(Run([] { WaitForOk(30); }));
+  EXPECT_TRUE(Run([&] { WaitForOk(Ui, 30); }));
 }
 
 TEST_F(DialogsTest, WaitForOkCountsAPressDraggedOffTheButton) {
-  SetNormalColors();
-  SetCursor(14, 30);
-  WriteText("< OK >");
+  SetNormalColors(Ui);
+  Ui.Pc.SetCursor(14, 30);
+  Ui.Pc.WriteText("< OK >");
   Machine.MouseAt(14, 30, 1);
   Machine.Then([&] { EXPECT_EQ(AttrAt(14, 30), kInverse) << "the button flashes"; });
   Machine.MouseAt(14, 20, 1);  // off the button, still pressed: the wait ends here
-  EXPECT_TRUE(Run([] { WaitForOk(30); }));
+  EXPECT_TRUE(Run([&] { WaitForOk(Ui, 30); }));
   EXPECT_EQ(AttrAt(14, 30), kNormal);
   EXPECT_EQ(AttrAt(14, 35), kNormal);
 }
@@ -140,11 +140,11 @@ TEST_F(DialogsTest, WaitForOkIgnoresClicksBesideTheButtonAndTheRightButton) {
   for (const auto& miss : misses) {
     Machine.MouseAt(miss.Row, miss.Column, miss.Buttons);
     Machine.MouseAt(miss.Row, miss.Column, 0);
-    EXPECT_FALSE(Run([] { WaitForOk(30); }))
+    EXPECT_FALSE(Run([&] { WaitForOk(Ui, 30); }))
         << "row " << miss.Row << " column " << miss.Column << " buttons " << miss.Buttons;
   }
   Machine.Click(14, 35);
-  EXPECT_TRUE(Run([] { WaitForOk(30); })) << "the last column of the button counts";
+  EXPECT_TRUE(Run([&] { WaitForOk(Ui, 30); })) << "the last column of the button counts";
 }
 
 }  // namespace

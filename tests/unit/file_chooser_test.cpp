@@ -21,7 +21,7 @@ class FileChooserTest : public MainScreenDialogTest {
  protected:
   void AddFiles(const std::vector<std::string>& names) {
     for (const auto& name : names) AddRawDataFile(name, "");
-    ScanDataFiles(App(), Pc().Drive);
+    ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
   }
 
   // The four list rows as they read, and the row the bar (bright on black) stands on.
@@ -48,7 +48,7 @@ class FileChooserTest : public MainScreenDialogTest {
 TEST_F(FileChooserTest, OpensWithTheFirstFourNamesAndTheBarOnTheFirst) {
   DrawBackdrop();
   AddFiles({"F.KXD", "B.KXD", "E.KXD", "A.KXD", "D.KXD", "C.KXD"});
-  EXPECT_FALSE(Run([] { SelectDataFile(); }));
+  EXPECT_FALSE(Run([&] { SelectDataFile(Ui); }));
 
   EXPECT_EQ(FinalScreen(),
             R"(                                                                                
@@ -124,8 +124,8 @@ TEST_F(FileChooserTest, ArrowKeysMoveTheBarAndScrollTheList) {
   ExpectView({middle, 12}, "one more Up scrolls back");
   Machine.Key("\r");
 
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
-  EXPECT_EQ(App().SelectedFile, "B.KXD");
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
+  EXPECT_EQ(Ui.App.SelectedFile, "B.KXD");
 }
 
 TEST_F(FileChooserTest, UpOnTheFirstEntryKeepsTheBarThere) {
@@ -133,8 +133,8 @@ TEST_F(FileChooserTest, UpOnTheFirstEntryKeepsTheBarThere) {
   AddFiles({"A.KXD", "B.KXD"});
   WhenOpen();
   Machine.Keys({kUp, kUp, "\r"});
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
-  EXPECT_EQ(App().SelectedFile, "A.KXD");
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
+  EXPECT_EQ(Ui.App.SelectedFile, "A.KXD");
 }
 
 TEST_F(FileChooserTest, OtherKeysAndEscapeLeaveTheChooserAsItWas) {
@@ -148,8 +148,8 @@ TEST_F(FileChooserTest, OtherKeysAndEscapeLeaveTheChooserAsItWas) {
   Machine.Then(
       [&] { EXPECT_EQ(platform::ScreenText(Machine.Screen), platform::ScreenText(before)); });
   Machine.Then([&] { EXPECT_TRUE(Machine.Screen.Cells == before.Cells); });
-  EXPECT_FALSE(Run([] { SelectDataFile(); })) << "only Enter or OK leaves the chooser";
-  EXPECT_EQ(App().SelectedFile, "");
+  EXPECT_FALSE(Run([&] { SelectDataFile(Ui); })) << "only Enter or OK leaves the chooser";
+  EXPECT_EQ(Ui.App.SelectedFile, "");
 }
 
 TEST_F(FileChooserTest, ClicksMoveTheBarWithinTheNamesAndButtonsActAsKeys) {
@@ -161,7 +161,7 @@ TEST_F(FileChooserTest, ClicksMoveTheBarWithinTheNamesAndButtonsActAsKeys) {
   ExpectView({{"A.KXD", "B.KXD", "", ""}, 12}, "a click beside the names does nothing");
   Machine.Click(13, 46);
   ExpectView({{"A.KXD", "B.KXD", "", ""}, 13}, "a click on a name moves the bar");
-  Machine.Then([this] { EXPECT_EQ(App().SelectedFile, ""); });
+  Machine.Then([this] { EXPECT_EQ(Ui.App.SelectedFile, ""); });
   Machine.Click(10, 31);
   ExpectView({{"A.KXD", "B.KXD", "", ""}, 12}, "the up arrows act as Up");
   Machine.Click(10, 48);
@@ -170,8 +170,8 @@ TEST_F(FileChooserTest, ClicksMoveTheBarWithinTheNamesAndButtonsActAsKeys) {
   ExpectView({{"A.KXD", "B.KXD", "", ""}, 13}, "a click beside OK does nothing");
   Machine.Click(17, 42);
 
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
-  EXPECT_EQ(App().SelectedFile, "B.KXD");
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
+  EXPECT_EQ(Ui.App.SelectedFile, "B.KXD");
   EXPECT_EQ(Machine.PointerCounter, 0) << "every hide was matched by a show";
 }
 
@@ -182,8 +182,8 @@ TEST_F(FileChooserTest, PressingOkShowsItPressedUntilReleased) {
   Machine.Then(
       [this] { EXPECT_EQ(Machine.Screen.At(17, 38).Attr, 0x07) << "pressed: paper on ink"; });
   Machine.MouseAt(20, 60, 0);
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
-  EXPECT_EQ(App().SelectedFile, "A.KXD");
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
+  EXPECT_EQ(Ui.App.SelectedFile, "A.KXD");
 }
 
 TEST_F(FileChooserTest, StatusLineShowsTheChosenNameOverTheOldOne) {
@@ -192,13 +192,13 @@ TEST_F(FileChooserTest, StatusLineShowsTheChosenNameOverTheOldOne) {
   const platform::ScreenMemory before = Machine.Screen;
   WhenOpen();
   Machine.Key("\r");
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
   EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 21, 17, 24), "▓▓▓▓ABCDEFGH.KXD▓▓▓▓Star");
 
   WhenOpen();
   Machine.Keys({kDown, "\r"});
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
-  EXPECT_EQ(App().SelectedFile, "Z.KXD");
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
+  EXPECT_EQ(Ui.App.SelectedFile, "Z.KXD");
   EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 21, 17, 24), "▓▓▓▓Z.KXD       ▓▓▓▓Star");
   for (int column = 21; column <= 32; ++column)
     EXPECT_EQ(Machine.Screen.At(21, column).Attr, 0x0F) << "column " << column;
@@ -216,7 +216,7 @@ TEST_F(FileChooserTest, StatusLineShowsTheChosenNameOverTheOldOne) {
 TEST_F(FileChooserTest, FilesGoneBeforeItOpensLeaveAnEmptyListAndAnEmptyChoice) {
   DrawBackdrop("A.KXD");
   AddFiles({"A.KXD", "B.KXD"});
-  App().SelectedFile = "A.KXD";
+  Ui.App.SelectedFile = "A.KXD";
   std::filesystem::remove(DataDirectory() / "A.KXD");
   std::filesystem::remove(DataDirectory() / "B.KXD");
   WhenOpen();
@@ -227,9 +227,9 @@ TEST_F(FileChooserTest, FilesGoneBeforeItOpensLeaveAnEmptyListAndAnEmptyChoice) 
   });
   Machine.Click(12, 40);
   Machine.Key("\r");
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
-  EXPECT_EQ(App().FileCount, 0);
-  EXPECT_EQ(App().SelectedFile, "");
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
+  EXPECT_EQ(Ui.App.FileCount, 0);
+  EXPECT_EQ(Ui.App.SelectedFile, "");
   EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 21, 21, 12), std::string(12, ' '));
 }
 
@@ -239,15 +239,15 @@ TEST_F(FileChooserTest, ListsFilesAddedSinceTheLastScan) {
   AddRawDataFile("A.KXD", "");
   WhenOpen();
   Machine.Key("\r");
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
-  EXPECT_EQ(App().FileCount, 2);
-  EXPECT_EQ(App().SelectedFile, "A.KXD");
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
+  EXPECT_EQ(Ui.App.FileCount, 2);
+  EXPECT_EQ(Ui.App.SelectedFile, "A.KXD");
 }
 
 TEST_F(FileChooserTest, DoesNothingWithoutFiles) {
   DrawBackdrop("No files");
   const platform::ScreenMemory before = Machine.Screen;
-  EXPECT_TRUE(Run([] { SelectDataFile(); }));
+  EXPECT_TRUE(Run([&] { SelectDataFile(Ui); }));
   EXPECT_TRUE(Machine.Screen.Cells == before.Cells);
 }
 

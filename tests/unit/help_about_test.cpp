@@ -158,7 +158,7 @@ TEST_F(HelpAboutTest, HelpShowsThreePagesAndPagesWithTheKeys) {
   Machine.Key(kUp);
   ExpectPage(kHelpPage1, 1);
   Machine.Key(kEscape);
-  EXPECT_TRUE(Run(ShowHelp));
+  EXPECT_TRUE(Run([&] { ShowHelp(Ui); }));
 }
 
 TEST_F(HelpAboutTest, HelpColours) {
@@ -181,7 +181,7 @@ TEST_F(HelpAboutTest, HelpColours) {
     EXPECT_EQ(AttrAt(18, 39), 0x70);
   });
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run(ShowHelp));
+  EXPECT_TRUE(Run([&] { ShowHelp(Ui); }));
 }
 
 // Poked cells show what was redrawn: a page turn rewrites only the page digit and its blanks
@@ -216,7 +216,7 @@ TEST_F(HelpAboutTest, PagingRedrawsOnlyWhatChanges) {
     EXPECT_EQ(CharAt(4, 51), '3');
   });
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run(ShowHelp));
+  EXPECT_TRUE(Run([&] { ShowHelp(Ui); }));
 }
 
 TEST_F(HelpAboutTest, HeaderArrowsPageLikeTheKeys) {
@@ -232,7 +232,7 @@ TEST_F(HelpAboutTest, HeaderArrowsPageLikeTheKeys) {
   Machine.Click(3, 73);
   Machine.Click(5, 69);
   Machine.Then([&] { EXPECT_EQ(Screen(), kHelpPage1) << "clicks beside the arrows"; });
-  EXPECT_FALSE(Run(ShowHelp)) << "only Enter, Esc and OK close the help";
+  EXPECT_FALSE(Run([&] { ShowHelp(Ui); })) << "only Enter, Esc and OK close the help";
 }
 
 TEST_F(HelpAboutTest, PressedArrowShowsNormalColoursThenSelectedAgain) {
@@ -244,7 +244,7 @@ TEST_F(HelpAboutTest, PressedArrowShowsNormalColoursThenSelectedAgain) {
     EXPECT_EQ(CharAt(4, 51), '2');
   });
   Machine.Key(kEscape);
-  EXPECT_TRUE(Run(ShowHelp));
+  EXPECT_TRUE(Run([&] { ShowHelp(Ui); }));
 }
 
 TEST_F(HelpAboutTest, EnterEscapeAndOkCloseBothWindowsAndRestoreTheScreen) {
@@ -262,7 +262,7 @@ TEST_F(HelpAboutTest, EnterEscapeAndOkCloseBothWindowsAndRestoreTheScreen) {
     for (bool help : {true, false}) {
       const std::string name = std::string(closer.Name) + (help ? " in help" : " in about");
       closer.Script(Machine, help);
-      EXPECT_TRUE(Run(help ? ShowHelp : ShowAbout)) << name;
+      EXPECT_TRUE(Run([&] { (help ? ShowHelp : ShowAbout)(Ui); })) << name;
       EXPECT_EQ(Machine.Screen.Cells, before.Cells) << name;
     }
   }
@@ -281,11 +281,11 @@ TEST_F(HelpAboutTest, AboutBox) {
   Machine.Click(17, 42);
   Machine.Click(16, 38);
   Machine.Then([&] { EXPECT_EQ(Screen(), kAboutBox); });
-  EXPECT_FALSE(Run(ShowAbout)) << "other keys and clicks must not close the about box";
+  EXPECT_FALSE(Run([&] { ShowAbout(Ui); })) << "other keys and clicks must not close the about box";
   Machine.MouseAt(17, 36, 1);
   Machine.Then([&] { EXPECT_EQ(AttrAt(17, 36), 0x07) << "pressed"; });
   Machine.MouseAt(10, 10, 1);  // dragged off, still pressed: the box closes here
-  EXPECT_TRUE(Run(ShowAbout));
+  EXPECT_TRUE(Run([&] { ShowAbout(Ui); }));
 }
 
 }  // namespace

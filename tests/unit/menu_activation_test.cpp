@@ -49,34 +49,35 @@ class MenuActivationTest : public ProgramTest {
 
   // The program's own four menus over a shaded screen, the pointer shown.
   void SetUpBar(int disabledFileItem = -1) {
-    ResetMenuBarState();
-    InitMenuBar();
+    Ui.Menus = MenuTable{};
+    Ui.Activation = MenuActivation{};
+    InitMenuBar(Ui);
     for (const MenuCommand& e : MenuCommands())
       SetMenuItem(
-          e.Menu, e.Item,
+          Ui, e.Menu, e.Item,
           e.Menu == 1 && e.Item == disabledFileItem ? ItemState::Disabled : ItemState::Enabled,
           e.Text, e.AccessKey);
-    LayoutMenuBar();
-    SetMenuColors(0, 7, 4, 8, 15, 0, 12);
-    SetCursor(1, 1);
-    SetColors(7, 1);
-    ClearScreen();
+    LayoutMenuBar(Ui);
+    SetMenuColors(Ui, 0, 7, 4, 8, 15, 0, 12);
+    Ui.Pc.SetCursor(1, 1);
+    Ui.Pc.SetColors(7, 1);
+    Ui.Pc.ClearScreen();
     for (int row = 2; row <= 25; ++row) {
-      SetCursor(row, 1);
-      WriteText(std::string(80, static_cast<char>(176)));
+      Ui.Pc.SetCursor(row, 1);
+      Ui.Pc.WriteText(std::string(80, static_cast<char>(176)));
     }
-    DrawMenuBar();
-    ShowPointer();
+    DrawMenuBar(Ui);
+    ShowPointer(Ui);
     Before = Machine.Screen;
   }
 
   // Polls the bar until a choice is pending or the input is used up.
   Choice RunBar() {
-    Run([] {
-      while (!PollMenu().ChoicePending) {
+    Run([&] {
+      while (!PollMenu(Ui).ChoicePending) {
       }
     });
-    const MenuChoice choice = TakeMenuChoice();
+    const MenuChoice choice = TakeMenuChoice(Ui);
     return {choice.Menu, choice.Item};
   }
 
@@ -113,8 +114,8 @@ class MenuActivationTest : public ProgramTest {
       c.Input(Machine);
       EXPECT_EQ(RunBar(), c.Expected);
       // What a person does after the choice (letting go of Alt) reaches the idle bar.
-      Run([] {
-        for (;;) PollMenu();
+      Run([&] {
+        for (;;) PollMenu(Ui);
       });
       EXPECT_EQ(Machine.Beeps - beeps, c.Beeps);
       // Every pull-down put back what it covered, the access letters are plain again.
@@ -191,9 +192,9 @@ TEST_F(MenuActivationTest, AltHeldWhileFIsTypedOpensFileWithItsFirstItem) {
             "77777777777777777777777001111111111111111111111111111111111111111111111111111111\n"
             "11000000000000000000000001111111111111111111111111111111111111111111111111111111\n");
   // The saved rectangle reaches over the shadow: rows 1-8, columns 1-25.
-  EXPECT_EQ(Activation().Saved[1].size(), 25u * 8 * 2 + 4);
-  EXPECT_EQ(Activation().Saved[1][0], 24);
-  EXPECT_EQ(Activation().Saved[1][1], 7);
+  EXPECT_EQ(Ui.Activation.Saved[1].size(), 25u * 8 * 2 + 4);
+  EXPECT_EQ(Ui.Activation.Saved[1][0], 24);
+  EXPECT_EQ(Ui.Activation.Saved[1][1], 7);
 }
 
 TEST_F(MenuActivationTest, KeyboardNavigation) {
@@ -295,47 +296,49 @@ TEST_F(MenuActivationTest, Mouse) {
 TEST_F(MenuActivationTest, ShortBoxIsWidenedAndSavedToItsNewEdge) {
   Machine.MouseAt(1, 23, 1);
   EXPECT_EQ(RunBar(), kNone);
-  EXPECT_EQ(Menus().Titles[4].BoxRight, 36);
+  EXPECT_EQ(Ui.Menus.Titles[4].BoxRight, 36);
   // Rows 1-7, columns 21-38: the drawn box ends at 32, its shadow at 34.
-  EXPECT_EQ(Activation().Saved[4][0], 17);
-  EXPECT_EQ(Activation().Saved[4][1], 6);
+  EXPECT_EQ(Ui.Activation.Saved[4][0], 17);
+  EXPECT_EQ(Ui.Activation.Saved[4][1], 6);
   EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 6, 21, 14), "└──────────┘░░");
   EXPECT_EQ(Machine.FinalScreen.At(7, 34).Attr, 8);
   EXPECT_EQ(Machine.FinalScreen.At(7, 35).Attr, 0x17);
 }
 
 TEST_F(MenuActivationTest, PullDownFarToTheRightIsStillGivenBack) {
-  ResetMenuBarState();
-  InitMenuBar();
+  Ui.Menus = MenuTable{};
+  Ui.Activation = MenuActivation{};
+  InitMenuBar(Ui);
   for (int menu = 1; menu <= 4; ++menu) {
-    SetMenuItem(menu, 0, ItemState::Enabled, std::string(15, static_cast<char>('a' + menu)), 1);
-    SetMenuItem(menu, 1, ItemState::Enabled, "Item", 1);
+    SetMenuItem(Ui, menu, 0, ItemState::Enabled, std::string(15, static_cast<char>('a' + menu)), 1);
+    SetMenuItem(Ui, menu, 1, ItemState::Enabled, "Item", 1);
   }
-  SetMenuItem(5, 0, ItemState::Enabled, "Zz", 1);
-  SetMenuItem(5, 1, ItemState::Enabled, "One", 1);
-  SetMenuItem(5, 2, ItemState::Enabled, "Two", 1);
-  LayoutMenuBar();
-  DrawMenuBar();
+  SetMenuItem(Ui, 5, 0, ItemState::Enabled, "Zz", 1);
+  SetMenuItem(Ui, 5, 1, ItemState::Enabled, "One", 1);
+  SetMenuItem(Ui, 5, 2, ItemState::Enabled, "Two", 1);
+  LayoutMenuBar(Ui);
+  DrawMenuBar(Ui);
   Before = Machine.Screen;
-  ASSERT_EQ(Menus().Titles[5].BoxLeft, 69);
+  ASSERT_EQ(Ui.Menus.Titles[5].BoxLeft, 69);
   // Widened to column 84, the saved rectangle stops at the screen's edge.
   Machine.MouseAt(1, 72, 1);
   Machine.MouseAt(10, 60, 1);
   Machine.MouseAt(10, 60, 0);
   EXPECT_EQ(RunBar(), kNone);
-  EXPECT_EQ(Activation().Saved[5][0], 11);  // columns 69 to 80
+  EXPECT_EQ(Ui.Activation.Saved[5][0], 11);  // columns 69 to 80
   EXPECT_EQ(Machine.Screen.Cells, Before.Cells);
 }
 
 TEST_F(MenuActivationTest, MarkedAndDisabledItemsAsDrawn) {
-  ResetMenuBarState();
-  InitMenuBar();
-  SetMenuItem(1, 0, ItemState::Enabled, "View", 1);
-  SetMenuItem(1, 1, ItemState::Marked, "Ruler", 1);
-  SetMenuItem(1, 2, ItemState::Disabled, "Grid", 1);
-  SetMenuItem(1, 3, ItemState::Enabled, "Zoom", 1);
-  LayoutMenuBar();
-  DrawMenuBar();
+  Ui.Menus = MenuTable{};
+  Ui.Activation = MenuActivation{};
+  InitMenuBar(Ui);
+  SetMenuItem(Ui, 1, 0, ItemState::Enabled, "View", 1);
+  SetMenuItem(Ui, 1, 1, ItemState::Marked, "Ruler", 1);
+  SetMenuItem(Ui, 1, 2, ItemState::Disabled, "Grid", 1);
+  SetMenuItem(Ui, 1, 3, ItemState::Enabled, "Zoom", 1);
+  LayoutMenuBar(Ui);
+  DrawMenuBar(Ui);
   Machine.MouseAt(1, 3, 1);
   Machine.MouseAt(5, 4, 1);
   EXPECT_EQ(RunBar(), kNone);
@@ -355,7 +358,7 @@ TEST_F(MenuActivationTest, MarkedAndDisabledItemsAsDrawn) {
 }
 
 TEST_F(MenuActivationTest, NoMouseDriverLeavesTheKeyboard) {
-  kx::Mouse() = MouseState{};
+  Ui.Mouse = MouseState{};
   Machine.Mouse = platform::MouseSetup::NoVector;
   SetUpBar();
   const int calls = Machine.MouseDriverCalls;

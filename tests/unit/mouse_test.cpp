@@ -16,7 +16,7 @@ class MouseTest : public ProgramTest {
     Machine.MouseAtPixel(x, y, buttons);
     PointerReading r;
     Run([&] {
-      do r = ReadPointer();
+      do r = ReadPointer(Ui);
       while (!Machine.ScriptDone());
     });
     return r;
@@ -34,19 +34,19 @@ TEST_F(MouseTest, ThreeWaysOfFindingNoMouse) {
       {MouseSetup::ResetAnswersZero, "reset answers 0", 1},
   };
   for (const auto& c : cases) {
-    Mouse() = MouseState{};
+    Ui.Mouse = MouseState{};
     Machine.Mouse = c.Setup;
     Machine.MouseDriverCalls = 0;
     PointerReading first, second;
     Run([&] {
-      ResetMouse();
-      ShowPointer();
-      HidePointer();
-      first = ReadPointer();
-      second = ReadPointer();
+      ResetMouse(Ui);
+      ShowPointer(Ui);
+      HidePointer(Ui);
+      first = ReadPointer(Ui);
+      second = ReadPointer(Ui);
     });
-    EXPECT_TRUE(Mouse().Decided) << c.Name;
-    EXPECT_FALSE(Mouse().Present) << c.Name;
+    EXPECT_TRUE(Ui.Mouse.Decided) << c.Name;
+    EXPECT_FALSE(Ui.Mouse.Present) << c.Name;
     EXPECT_EQ(Machine.MouseDriverCalls, c.DriverCalls) << c.Name;
     for (const PointerReading& r : {first, second}) {
       EXPECT_FALSE(r.Left) << c.Name;
@@ -57,7 +57,7 @@ TEST_F(MouseTest, ThreeWaysOfFindingNoMouse) {
 
 TEST_F(MouseTest, WithoutADriverTheCallersValuesComeBack) {
   Machine.Mouse = MouseSetup::NoVector;
-  const platform::MouseRegisters out = CallMouseDriver({3, 7, 11, 13});
+  const platform::MouseRegisters out = CallMouseDriver(Ui, {3, 7, 11, 13});
   EXPECT_EQ(out.AX, 3);
   EXPECT_EQ(out.BX, 7);
   EXPECT_EQ(out.CX, 11);
@@ -65,17 +65,17 @@ TEST_F(MouseTest, WithoutADriverTheCallersValuesComeBack) {
 }
 
 TEST_F(MouseTest, ResetDecidesOnceAndShowHideReachTheDriverInPairs) {
-  ResetMouse();
-  EXPECT_TRUE(Mouse().Decided);
-  EXPECT_TRUE(Mouse().Present);
+  ResetMouse(Ui);
+  EXPECT_TRUE(Ui.Mouse.Decided);
+  EXPECT_TRUE(Ui.Mouse.Present);
   EXPECT_EQ(Machine.PointerCounter, -1);  // the reset leaves the pointer hidden
-  ShowPointer();
+  ShowPointer(Ui);
   EXPECT_EQ(Machine.PointerCounter, 0);
-  HidePointer();
-  HidePointer();
-  ShowPointer();
+  HidePointer(Ui);
+  HidePointer(Ui);
+  ShowPointer(Ui);
   EXPECT_EQ(Machine.PointerCounter, -1);
-  ShowPointer();
+  ShowPointer(Ui);
   EXPECT_EQ(Machine.PointerCounter, 0);
   EXPECT_EQ(Machine.MouseDriverCalls, 6);
 }
@@ -90,7 +90,7 @@ TEST_F(MouseTest, PixelsBecomeCellsRoundedHalvesToEven) {
       {4, 4, 2, 2},       {12, 12, 2, 2},  // 1.5 and 2.5: halves to even
       {20, 196, 26, 4},                    // 3.5 and 25.5
   };
-  ResetMouse();
+  ResetMouse(Ui);
   for (const auto& c : cases) {
     const PointerReading r = ReadAfterMove(c.X, c.Y, 0);
     EXPECT_EQ(r.Row, c.Row) << "y " << c.Y;
@@ -104,12 +104,12 @@ TEST_F(MouseTest, ButtonBits) {
     bool Left, Right;
   } cases[] = {{0, false, false}, {1, true, false},  {2, false, true},
                {3, true, true},   {4, false, false}, {7, true, true}};
-  ResetMouse();
+  ResetMouse(Ui);
   for (const auto& c : cases) {
     const PointerReading r = ReadAfterMove(72, 72, c.Buttons);
     EXPECT_EQ(r.Left, c.Left) << "buttons " << c.Buttons;
     EXPECT_EQ(r.Right, c.Right) << "buttons " << c.Buttons;
-    EXPECT_EQ(Mouse().ButtonWord, c.Buttons);
+    EXPECT_EQ(Ui.Mouse.ButtonWord, c.Buttons);
   }
 }
 

@@ -46,11 +46,10 @@ std::string Lines(int n) {
 
 class PrintedReportTest : public ProgramTest {
  protected:
-  PrintedReportTest() : Printer(DriveRoot) {
-    UsePc(Printer);
-    App().SelectedFile = "EDITOR.KXD";
-    App().StartDate = "11-21-1996";
-    App().EndDate = "12-21-1996";
+  PrintedReportTest() : Printer(DriveRoot), OnPrinter(Printer) {
+    OnPrinter.App.SelectedFile = "EDITOR.KXD";
+    OnPrinter.App.StartDate = "11-21-1996";
+    OnPrinter.App.EndDate = "12-21-1996";
   }
   // n counted uses of 5 minutes, with uses outside the period and a zero record between.
   void AddUses(int n) {
@@ -62,31 +61,33 @@ class PrintedReportTest : public ProgramTest {
     }
     AddDataFile("EDITOR.KXD", records);
   }
-  // The report runs on Printer, not Machine: its script is the one that must be used up.
+  // The report runs on Printer (its session OnPrinter), not Machine: its script is the one that
+  // must be used up.
   void TearDown() override {
     ProgramTest::TearDown();
     ExpectScriptUsedUp(Printer);
   }
   void WhenTheBoxWaits() { Printer.MouseAt(1, 1, 0); }
   FailingPrinterMachine Printer;
+  dialogs::Session OnPrinter;
 };
 
 TEST_F(PrintedReportTest, NothingCountedIsHeadingAndTotal) {
   AddDataFile("EDITOR.KXD", {Use("01-01-1997 09:00", "01-01-1997 10:00")});
-  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
   EXPECT_EQ(Printer.Printed, kHeading + "\r\nTotal time = 0 Hours 0 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FiftyTwoLinesFillAPageAndTheTotalGoesOnTheNext) {
   AddUses(52);
-  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
   EXPECT_EQ(Printer.Printed,
             kHeading + Lines(52) + "\f" + kHeading + "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FiftyThreeLinesPutOneOnTheSecondPage) {
   AddUses(53);
-  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(52) + "\f" + kHeading + Lines(1) +
                                  "\r\nTotal time = 4 Hours 25 Minutes\r\n\f");
 }
@@ -121,7 +122,7 @@ TEST_F(PrintedReportTest, FailedLinePrintsAgainWhole) {
               " ** Printer error: offline or turned off ** ");
   });
   Printer.Key(kEnter);
-  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(3) + "\r\nTotal time = 0 Hours 15 Minutes\r\n\f");
 }
 
@@ -129,7 +130,7 @@ TEST_F(PrintedReportTest, FailedHeadingPrintsAgainFromItsFirstLine) {
   AddUses(1);
   Printer.FailAt = {{3, error_code::kDeviceTimeout}, {4, error_code::kDeviceTimeout}};
   Printer.Keys({kEnter, kEnter});
-  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
   const std::string twoLines = kHeading.substr(0, kHeading.find("For"));
   // Lines 1 and 2, then line 1 again failing, then the whole heading.
   EXPECT_EQ(Printer.Printed,
@@ -145,7 +146,7 @@ TEST_F(PrintedReportTest, FailedFormFeedIsSentAgain) {
               " ** Printer error: out of paper ** ");
   });
   Printer.Key(kEnter);
-  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
   EXPECT_EQ(Printer.Printed,
             kHeading + Lines(52) + "\f" + kHeading + "\r\nTotal time = 4 Hours 20 Minutes\r\n\f");
 }
@@ -180,8 +181,8 @@ TEST_F(PrintedReportTest, EachPrintoutIsAJobOfItsOwnEndedAfterItsLastFormFeed) {
     }
     for (const std::string& key : c.Keys) Printer.Key(key);
     // Two printouts: each one is whole in its own job, nothing of it printed twice.
-    EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); })) << c.Name;
-    EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); })) << c.Name;
+    EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); })) << c.Name;
+    EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); })) << c.Name;
     EXPECT_EQ(Printer.Printed, whole + whole) << c.Name;
     ASSERT_EQ(Printer.Lpt1Jobs.size(), 2u) << c.Name;
     EXPECT_EQ(Printer.Lpt1Jobs[0].Bytes, whole) << c.Name;
@@ -197,13 +198,13 @@ TEST_F(PrintedReportTest, GivingUpPrintsNothingMoreAndReleasesTheFile) {
   const platform::ScreenMemory before = Printer.Screen;
   const int pointer = Printer.PointerCounter;
   Printer.Key(kEscape);
-  EXPECT_TRUE(Run([] { PrintReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
   EXPECT_EQ(Printer.Printed, kHeading + Lines(1));
   ASSERT_EQ(Printer.Lpt1Jobs.size(), 1u);
   EXPECT_EQ(Printer.Lpt1Jobs[0].End, platform::PrintoutEnd::GivenUp);
   EXPECT_EQ(Printer.Screen.Cells, before.Cells);
   EXPECT_EQ(Printer.PointerCounter, pointer);
-  EXPECT_EQ(OpenUsageFile(Pc().Drive, "OTHER.KXD").Handle(), 1);
+  EXPECT_EQ(OpenUsageFile(OnPrinter.Pc.Machine.Drive, "OTHER.KXD").Handle(), 1);
 }
 
 TEST_F(PrintedReportTest, ConfirmationBox) {
@@ -241,7 +242,7 @@ TEST_F(PrintedReportTest, ConfirmationBox) {
     EXPECT_EQ(Printer.Screen.At(11, 21).Attr, 0x70);
   });
   Printer.Key(kEnter);
-  EXPECT_TRUE(Run([] { PrintDetailedReport(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { PrintDetailedReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
   EXPECT_EQ(Printer.Screen.Cells, before.Cells);
   EXPECT_EQ(Printer.Printed, kHeading + Lines(1) + "\r\nTotal time = 0 Hours 5 Minutes\r\n\f");
 }
@@ -267,7 +268,8 @@ TEST_F(PrintedReportTest, OnlyEnterOrOkPrints) {
   for (const auto& c : cases) {
     Printer.Printed.clear();
     c.Script(Printer);
-    EXPECT_TRUE(Run([] { PrintDetailedReport(ChosenReport(App())); })) << c.Name;
+    EXPECT_TRUE(Run([&] { PrintDetailedReport(OnPrinter, ChosenReport(OnPrinter.App)); }))
+        << c.Name;
     EXPECT_EQ(!Printer.Printed.empty(), c.Prints) << c.Name;
   }
 }

@@ -19,7 +19,7 @@ class UsageFileTest : public ProgramTest {
  protected:
   // Every record of the file, read as a report reads them.
   std::vector<UsageRecord> ReadAll(const std::string& name) {
-    UsageFile file = OpenUsageFile(Pc().Drive, name);
+    UsageFile file = OpenUsageFile(Ui.Pc.Machine.Drive, name);
     std::vector<UsageRecord> out;
     VisitStoredRecords(file, [&](const UsageRecord& record) { out.push_back(record); });
     return out;
@@ -49,8 +49,8 @@ TEST_F(UsageFileTest, RecordCountIsWholeRecordsOnly) {
   AddRawDataFile("SHORT.KXD", std::string(11, '\x07'));
   // 25 bytes: two records and a last byte that is never read.
   AddRawDataFile("TWO.KXD", RecordBytes({kMidnight, kMorning}) + "\xFF");
-  EXPECT_EQ(OpenUsageFile(Pc().Drive, "EMPTY.KXD").RecordCount(), 0);
-  EXPECT_EQ(OpenUsageFile(Pc().Drive, "SHORT.KXD").RecordCount(), 0);
+  EXPECT_EQ(OpenUsageFile(Ui.Pc.Machine.Drive, "EMPTY.KXD").RecordCount(), 0);
+  EXPECT_EQ(OpenUsageFile(Ui.Pc.Machine.Drive, "SHORT.KXD").RecordCount(), 0);
   EXPECT_EQ(ReadAll("TWO.KXD"), (std::vector<UsageRecord>{kMidnight, kMorning}));
 }
 
@@ -68,7 +68,7 @@ TEST_F(UsageFileTest, RecordsAcrossChunksComeBackInFileOrder) {
 
 TEST_F(UsageFileTest, MissingFileIsCreatedEmptyAndExistingFilesAreNotChanged) {
   AddDataFile("KEPT.KXD", {kMidnight});
-  EXPECT_EQ(OpenUsageFile(Pc().Drive, "GONE.KXD").RecordCount(), 0);
+  EXPECT_EQ(OpenUsageFile(Ui.Pc.Machine.Drive, "GONE.KXD").RecordCount(), 0);
   EXPECT_TRUE(std::filesystem::exists(DataDirectory() / "GONE.KXD"));
   EXPECT_EQ(std::filesystem::file_size(DataDirectory() / "GONE.KXD"), 0u);
   ReadAll("KEPT.KXD");
@@ -79,25 +79,27 @@ TEST_F(UsageFileTest, FilesOf32767RecordsOrMoreRaiseOverflowAndAreClosed) {
   AddRawDataFile("LARGEST.KXD", std::string(32766 * 12, '\0'));
   AddRawDataFile("TOOBIG.KXD", std::string(32767 * 12, '\0'));
   AddRawDataFile("HUGE.KXD", std::string(40000 * 12 + 5, '\0'));
-  EXPECT_EQ(OpenUsageFile(Pc().Drive, "LARGEST.KXD").RecordCount(), 32766);
-  EXPECT_EQ(OverflowCode([] { OpenUsageFile(Pc().Drive, "TOOBIG.KXD"); }), error_code::kOverflow);
-  EXPECT_EQ(OverflowCode([] { OpenUsageFile(Pc().Drive, "HUGE.KXD"); }), error_code::kOverflow);
+  EXPECT_EQ(OpenUsageFile(Ui.Pc.Machine.Drive, "LARGEST.KXD").RecordCount(), 32766);
+  EXPECT_EQ(OverflowCode([&] { OpenUsageFile(Ui.Pc.Machine.Drive, "TOOBIG.KXD"); }),
+            error_code::kOverflow);
+  EXPECT_EQ(OverflowCode([&] { OpenUsageFile(Ui.Pc.Machine.Drive, "HUGE.KXD"); }),
+            error_code::kOverflow);
   // The refused files were closed again: the next open gets the first handle.
-  EXPECT_EQ(OpenUsageFile(Pc().Drive, "LARGEST.KXD").Handle(), 1);
+  EXPECT_EQ(OpenUsageFile(Ui.Pc.Machine.Drive, "LARGEST.KXD").Handle(), 1);
 }
 
 TEST_F(UsageFileTest, FileIsClosedWhenItGoesOutOfScope) {
   AddDataFile("A.KXD", {kMidnight});
-  { UsageFile file = OpenUsageFile(Pc().Drive, "A.KXD"); }
-  UsageFile again = OpenUsageFile(Pc().Drive, "A.KXD");
+  { UsageFile file = OpenUsageFile(Ui.Pc.Machine.Drive, "A.KXD"); }
+  UsageFile again = OpenUsageFile(Ui.Pc.Machine.Drive, "A.KXD");
   EXPECT_EQ(again.Handle(), 1);
 }
 
 TEST_F(UsageFileTest, MidnightRecordIsThirtyMinutesAndCountsOnlyWithBothDays) {
   const auto days = RecordDays(kMidnight);
   ASSERT_TRUE(days);
-  EXPECT_EQ(days->StartDay, Date2Julian("12-31-1996"));
-  EXPECT_EQ(days->StopDay, Date2Julian("01-01-1997"));
+  EXPECT_EQ(days->StartDay, Date2Julian(Ui, "12-31-1996"));
+  EXPECT_EQ(days->StopDay, Date2Julian(Ui, "01-01-1997"));
   EXPECT_EQ(IntervalMinutes(kMidnight, days->StartDay, days->StopDay), 30);
   struct Period {
     const char* First;
@@ -107,8 +109,9 @@ TEST_F(UsageFileTest, MidnightRecordIsThirtyMinutesAndCountsOnlyWithBothDays) {
   for (const Period& p :
        {Period{"12-31-1996", "01-01-1997", true}, Period{"12-31-1996", "12-31-1996", false},
         Period{"01-01-1997", "01-01-1997", false}, Period{"01-02-1997", "12-30-1996", false}}) {
-    EXPECT_EQ(InPeriod(days->StartDay, days->StopDay, Date2Julian(p.First), Date2Julian(p.Last)),
-              p.Counted)
+    EXPECT_EQ(
+        InPeriod(days->StartDay, days->StopDay, Date2Julian(Ui, p.First), Date2Julian(Ui, p.Last)),
+        p.Counted)
         << p.First << " to " << p.Last;
   }
 }
@@ -126,8 +129,8 @@ TEST_F(UsageFileTest, February30IsTakenAsTheFormulaGivesIt) {
   r.StopDay = 30;
   const auto days = RecordDays(r);
   ASSERT_TRUE(days);
-  EXPECT_EQ(days->StartDay, Date2Julian("03-02-1997"));
-  EXPECT_EQ(days->StopDay, Date2Julian("03-01-2000"));
+  EXPECT_EQ(days->StartDay, Date2Julian(Ui, "03-02-1997"));
+  EXPECT_EQ(days->StopDay, Date2Julian(Ui, "03-01-2000"));
 }
 
 TEST_F(UsageFileTest, DayNumbersAreThoseOfTheRecordsDateTexts) {
@@ -148,7 +151,7 @@ TEST_F(UsageFileTest, DayNumbersAreThoseOfTheRecordsDateTexts) {
           continue;
         }
         ASSERT_TRUE(days) << text;
-        EXPECT_EQ(days->StartDay, Date2Julian(text)) << year << " " << month << " " << day;
+        EXPECT_EQ(days->StartDay, Date2Julian(Ui, text)) << year << " " << month << " " << day;
       }
     }
   }
@@ -180,7 +183,7 @@ TEST_F(UsageFileTest, ClockWordsWithTheHighBitSetCountAsSplitSigned) {
   ASSERT_TRUE(days);
   EXPECT_EQ(IntervalMinutes(r, days->StartDay, days->StopDay), 14 * 60 + 30 + 197);
   AddDataFile("EDITOR.KXD", {r});
-  UsageFile file = OpenUsageFile(Pc().Drive, "EDITOR.KXD");
+  UsageFile file = OpenUsageFile(Ui.Pc.Machine.Drive, "EDITOR.KXD");
   EXPECT_EQ(SumOfMinutes(file, {days->StartDay, days->StopDay}), 14 * 60 + 30 + 197);
 }
 
@@ -197,7 +200,7 @@ TEST_F(UsageFileTest, YearsDate2JulianCannotTakeLeaveTheRecordOut) {
   wrapped.StartYear = 10500;  // its date text would read 0500
   EXPECT_FALSE(RecordDays(wrapped));
   AddRawDataFile("ZEROS.KXD", std::string(24, '\0'));
-  UsageFile file = OpenUsageFile(Pc().Drive, "ZEROS.KXD");
+  UsageFile file = OpenUsageFile(Ui.Pc.Machine.Drive, "ZEROS.KXD");
   const RecordTally tally = VisitCountedRecords(file, {0, 99999999}, [](const CountedRecord&) {});
   EXPECT_EQ(tally.Counted, 0);
   EXPECT_EQ(tally.LeftOut, 2);

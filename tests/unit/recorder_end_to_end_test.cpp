@@ -99,10 +99,10 @@ class RecorderEndToEndTest : public ProgramTest {
     const UsageRecord last = RecordsOf(DataDirectory() / "EDITOR.KXD").back();
     std::int64_t minutes = -1;
     EXPECT_TRUE(Run([&] {
-      ScanDataFiles(App(), Pc().Drive);
-      ASSERT_EQ(App().FileCount, 1);
+      ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
+      ASSERT_EQ(Ui.App.FileCount, 1);
       const SimpleTotalResult total = SimpleTotal(
-          {"EDITOR.KXD", "01-01-2000", DateOf(last.StopMonth, last.StopDay, last.StopYear)});
+          Ui, {"EDITOR.KXD", "01-01-2000", DateOf(last.StopMonth, last.StopDay, last.StopYear)});
       EXPECT_EQ(total.Completed, -1);
       minutes = std::stoll(total.HoursText) * 60 + std::stoll(total.MinutesText);
     }));
@@ -129,18 +129,18 @@ TEST_F(RecorderEndToEndTest, RecordedUsesAreListedAndCounted) {
   AddDataFile("OTHER.KXD", {});
 
   ASSERT_TRUE(Run([&] {
-    ScanDataFiles(App(), Pc().Drive);
-    ASSERT_EQ(App().FileCount, 2);
-    EXPECT_EQ(App().FileList[1], "EDITOR.KXD");
-    App().SelectedFile = "EDITOR.KXD";
+    ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
+    ASSERT_EQ(Ui.App.FileCount, 2);
+    EXPECT_EQ(Ui.App.FileList[1], "EDITOR.KXD");
+    Ui.App.SelectedFile = "EDITOR.KXD";
     const UsageRecord& last = recorded.back();
-    App().StartDate = today;
-    App().EndDate = DateOf(last.StopMonth, last.StopDay, last.StopYear);
+    Ui.App.StartDate = today;
+    Ui.App.EndDate = DateOf(last.StopMonth, last.StopDay, last.StopYear);
 
-    UsageFile file = OpenUsageFile(Pc().Drive, App().SelectedFile);
+    UsageFile file = OpenUsageFile(Ui.Pc.Machine.Drive, Ui.App.SelectedFile);
     ASSERT_EQ(file.RecordCount(), 3);
-    const DayNumber firstDay = Date2Julian(App().StartDate);
-    const DayNumber lastDay = Date2Julian(App().EndDate);
+    const DayNumber firstDay = Date2Julian(Ui, Ui.App.StartDate);
+    const DayNumber lastDay = Date2Julian(Ui, Ui.App.EndDate);
     std::int32_t expected = 0;
     int n = 0;
     const RecordTally tally =
@@ -151,14 +151,14 @@ TEST_F(RecorderEndToEndTest, RecordedUsesAreListedAndCounted) {
         });
     ASSERT_EQ(tally.Counted, 3) << "records not counted";
     file.Close();
-    const SimpleTotalResult total = SimpleTotal(ChosenReport(App()));
+    const SimpleTotalResult total = SimpleTotal(Ui, ChosenReport(Ui.App));
     EXPECT_EQ(total.Completed, -1);
     EXPECT_EQ(total.HoursText, std::to_string(expected / 60));
     EXPECT_EQ(total.MinutesText, std::to_string(expected % 60));
 
-    App().EndDate = Julian2Date(firstDay - 1);
-    App().StartDate = Julian2Date(firstDay - 30);
-    const SimpleTotalResult before = SimpleTotal(ChosenReport(App()));
+    Ui.App.EndDate = Julian2Date(firstDay - 1);
+    Ui.App.StartDate = Julian2Date(firstDay - 30);
+    const SimpleTotalResult before = SimpleTotal(Ui, ChosenReport(Ui.App));
     EXPECT_EQ(before.HoursText, "0");
     EXPECT_EQ(before.MinutesText, "0");
   }));
@@ -182,9 +182,9 @@ TEST_F(RecorderEndToEndTest, AUseAtTheLimitKeepsTheFileReadableAndEveryMinuteCou
   const std::string today = DateOf(now.StopMonth, now.StopDay, now.StopYear);
   const std::int64_t last = (now.StopHour - now.StartHour) * 60 + now.StopMinute - now.StartMinute;
   ASSERT_TRUE(Run([&] {
-    ScanDataFiles(App(), Pc().Drive);
-    ASSERT_EQ(App().FileCount, 1);
-    const SimpleTotalResult total = SimpleTotal({"EDITOR.KXD", "01-01-2000", today});
+    ScanDataFiles(Ui.App, Ui.Pc.Machine.Drive);
+    ASSERT_EQ(Ui.App.FileCount, 1);
+    const SimpleTotalResult total = SimpleTotal(Ui, {"EDITOR.KXD", "01-01-2000", today});
     EXPECT_EQ(total.Completed, -1);
     EXPECT_EQ(std::stoll(total.HoursText) * 60 + std::stoll(total.MinutesText), 16383 * 60 + last);
   }));

@@ -58,10 +58,10 @@ TEST_F(ReportDifferentialTest, OverviewTotalIsTheSimpleTotalOfEachFileAndPeriod)
                  [](const UsageRecord& r) { return !usage_report::StopsBeforeStart(r); });
     AddDataFile("EDITOR.KXD", forwards);
     std::string from = DateOfDay(random), to = DateOfDay(random);
-    if (Date2Julian(from) > Date2Julian(to)) std::swap(from, to);
+    if (Date2Julian(Ui, from) > Date2Julian(Ui, to)) std::swap(from, to);
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + from + " to " + to);
 
-    const SimpleTotalResult simple = SimpleTotal({"EDITOR.KXD", from, to});
+    const SimpleTotalResult simple = SimpleTotal(Ui, {"EDITOR.KXD", from, to});
     ASSERT_EQ(simple.Completed, -1);
     const long long f7 = std::stoll(simple.HoursText) * 60 + std::stoll(simple.MinutesText);
     AddDataFile("EDITOR.KXD", records);

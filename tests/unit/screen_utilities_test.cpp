@@ -32,7 +32,7 @@ class ScreenUtilitiesTest : public ProgramTest {
 TEST_F(ScreenUtilitiesTest, SavedBufferHasItsSizeHeaderAndCells) {
   FillWithPattern();
   std::string buffer;
-  SaveScreenRect(1, 1, 8, 25, buffer);
+  SaveScreenRect(Ui, 1, 1, 8, 25, buffer);
   ASSERT_EQ(buffer.size(), 404u);  // 25 x 8 x 2 + 4
   EXPECT_EQ(buffer[0], 24);
   EXPECT_EQ(buffer[1], 7);
@@ -55,19 +55,19 @@ TEST_F(ScreenUtilitiesTest, RectanglesOffTheScreenDoNothing) {
   } offScreen[] = {{0, 1, 5, 5}, {1, 0, 5, 5}, {1, 1, 26, 5}, {1, 1, 5, 81}, {5, 10, 6, 9}};
   for (const auto& r : offScreen) {
     std::string buffer = "untouched";
-    SaveScreenRect(r.Top, r.Left, r.Bottom, r.Right, buffer);
+    SaveScreenRect(Ui, r.Top, r.Left, r.Bottom, r.Right, buffer);
     EXPECT_EQ(buffer, "untouched") << r.Top << "," << r.Left << "," << r.Bottom << "," << r.Right;
   }
   std::string buffer;
-  SaveScreenRect(1, 1, 2, 2, buffer);
+  SaveScreenRect(Ui, 1, 1, 2, 2, buffer);
   buffer[2] = '#';
   for (const auto& at : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
-    RestoreScreenRect(at.first, at.second, buffer);
+    RestoreScreenRect(Ui, at.first, at.second, buffer);
     EXPECT_EQ(Machine.Screen.Cells, before.Cells) << at.first << "," << at.second;
   }
   // A buffer shorter than its header says is not read past its end.
-  RestoreScreenRect(5, 5, std::string("\x09\x09xx", 4));
-  RestoreScreenRect(5, 5, "");
+  RestoreScreenRect(Ui, 5, 5, std::string("\x09\x09xx", 4));
+  RestoreScreenRect(Ui, 5, 5, "");
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
 }
 
@@ -75,19 +75,19 @@ TEST_F(ScreenUtilitiesTest, RestoreGivesBackExactlyWhatWasSaved) {
   FillWithPattern();
   const platform::ScreenMemory before = Machine.Screen;
   std::string buffer;
-  SaveScreenRect(10, 20, 14, 40, buffer);
+  SaveScreenRect(Ui, 10, 20, 14, 40, buffer);
   const std::string saved = buffer;
-  DrawFrame(10, 20, 14, 40, 15, 1, "", true);
+  DrawFrame(Ui, 10, 20, 14, 40, 15, 1, "", true);
   ASSERT_NE(Machine.Screen.Cells, before.Cells);
-  RestoreScreenRect(10, 20, buffer);
+  RestoreScreenRect(Ui, 10, 20, buffer);
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
   EXPECT_EQ(buffer, saved);
 
   // Put back elsewhere, cells that would lie past the screen's edge are left out and never
   // wrap onto the next row.
   std::string corner;
-  SaveScreenRect(1, 1, 5, 5, corner);
-  RestoreScreenRect(23, 78, corner);
+  SaveScreenRect(Ui, 1, 1, 5, 5, corner);
+  RestoreScreenRect(Ui, 23, 78, corner);
   EXPECT_EQ(Machine.Screen.At(25, 80), before.At(3, 3));
   EXPECT_EQ(Machine.Screen.At(24, 1), before.At(24, 1));
   EXPECT_EQ(Machine.Screen.At(23, 77), before.At(23, 77));
@@ -96,7 +96,7 @@ TEST_F(ScreenUtilitiesTest, RestoreGivesBackExactlyWhatWasSaved) {
 TEST_F(ScreenUtilitiesTest, SetRectAttributeRecoloursAndKeepsCharacters) {
   FillWithPattern();
   const platform::ScreenMemory before = Machine.Screen;
-  SetRectAttribute(3, 4, 5, 8, 0x1E);
+  SetRectAttribute(Ui, 3, 4, 5, 8, 0x1E);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
       const bool inside = row >= 3 && row <= 5 && column >= 4 && column <= 8;
@@ -107,12 +107,12 @@ TEST_F(ScreenUtilitiesTest, SetRectAttributeRecoloursAndKeepsCharacters) {
 }
 
 TEST_F(ScreenUtilitiesTest, FramesWithAndWithoutFill) {
-  SetColors(7, 0);
-  ClearScreen();
-  SetCursor(4, 2);
-  WriteText("xxxxxxxxxxxxxxxxxx");
-  DrawFrame(3, 2, 6, 9, 14, 1, "", false);
-  DrawFrame(3, 11, 6, 18, 14, 1, "╔═╗║▒║╚═╝"_dos, true);
+  Ui.Pc.SetColors(7, 0);
+  Ui.Pc.ClearScreen();
+  Ui.Pc.SetCursor(4, 2);
+  Ui.Pc.WriteText("xxxxxxxxxxxxxxxxxx");
+  DrawFrame(Ui, 3, 2, 6, 9, 14, 1, "", false);
+  DrawFrame(Ui, 3, 11, 6, 18, 14, 1, "╔═╗║▒║╚═╝"_dos, true);
   EXPECT_EQ(Block(2, 7),
             "                    \n"
             " ┌──────┐ ╔══════╗  \n"
@@ -123,18 +123,18 @@ TEST_F(ScreenUtilitiesTest, FramesWithAndWithoutFill) {
   EXPECT_EQ(Machine.Screen.At(3, 2).Attr, 0x1E);
   EXPECT_EQ(Machine.Screen.At(5, 12).Attr, 0x1E);
   EXPECT_EQ(Machine.Screen.At(4, 3).Attr, 0x07);  // inside an unfilled frame, as it was
-  EXPECT_EQ(Pc().Text.CursorRow(), 4);
-  EXPECT_EQ(Pc().Text.CursorColumn(), 12);
+  EXPECT_EQ(Ui.Pc.Machine.Text.CursorRow(), 4);
+  EXPECT_EQ(Ui.Pc.Machine.Text.CursorColumn(), 12);
   // A frame string of fewer than 9 characters takes the single line.
-  DrawFrame(8, 1, 10, 3, 7, 0, "╔═╗║ ║╚═"_dos, true);
+  DrawFrame(Ui, 8, 1, 10, 3, 7, 0, "╔═╗║ ║╚═"_dos, true);
   EXPECT_EQ(Block(8, 10, 3), "┌─┐\n│ │\n└─┘\n");
 }
 
 TEST_F(ScreenUtilitiesTest, FrameHidesThePointerAroundItsWrites) {
-  ResetMouse();
-  ShowPointer();
+  ResetMouse(Ui);
+  ShowPointer(Ui);
   const int calls = Machine.MouseDriverCalls;
-  DrawFrame(2, 1, 25, 80, 7, 0, "", true);
+  DrawFrame(Ui, 2, 1, 25, 80, 7, 0, "", true);
   EXPECT_EQ(Machine.MouseDriverCalls, calls + 2);
   EXPECT_EQ(Machine.PointerCounter, 0);
   // The frame's last cell is row 25, column 80, and the screen has not scrolled.
@@ -151,7 +151,7 @@ TEST_F(ScreenUtilitiesTest, FramesThatDoNotFitDrawNothing) {
                {2, 0, 5, 10}, {2, 1, 26, 10}, {2, 1, 5, 81}, {2, 1, 3, 10},  // two rows high
                {2, 1, 5, 2}};                                                // two columns wide
   for (const auto& r : cases) {
-    DrawFrame(r.Top, r.Left, r.Bottom, r.Right, 7, 0, "", true);
+    DrawFrame(Ui, r.Top, r.Left, r.Bottom, r.Right, 7, 0, "", true);
     EXPECT_EQ(Machine.Screen.Cells, before.Cells)
         << r.Top << "," << r.Left << "," << r.Bottom << "," << r.Right;
   }
@@ -160,19 +160,19 @@ TEST_F(ScreenUtilitiesTest, FramesThatDoNotFitDrawNothing) {
 
 TEST_F(ScreenUtilitiesTest, ShiftKeyBits) {
   Machine.SetShift(0b1000'1001);  // right Shift, Alt, Insert
-  Run([] { TestShiftKey(3); });
+  Run([&] { TestShiftKey(Ui, 3); });
   const struct {
     int Bit;
     int Expected;
   } cases[] = {{0, -1}, {1, 0}, {2, 0}, {3, -1}, {4, 0}, {5, 0}, {6, 0}, {7, -1}};
-  for (const auto& c : cases) EXPECT_EQ(TestShiftKey(c.Bit), c.Expected) << "bit " << c.Bit;
+  for (const auto& c : cases) EXPECT_EQ(TestShiftKey(Ui, c.Bit), c.Expected) << "bit " << c.Bit;
 
   // Bits outside 0 to 7 answer false without looking at the flags: the pending step of the
   // script is not taken.
   Machine.SetShift(0xFF);
-  for (int bit : {8, -1, 255}) EXPECT_EQ(TestShiftKey(bit), 0) << "bit " << bit;
+  for (int bit : {8, -1, 255}) EXPECT_EQ(TestShiftKey(Ui, bit), 0) << "bit " << bit;
   EXPECT_FALSE(Machine.ScriptDone());
-  EXPECT_EQ(TestShiftKey(0), -1) << "the step waited for the next look at the flags";
+  EXPECT_EQ(TestShiftKey(Ui, 0), -1) << "the step waited for the next look at the flags";
 }
 
 TEST_F(ScreenUtilitiesTest, AltCombinationsBecomeTheirCharacters) {

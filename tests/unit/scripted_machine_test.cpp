@@ -16,15 +16,15 @@ TEST_F(ScriptedMachineTest, ACheckThatNeverRanFailsTheTest) {
   Machine.Key("a");
   Machine.Then([&] { checked = true; });
   // The program takes its key and is gone before the check.
-  EXPECT_TRUE(Run([] {
-    while (ReadKeystroke().empty()) {
+  EXPECT_TRUE(Run([&] {
+    while (Ui.Pc.ReadKeystroke().empty()) {
     }
   }));
   EXPECT_NONFATAL_FAILURE(ExpectScriptUsedUp(Machine), "Then(...) checks never ran");
 
   // Polled on, the program reaches the check and the script is used up.
-  EXPECT_FALSE(Run([] {
-    for (;;) ReadKeystroke();
+  EXPECT_FALSE(Run([&] {
+    for (;;) Ui.Pc.ReadKeystroke();
   }));
   EXPECT_TRUE(checked);
 }
@@ -33,15 +33,15 @@ TEST_F(ScriptedMachineTest, ACheckLeftWhenTheProgramEndsFailsThatRun) {
   bool checked = false;
   Machine.Key("a");
   Machine.Then([&] { checked = true; });
-  EXPECT_NONFATAL_FAILURE(Run([] {
-                            while (ReadKeystroke().empty()) {
+  EXPECT_NONFATAL_FAILURE(Run([&] {
+                            while (Ui.Pc.ReadKeystroke().empty()) {
                             }
-                            EndProgram(0);
+                            Ui.Pc.EndProgram(0);
                           }),
                           "Then(...) checks never ran");
   // Left in the script, it would run in the next run of the test, against another screen.
-  EXPECT_FALSE(Run([] {
-    for (;;) ReadKeystroke();
+  EXPECT_FALSE(Run([&] {
+    for (;;) Ui.Pc.ReadKeystroke();
   }));
   EXPECT_TRUE(checked);
 }

@@ -17,9 +17,9 @@ namespace {
 class SimpleTotalTest : public ProgramTest {
  protected:
   SimpleTotalTest() {
-    App().SelectedFile = "EDITOR.KXD";
-    App().StartDate = "11-21-1996";
-    App().EndDate = "12-21-1996";
+    Ui.App.SelectedFile = "EDITOR.KXD";
+    Ui.App.StartDate = "11-21-1996";
+    Ui.App.EndDate = "12-21-1996";
   }
   // A use of the given minutes on 12-01-1996 from 08:00.
   static UsageRecord Lasting(int minutes) {
@@ -33,7 +33,7 @@ class SimpleTotalTest : public ProgramTest {
   // The script's next step waits until a box reads the mouse, that is, until it stands.
   void WhenTheBoxWaits() { Machine.MouseAt(1, 1, 0); }
   std::string TotalText() {
-    const SimpleTotalResult result = SimpleTotal(ChosenReport(App()));
+    const SimpleTotalResult result = SimpleTotal(Ui, ChosenReport(Ui.App));
     EXPECT_EQ(result.Completed, -1);
     return result.HoursText + " hours " + result.MinutesText + " minutes";
   }
@@ -75,14 +75,14 @@ TEST_F(SimpleTotalTest, BoxOfTheExample) {
     EXPECT_EQ(Machine.Screen.At(10, 14).Attr, 0x74);  // the frame in accent ink
   });
   Machine.Key(kEnter);
-  EXPECT_TRUE(Run([] { ShowSimpleTotal(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowSimpleTotal(Ui, ChosenReport(Ui.App)); }));
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
 }
 
 TEST_F(SimpleTotalTest, LongerFileNameWidensTheBoxToTheRight) {
-  App().SelectedFile = "SPREADSH.KXD";
+  Ui.App.SelectedFile = "SPREADSH.KXD";
   AddDataFile("SPREADSH.KXD", {});
-  Run([] { ShowSimpleTotal(ChosenReport(App())); });
+  Run([&] { ShowSimpleTotal(Ui, ChosenReport(Ui.App)); });
   // 45 characters: interior 15 to 63, frame 14 to 64, "< OK >" centred at column 36.
   EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 11, 14, 51),
             "║  Report on SPREADSH.KXD for 21Nov96 to 21Dec96  ║");
@@ -115,7 +115,7 @@ TEST_F(SimpleTotalTest, SumsOfTheEdgeCases) {
     AddDataFile("EDITOR.KXD", c.Records);
     EXPECT_EQ(TotalText(), c.Total) << c.Name;
   }
-  App().StartDate = "12-22-1996";  // after the end date
+  Ui.App.StartDate = "12-22-1996";  // after the end date
   AddDataFile("EDITOR.KXD", {Lasting(30)});
   EXPECT_EQ(TotalText(), "0 hours 0 minutes");
   EXPECT_FALSE(HasEnded);
@@ -138,7 +138,7 @@ TEST_F(SimpleTotalTest, EscapeAndTypedAheadKeysDoNotCloseTheBox) {
     EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 12, 17, 31), "Total time = 12 hours 5 minutes");
   });
   Machine.Click(14, 40);
-  EXPECT_TRUE(Run([] { ShowSimpleTotal(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowSimpleTotal(Ui, ChosenReport(Ui.App)); }));
   EXPECT_TRUE(Machine.ScriptDone());
 }
 
@@ -151,12 +151,12 @@ TEST_F(SimpleTotalTest, GivingUpShowsNoBoxAndClosesTheFile) {
               " ** An unknown error has occurred ** ");
   });
   Machine.Key(kEscape);
-  EXPECT_TRUE(Run([] { ShowSimpleTotal(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { ShowSimpleTotal(Ui, ChosenReport(Ui.App)); }));
   EXPECT_EQ(Machine.Screen.Cells, before.Cells);
-  EXPECT_EQ(OpenUsageFile(Pc().Drive, "OTHER.KXD").Handle(), 1);
+  EXPECT_EQ(OpenUsageFile(Ui.Pc.Machine.Drive, "OTHER.KXD").Handle(), 1);
   Machine.Key(kEscape);
   SimpleTotalResult result;
-  EXPECT_TRUE(Run([&] { result = SimpleTotal(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { result = SimpleTotal(Ui, ChosenReport(Ui.App)); }));
   EXPECT_EQ(result.Completed, 0);
 }
 
@@ -169,7 +169,7 @@ TEST_F(SimpleTotalTest, RetryAfterAFailedOpenGoesOn) {
   });
   Machine.Key(kEnter);
   SimpleTotalResult result;
-  EXPECT_TRUE(Run([&] { result = SimpleTotal(ChosenReport(App())); }));
+  EXPECT_TRUE(Run([&] { result = SimpleTotal(Ui, ChosenReport(Ui.App)); }));
   EXPECT_EQ(result.Completed, -1);
   EXPECT_EQ(result.HoursText + ":" + result.MinutesText, "1:30");
 }

@@ -117,15 +117,15 @@ void ExpectRows(const std::string& seen, const std::string& expected, int firstR
 class StartUpTest : public ProgramTest {
  protected:
   void StartProgram() {
-    Run([] { StartUp(); });
+    Run([&] { StartUp(Ui); });
   }
 };
 
 TEST_F(StartUpTest, MainScreenAsDrawnWithItsColours) {
-  App().StartDate = "12-06-1996";
-  App().EndDate = "01-05-1997";
-  LoadColorScheme(1);
-  ASSERT_TRUE(Run([] { DrawMainScreen(); }));
+  Ui.App.StartDate = "12-06-1996";
+  Ui.App.EndDate = "01-05-1997";
+  LoadColorScheme(Ui, 1);
+  ASSERT_TRUE(Run([&] { DrawMainScreen(Ui); }));
   ExpectRows(ScreenNow(), kMainScreen);
   ExpectRows(platform::ForegroundMap(Machine.Screen), kMainForeground);
   ExpectRows(platform::BackgroundMap(Machine.Screen), kMainBackground);
@@ -148,15 +148,15 @@ TEST_F(StartUpTest, StatusLineForNoneOneAndSeveralDataFiles) {
   for (const auto& c : cases) {
     std::filesystem::remove_all(DriveRoot / "KRONALYX");
     for (const auto& name : c.Files) AddRawDataFile(name, "");
-    App() = AppState{};
+    Ui.App = AppState{};
     StartProgram();
     std::string expected = kMainScreen;
     const std::size_t row21 = expected.find("▓▓┌───┤");
     expected.replace(row21, expected.find('\n', row21) - row21, c.StatusLine);
     SCOPED_TRACE(std::to_string(c.Files.size()) + " files");
     ExpectRows(FinalScreen(), expected, 2);
-    EXPECT_EQ(App().SelectedFile, c.Selected);
-    EXPECT_EQ(App().FileCount, static_cast<int>(c.Files.size()));
+    EXPECT_EQ(Ui.App.SelectedFile, c.Selected);
+    EXPECT_EQ(Ui.App.FileCount, static_cast<int>(c.Files.size()));
   }
 }
 
@@ -173,12 +173,12 @@ TEST_F(StartUpTest, DefaultPeriodEndsTodayAndStartsThirtyDaysBefore) {
       {"03-01-2000", "01-31-2000", "31Jan00", "01Mar00", 1},
   };
   for (const auto& c : cases) {
-    App() = AppState{};
+    Ui.App = AppState{};
     Machine.Today = c.Today;
     StartProgram();
-    EXPECT_EQ(App().StartDate, c.Start) << c.Today;
-    EXPECT_EQ(App().EndDate, c.Today);
-    EXPECT_EQ(App().CalendarDay, c.CalendarDay);
+    EXPECT_EQ(Ui.App.StartDate, c.Start) << c.Today;
+    EXPECT_EQ(Ui.App.EndDate, c.Today);
+    EXPECT_EQ(Ui.App.CalendarDay, c.CalendarDay);
     EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 21, 43, 11),
               std::string(c.ShortStart) + "    ");
     EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 21, 58, 10),
@@ -203,10 +203,10 @@ TEST_F(StartUpTest, DisplayByteChoosesTheScheme) {
     bool Colour;
   } displays[] = {{0xB4, false}, {0xD4, true}, {0x00, true}, {0xB5, true}};
   for (const auto& display : displays) {
-    App() = AppState{};
+    Ui.App = AppState{};
     Machine.DisplayPortByte = display.Byte;
     StartProgram();
-    EXPECT_EQ(App().IsColor, display.Colour ? 1 : 0) << int{display.Byte};
+    EXPECT_EQ(Ui.App.IsColor, display.Colour ? 1 : 0) << int{display.Byte};
     for (const auto& cell : cells)
       EXPECT_EQ(Machine.FinalScreen.At(cell.Row, cell.Column).Attr,
                 display.Colour ? cell.Colour : cell.Mono)
@@ -216,34 +216,34 @@ TEST_F(StartUpTest, DisplayByteChoosesTheScheme) {
 }
 
 TEST_F(StartUpTest, MonochromeSchemeAndUnknownFlags) {
-  LoadColorScheme(0);
-  const ColorScheme mono = App().Colors;
+  LoadColorScheme(Ui, 0);
+  const ColorScheme mono = Ui.App.Colors;
   EXPECT_EQ((std::vector<int>{mono.Ink, mono.Paper, mono.BrightInk, mono.SelectPaper,
                               mono.AccentInk, mono.LabelInk, mono.ShadowInk}),
             (std::vector<int>{7, 0, 14, 7, 7, 14, 0}));
   for (int flag : {2, -1}) {
-    LoadColorScheme(flag);
-    EXPECT_EQ(App().Colors.BrightInk, 14) << flag;
+    LoadColorScheme(Ui, flag);
+    EXPECT_EQ(Ui.App.Colors.BrightInk, 14) << flag;
   }
-  LoadColorScheme(1);
-  const ColorScheme colour = App().Colors;
+  LoadColorScheme(Ui, 1);
+  const ColorScheme colour = Ui.App.Colors;
   EXPECT_EQ((std::vector<int>{colour.Ink, colour.Paper, colour.BrightInk, colour.SelectPaper,
                               colour.AccentInk, colour.LabelInk, colour.ShadowInk}),
             (std::vector<int>{0, 7, 15, 9, 4, 14, 8}));
 }
 
 TEST_F(StartUpTest, TitlePanelLeavesNormalColoursAndNoScroll) {
-  LoadColorScheme(1);
-  SetInverseColors();
+  LoadColorScheme(Ui, 1);
+  SetInverseColors(Ui);
   for (int row = 2; row <= 25; ++row) {
-    SetCursor(row, 1);
-    WriteText(std::string(80, '\xB2'));
+    Ui.Pc.SetCursor(row, 1);
+    Ui.Pc.WriteText(std::string(80, '\xB2'));
   }
   const std::string shadeRow = Lines(kMainScreen)[1];
   EXPECT_EQ(Lines(ScreenNow())[24], shadeRow);  // filling row 25 did not scroll
-  DrawTitlePanel();
-  EXPECT_EQ(Pc().Text.Foreground(), 0);
-  EXPECT_EQ(Pc().Text.Background(), 7);
+  DrawTitlePanel(Ui);
+  EXPECT_EQ(Ui.Pc.Machine.Text.Foreground(), 0);
+  EXPECT_EQ(Ui.Pc.Machine.Text.Background(), 7);
   EXPECT_EQ(Lines(ScreenNow())[24], Lines(kMainScreen)[24]);
   EXPECT_EQ(Lines(ScreenNow())[1], shadeRow);
 }
@@ -263,23 +263,21 @@ TEST_F(StartUpTest, DriveThatNamesNoDirectoryRunsWithNoFilesAndCreatesNothing) {
     std::filesystem::remove_all(root);
     if (std::string(kind) == "file") std::ofstream(root) << "not a directory";
     platform::ScriptedMachine other(root);
-    UsePc(other);
-    App() = AppState{};
-    Run([] { StartUp(); });
-    UsePc(Machine);
+    dialogs::Session elsewhere(other);
+    Run([&] { StartUp(elsewhere); });
     EXPECT_EQ(platform::ScreenSpan(other.FinalScreen, 21, 21, 16), "No files        ") << kind;
-    EXPECT_EQ(App().FileCount, 0);
+    EXPECT_EQ(elsewhere.App.FileCount, 0);
     EXPECT_EQ(std::filesystem::exists(root), std::string(kind) == "file") << kind;
   }
 }
 
 TEST_F(StartUpTest, FlushKeyboardDiscardsTypeAhead) {
-  ASSERT_TRUE(Run([] { FlushKeyboard(); }));  // nothing typed: returns at once
+  ASSERT_TRUE(Run([&] { FlushKeyboard(Ui); }));  // nothing typed: returns at once
   Machine.TypeAhead("a");
   Machine.TypeAhead(std::string("\0;", 2));
   Machine.TypeAhead("\r");
-  ASSERT_TRUE(Run([] { FlushKeyboard(); }));
-  EXPECT_EQ(ReadKeystroke(), "");
+  ASSERT_TRUE(Run([&] { FlushKeyboard(Ui); }));
+  EXPECT_EQ(Ui.Pc.ReadKeystroke(), "");
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ class TextOutputTest : public ProgramTest {
 };
 
 TEST_F(TextOutputTest, LongTextWrapsOntoTheNextRow) {
-  SetCursor(3, 76);
-  WriteText("abcdefgh");
+  Ui.Pc.SetCursor(3, 76);
+  Ui.Pc.WriteText("abcdefgh");
   EXPECT_EQ(Row(3).substr(75), "abcde");
   EXPECT_EQ(Row(4), Padded("fgh"));
   EXPECT_EQ(Text().CursorRow(), 4);
@@ -28,26 +28,26 @@ TEST_F(TextOutputTest, LongTextWrapsOntoTheNextRow) {
 }
 
 TEST_F(TextOutputTest, WriteEndingAtTheLastCellDoesNotScroll) {
-  SetCursor(1, 1);
-  WriteText("top");
-  SetCursor(25, 1);
-  WriteText(std::string(80, 'x'));
+  Ui.Pc.SetCursor(1, 1);
+  Ui.Pc.WriteText("top");
+  Ui.Pc.SetCursor(25, 1);
+  Ui.Pc.WriteText(std::string(80, 'x'));
   EXPECT_EQ(Row(1), Padded("top"));
   EXPECT_EQ(Row(25), std::string(80, 'x'));
   // Only a further character scrolls, and it goes to the start of the new last row.
-  WriteText("y");
+  Ui.Pc.WriteText("y");
   EXPECT_EQ(Row(24), std::string(80, 'x'));
   EXPECT_EQ(Row(25), Padded("y"));
 }
 
 TEST_F(TextOutputTest, NewLineOnTheLastRowScrollsInTheCurrentBackground) {
-  SetCursor(1, 1);
-  WriteText("top");
-  SetCursor(2, 1);
-  WriteText("second");
-  SetColors(14, 1);
-  SetCursor(25, 80);
-  WriteLine("z");
+  Ui.Pc.SetCursor(1, 1);
+  Ui.Pc.WriteText("top");
+  Ui.Pc.SetCursor(2, 1);
+  Ui.Pc.WriteText("second");
+  Ui.Pc.SetColors(14, 1);
+  Ui.Pc.SetCursor(25, 80);
+  Ui.Pc.WriteLine("z");
   EXPECT_EQ(Row(1), Padded("second"));
   EXPECT_EQ(Row(24).back(), 'z');
   EXPECT_EQ(Row(25), std::string(80, ' '));
@@ -57,33 +57,33 @@ TEST_F(TextOutputTest, NewLineOnTheLastRowScrollsInTheCurrentBackground) {
 }
 
 TEST_F(TextOutputTest, FullRowThenNewLineAdvancesOneRowOnly) {
-  SetCursor(24, 1);
-  WriteLine(std::string(80, 'w'));
+  Ui.Pc.SetCursor(24, 1);
+  Ui.Pc.WriteLine(std::string(80, 'w'));
   EXPECT_EQ(Text().CursorRow(), 25);
   EXPECT_EQ(Text().CursorColumn(), 1);
   EXPECT_EQ(Row(24), std::string(80, 'w'));  // not scrolled
 }
 
 TEST_F(TextOutputTest, ColoursMakeTheAttributeAndBlinkIsKeptBeside) {
-  SetColors(4, 1);
-  SetCursor(5, 5);
-  WriteText("a");
-  SetColors(16 + 14, 2);
-  WriteText("b");
+  Ui.Pc.SetColors(4, 1);
+  Ui.Pc.SetCursor(5, 5);
+  Ui.Pc.WriteText("a");
+  Ui.Pc.SetColors(16 + 14, 2);
+  Ui.Pc.WriteText("b");
   EXPECT_EQ(Machine.Screen.At(5, 5).Attr, 0x14);
   EXPECT_FALSE(Machine.Screen.At(5, 5).Blink);
   EXPECT_EQ(Machine.Screen.At(5, 6).Attr, 0x2E);
   EXPECT_TRUE(Machine.Screen.At(5, 6).Blink);
-  SetColors(7, 9);  // a bright background stays as it is
-  WriteText("c");
+  Ui.Pc.SetColors(7, 9);  // a bright background stays as it is
+  Ui.Pc.WriteText("c");
   EXPECT_EQ(Machine.Screen.At(5, 7).Attr, 0x97);
 }
 
 TEST_F(TextOutputTest, ClearScreenTakesTheCurrentColoursAndGoesHome) {
-  SetCursor(10, 10);
-  WriteText("text");
-  SetColors(15, 4);
-  ClearScreen();
+  Ui.Pc.SetCursor(10, 10);
+  Ui.Pc.WriteText("text");
+  Ui.Pc.SetColors(15, 4);
+  Ui.Pc.ClearScreen();
   for (const platform::Cell& cell : Machine.Screen.Cells) {
     ASSERT_EQ(cell.Char, ' ');
     ASSERT_EQ(cell.Attr, 0x4F);
@@ -93,16 +93,16 @@ TEST_F(TextOutputTest, ClearScreenTakesTheCurrentColoursAndGoesHome) {
 }
 
 TEST_F(TextOutputTest, CursorStaysOnTheScreenAndTheLastTextIsKept) {
-  SetCursor(0, 0);
+  Ui.Pc.SetCursor(0, 0);
   EXPECT_EQ(Text().CursorRow(), 1);
   EXPECT_EQ(Text().CursorColumn(), 1);
-  SetCursor(30, 99);
+  Ui.Pc.SetCursor(30, 99);
   EXPECT_EQ(Text().CursorRow(), 25);
   EXPECT_EQ(Text().CursorColumn(), 80);
-  SetCursor(10, 1);
-  WriteLine("Thanks");
-  WriteText("");
-  WriteLine("");
+  Ui.Pc.SetCursor(10, 1);
+  Ui.Pc.WriteLine("Thanks");
+  Ui.Pc.WriteText("");
+  Ui.Pc.WriteLine("");
   EXPECT_EQ(Text().LastText(), "Thanks");
 }
 

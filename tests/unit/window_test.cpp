@@ -15,8 +15,8 @@ using platform::ScreenMemory;
 class WindowTest : public ProgramTest {
  protected:
   WindowTest() {
-    InitWindows();
-    ShowPointer();
+    InitWindows(Ui);
+    ShowPointer(Ui);
     FillBackground();
     Background = Machine.Screen;
   }
@@ -35,14 +35,14 @@ class WindowTest : public ProgramTest {
   void Open(int handle, int top, int left, int bottom, int right,
             WindowBorder border = WindowBorder::None, std::string_view title = "") {
     OpenWindow(
-        handle,
+        Ui, handle,
         WindowParams{{top, left, bottom, right}, {0, 0, 2, 1, 15}, {.Border = border}, title});
   }
 
   void WriteInside(int row, int column, std::string_view text) {
-    SetCursor(row, column);
-    SetColors(14, 1);
-    WriteText(text);
+    Ui.Pc.SetCursor(row, column);
+    Ui.Pc.SetColors(14, 1);
+    Ui.Pc.WriteText(text);
   }
 
   // The cells whose attribute differs from the background: 'S' where only the attribute
@@ -93,16 +93,16 @@ TEST_F(WindowTest, BlankWindowIsFilledShadowedAndClosedExactly) {
       EXPECT_EQ(Machine.Screen.At(row, column).Char, ' ');
       EXPECT_EQ(Machine.Screen.At(row, column).Attr, 0x12);
     }
-  EXPECT_EQ(Pc().Text.CursorRow(), 10);
-  EXPECT_EQ(Pc().Text.CursorColumn(), 31);
+  EXPECT_EQ(Ui.Pc.Machine.Text.CursorRow(), 10);
+  EXPECT_EQ(Ui.Pc.Machine.Text.CursorColumn(), 31);
   WriteInside(10, 31, "contents");
-  CloseWindow(1);
+  CloseWindow(Ui, 1);
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
   EXPECT_EQ(Machine.PointerCounter, 0);
 }
 
 TEST_F(WindowTest, DoubleFrameWithTitleAsSeen) {
-  ClearScreen();
+  Ui.Pc.ClearScreen();
   Background = Machine.Screen;
   Open(1, 4, 11, 7, 30, WindowBorder::Double, "Test");
   EXPECT_EQ(ScreenNow(),
@@ -134,7 +134,7 @@ TEST_F(WindowTest, DoubleFrameWithTitleAsSeen) {
   EXPECT_EQ(ForegroundMap(Machine.Screen).substr(81 * 2, 81),
             "77777777722222222FFFFFF222222227777777777777777777777777777777777777777777777777\n");
   EXPECT_EQ(ChangeMap(), Expected(4, 11, 7, 30, 32, 33, 9));
-  CloseWindow(1);
+  CloseWindow(Ui, 1);
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
 }
 
@@ -142,7 +142,7 @@ TEST_F(WindowTest, TitleWiderThanTheWindowIsCutToItsFrame) {
   Open(1, 5, 20, 8, 29, WindowBorder::Double, "A long title!!!");
   EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 4, 19, 12), "╔ A long t ╗");
   EXPECT_EQ(Machine.Screen.At(4, 31), Background.At(4, 31));
-  CloseWindow(1);
+  CloseWindow(Ui, 1);
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
 }
 
@@ -163,7 +163,7 @@ TEST_F(WindowTest, ShadowShrinksAtTheScreenEdges) {
     Open(1, c.Top, c.Left, c.Bottom, c.Right);
     EXPECT_EQ(ChangeMap(), Expected(c.Top, c.Left, c.Bottom, c.Right, c.ShadowRight,
                                     c.ShadowRightEnd, c.ShadowBottomRow));
-    CloseWindow(1);
+    CloseWindow(Ui, 1);
     EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
   }
   EXPECT_EQ(Machine.PointerCounter, 0);
@@ -174,16 +174,16 @@ TEST_F(WindowTest, CornersOffTheAllowedAreaOpenNothingAndReversedOnesAreSwapped)
   for (const auto& b : bad) {
     Open(1, b[0], b[1], b[2], b[3]);
     EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
-    EXPECT_EQ(Windows().Count, 0);
+    EXPECT_EQ(Ui.Windows.Count, 0);
   }
   Open(1, 17, 48, 10, 31);
   EXPECT_EQ(ChangeMap(), Expected(10, 31, 17, 48, 50, 51, 19));
-  EXPECT_EQ(Windows().Windows[1].Top, 10);
-  EXPECT_EQ(Windows().Windows[1].Right, 48);
-  CloseWindow(1);
+  EXPECT_EQ(Ui.Windows.Windows[1].Top, 10);
+  EXPECT_EQ(Ui.Windows.Windows[1].Right, 48);
+  CloseWindow(Ui, 1);
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
-  CloseWindow(1);  // already closed
-  CloseWindow(11);
+  CloseWindow(Ui, 1);  // already closed
+  CloseWindow(Ui, 11);
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
 }
 
@@ -199,12 +199,12 @@ TEST_F(WindowTest, SecondWindowTakesTheShadowAndGivesItBack) {
     EXPECT_EQ(Machine.Screen.At(row, 43), Background.At(row, 43)) << row;
   }
   EXPECT_EQ(Machine.Screen.At(16, 62).Attr, 8);
-  CloseWindow(2);
+  CloseWindow(Ui, 2);
   EXPECT_EQ(Machine.Screen.Cells, withFirst.Cells);
-  EXPECT_EQ(Windows().Current, 1);
-  CloseWindow(1);
+  EXPECT_EQ(Ui.Windows.Current, 1);
+  CloseWindow(Ui, 1);
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
-  EXPECT_EQ(Windows().Current, 0);
+  EXPECT_EQ(Ui.Windows.Current, 0);
 }
 
 TEST_F(WindowTest, ClosingALowerWindowBringsItToTheFrontFirst) {
@@ -217,30 +217,30 @@ TEST_F(WindowTest, ClosingALowerWindowBringsItToTheFrontFirst) {
   openTwoAndThree();
   const ScreenMemory withoutFirst = Machine.Screen;
   Machine.Screen = Background;
-  InitWindows();
+  InitWindows(Ui);
 
   Open(1, 4, 10, 14, 40, WindowBorder::Double);
   WriteInside(5, 11, "one");
   openTwoAndThree();
-  CloseWindow(1);
+  CloseWindow(Ui, 1);
   EXPECT_EQ(Machine.Screen.Cells, withoutFirst.Cells);
-  EXPECT_EQ(Windows().Count, 2);
-  EXPECT_EQ(Windows().Stack[0], 2);
-  EXPECT_EQ(Windows().Stack[1], 3);
-  EXPECT_EQ(Windows().Current, 3);
+  EXPECT_EQ(Ui.Windows.Count, 2);
+  EXPECT_EQ(Ui.Windows.Stack[0], 2);
+  EXPECT_EQ(Ui.Windows.Stack[1], 3);
+  EXPECT_EQ(Ui.Windows.Current, 3);
 
-  CloseWindow(0);
+  CloseWindow(Ui, 0);
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
-  EXPECT_EQ(Windows().Current, 0);
+  EXPECT_EQ(Ui.Windows.Current, 0);
   EXPECT_EQ(Machine.PointerCounter, 0);
 }
 
 TEST_F(WindowTest, ReopeningAnOpenHandleClosesItFirst) {
   Open(1, 5, 10, 12, 40);
   Open(1, 6, 20, 9, 50);
-  EXPECT_EQ(Windows().Count, 1);
+  EXPECT_EQ(Ui.Windows.Count, 1);
   EXPECT_EQ(ChangeMap(), Expected(6, 20, 9, 50, 52, 53, 11));
-  CloseWindow(1);
+  CloseWindow(Ui, 1);
   EXPECT_EQ(Machine.Screen.Cells, Background.Cells);
 }
 
