@@ -20,6 +20,7 @@ struct AppState : FileCatalogue {
   std::array<std::int16_t, 43> CalendarGrid{};
   std::int16_t IsColor = 0;
   ColorScheme Colors;
+  std::string LastWeekday;  // what WeekdayName gives again for a day it cannot name
 };
 
 }  // namespace kx::inline dialogs

@@ -17,10 +17,9 @@ DayNumber Date2Julian(Session& session, std::string_view date) {
 std::string WeekdayName(Session& session, std::string_view date) {
   static constexpr const char* kNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                            "Friday", "Saturday", "Sunday"};
-  static std::string last;
   const DayNumber w = Date2Julian(session, date) % 7;
-  if (w >= 0) last = kNames[w];
-  return last;
+  if (w >= 0) session.App.LastWeekday = kNames[w];
+  return session.App.LastWeekday;
 }
 
 }  // namespace kx::inline dialogs

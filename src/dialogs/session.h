@@ -11,6 +11,9 @@ struct Session : Screen {
   explicit Session(platform::Machine& machine) : Screen(machine) {}
 
   AppState App;
+  // Reports running, innermost last: inside one, a device error the user gives up on
+  // abandons the report; outside, it ends the program.
+  int ReportDepth = 0;
 };
 
 }  // namespace kx::inline dialogs

@@ -309,7 +309,7 @@ Key PollViewerMouse(Session& session) {
 }
 
 void ShowDetailedReport(Session& session, const ReportRequest& request) {
-  RunReport([&] {
+  RunReport(session, [&] {
     PointerHidden pointer(session);
     ViewerWindow window(session, request);
     const ViewerList list = ReadViewerList(session, request);

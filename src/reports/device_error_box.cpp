@@ -67,7 +67,6 @@ std::string_view DeviceErrorText(std::int16_t code) {
 }
 
 ErrorOutcome DeviceErrorBox(Session& session, std::int16_t code) {
-  recovery_detail::NoteShownCode(code);
   HidePointer(session);
   DrawErrorBox(session, code);
   ShowPointer(session);

@@ -106,7 +106,7 @@ int ConfirmPrinting(Session& session) {
 }
 
 void PrintReport(Session& session, const ReportRequest& request) {
-  if (!RunReport([&] { PrintAll(session, request); }))
+  if (!RunReport(session, [&] { PrintAll(session, request); }))
     session.Pc.Machine.EndLpt1Job(platform::PrintoutEnd::GivenUp);
 }
 

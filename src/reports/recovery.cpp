@@ -7,9 +7,6 @@
 namespace kx::inline reports {
 
 namespace {
-int ReportDepth = 0;
-std::int16_t LastCode = 0;
-
 // The box's text without the blanks that pad it inside the box.
 std::string Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -21,19 +18,15 @@ std::string Trimmed(std::string_view text) {
 
 namespace recovery_detail {
 
-void NoteShownCode(std::int16_t code) { LastCode = code; }
+bool InReport(const Session& session) { return session.ReportDepth > 0; }
 
-bool InReport() { return ReportDepth > 0; }
-
-void GiveUp(std::int16_t code) {
-  if (InReport()) throw ReportAbandoned{};
+void GiveUp(const Session& session, std::int16_t code) {
+  if (InReport(session)) throw ReportAbandoned{};
   EndProgram(1, Trimmed(DeviceErrorText(code)));
 }
 
-void GiveUp() { GiveUp(LastCode); }
-
-ReportScope::ReportScope() { ++ReportDepth; }
-ReportScope::~ReportScope() { --ReportDepth; }
+ReportScope::ReportScope(Session& session) : Running(session) { ++Running.ReportDepth; }
+ReportScope::~ReportScope() { --Running.ReportDepth; }
 
 }  // namespace recovery_detail
 

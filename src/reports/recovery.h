@@ -30,18 +30,15 @@ struct ReportAbandoned {};
 namespace recovery_detail {
 // Gives up after "exit": abandons the running report, or ends the program with status 1
 // and the failure's text as its last line.
-[[noreturn]] void GiveUp(std::int16_t code);
-// The same for the code the box showed last.
-[[noreturn]] void GiveUp();
+[[noreturn]] void GiveUp(const Session& session, std::int16_t code);
 // True while a report's main operation runs.
-bool InReport();
-// Remembered by the box for GiveUp().
-void NoteShownCode(std::int16_t code);
+bool InReport(const Session& session);
 struct ReportScope {
-  ReportScope();
+  explicit ReportScope(Session& session);
   ~ReportScope();
   ReportScope(const ReportScope&) = delete;
   ReportScope& operator=(const ReportScope&) = delete;
+  Session& Running;
 };
 }  // namespace recovery_detail
 
@@ -53,7 +50,7 @@ decltype(auto) RunStep(Session& session, Step&& step) {
       return std::forward<Step>(step)();
     } catch (const RuntimeError& failure) {
       if (DeviceErrorBox(session, failure.Code) == ErrorOutcome::Exit)
-        recovery_detail::GiveUp(failure.Code);
+        recovery_detail::GiveUp(session, failure.Code);
     }
   }
 }
@@ -70,8 +67,8 @@ struct RecordStep {
 
 // Runs a report's main operation under the report handler; false when the user gave up.
 template <class Body>
-bool RunReport(Body&& body) {
-  recovery_detail::ReportScope scope;
+bool RunReport(Session& session, Body&& body) {
+  recovery_detail::ReportScope scope(session);
   try {
     std::forward<Body>(body)();
     return true;

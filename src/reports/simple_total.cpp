@@ -31,7 +31,7 @@ std::int32_t SumOfPeriod(Session& session, const ReportRequest& request) {
 
 SimpleTotalResult SimpleTotal(Session& session, const ReportRequest& request) {
   SimpleTotalResult result;
-  const bool completed = RunReport([&] {
+  const bool completed = RunReport(session, [&] {
     const HoursAndMinutes total = SplitMinutes(SumOfPeriod(session, request));
     result.HoursText = NumberText(total.Hours);
     result.MinutesText = NumberText(total.Minutes);

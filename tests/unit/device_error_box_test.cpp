@@ -260,7 +260,7 @@ TEST_F(DeviceErrorBoxTest, ExitInsideAReportAbandonsOnlyTheReport) {
   std::vector<std::string> steps;
   bool finished = true;
   EXPECT_TRUE(Run([&] {
-    finished = RunReport([&] {
+    finished = RunReport(Ui, [&] {
       RunStep(Ui, [&] { steps.push_back("heading"); });
       RunStep(Ui, [&] { Ui.Pc.Machine.WriteLpt1("detail"); });
       RunStep(Ui, [&] { steps.push_back("total"); });
@@ -270,7 +270,7 @@ TEST_F(DeviceErrorBoxTest, ExitInsideAReportAbandonsOnlyTheReport) {
   EXPECT_FALSE(finished);
   EXPECT_EQ(steps, (std::vector<std::string>{"heading", "back in the loop"}));
   EXPECT_FALSE(HasEnded);
-  EXPECT_FALSE(recovery_detail::InReport());
+  EXPECT_FALSE(recovery_detail::InReport(Ui));
   EXPECT_TRUE(Machine.Printed.empty());
 }
 
@@ -279,7 +279,7 @@ TEST_F(DeviceErrorBoxTest, AfterAReportAFailureEndsTheProgramAgain) {
   Machine.Key(kEnter);
   Machine.Key(kEscape);
   EXPECT_FALSE(Run([&] {
-    EXPECT_TRUE(RunReport([&] { RunStep(Ui, [&] { Ui.Pc.Machine.WriteLpt1("x"); }); }));
+    EXPECT_TRUE(RunReport(Ui, [&] { RunStep(Ui, [&] { Ui.Pc.Machine.WriteLpt1("x"); }); }));
     RunStep(Ui, [] { throw RuntimeError{error_code::kFileNotFound}; });
   }));
   EXPECT_TRUE(HasEnded);
