@@ -1,6 +1,7 @@
 #include "usage_report/report_command.h"
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,7 @@
 #include "usage_report/text_format.h"
 #include "usage_report/usage_error.h"
 #include "usage_report/use_list.h"
+#include "usage_report/use_stream.h"
 
 namespace kx::usage_report {
 
@@ -47,6 +49,20 @@ void Write(const Report& report, const ReportOptions& options, bool outIsTermina
   WriteText(report, out);
   if constexpr (!std::is_same_v<Report, Overview>)
     if (options.Chart) WriteTextChart(report, ChartLookFromEnvironment(outIsTerminal), out);
+}
+
+// The writer of the use list a use at a time, or none when the format needs the whole list.
+std::unique_ptr<UseSink> UseWriter(const ReportOptions& options, std::ostream& out) {
+  switch (options.Format) {
+    case OutputFormat::Csv:
+      return CsvUseWriter(out);
+    case OutputFormat::Json:
+      return JsonUseWriter(out);
+    case OutputFormat::Text:
+      return options.Chart ? nullptr : TextUseWriter(out);
+    default:
+      return nullptr;
+  }
 }
 
 // The chart, or the page of all three reports; the messages come from the overview's reading.
@@ -117,7 +133,10 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
               toTerminal, to);
         break;
       case ReportView::Uses:
-        Write(BuildUseList(programs, period, options.Rule, reports), options, toTerminal, to);
+        if (const std::unique_ptr<UseSink> sink = UseWriter(options, to))
+          StreamUseList(programs, period, options.Rule, reports, *sink);
+        else  // the chart looks at every use before it is drawn
+          Write(BuildUseList(programs, period, options.Rule, reports), options, toTerminal, to);
         break;
     }
   }
