@@ -16,10 +16,10 @@ build_packages=(cmake ninja-build g++ nlohmann-json3-dev pkg-config libsystemd-d
 # a program ended; clang-format checks the layout of the sources; chromium opens
 # kronalyx-report's HTML page headless; promtool (prometheus) checks its counters; the
 # start-up benchmark compares with dialog; tzdata gives the recorder's tests a time zone to
-# change to.
+# change to; strace kills the recorder at each step of a move to the archive.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev python3
                tmux screen man-db groff systemd xterm xvfb xdotool perl tzdata
-               xfce4-terminal dbus-daemon dialog
+               xfce4-terminal dbus-daemon dialog strace
                cups printer-driver-cups-pdf poppler-utils clang-format chromium prometheus openbox)
 # Making the Debian package: debhelper builds it from debian/ (dpkg-dev, file and fakeroot
 # along), lintian checks it, bash-completion loads its completion once it is installed.

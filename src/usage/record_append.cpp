@@ -133,10 +133,6 @@ int SyncDirectory(const fs::path& directory) {
   return error;
 }
 
-void After(archive_detail::MoveStep step) {
-  if (archive_detail::AfterMoveStep) archive_detail::AfterMoveStep(step);
-}
-
 // A hidden file beside final, opened for appending, holding bytes and the mode given, on the
 // disk; its name in temporary. Gives the descriptor, or -1 with errno.
 int WriteHidden(const fs::path& final, std::string_view bytes, mode_t mode,
@@ -222,10 +218,11 @@ std::string MoveOlderRecords(const fs::path& file, LockedFile& locked, off_t len
     Fail(error, "cannot archive the older records of", file);
   }
   SyncDirectory(archive);
-  After(archive_detail::MoveStep::PartWritten);
 
-  // Locked before it takes the name, so that no other writer can come in between.
-  fd = WriteHidden(file, newer, mode, temporary);
+  // Locked before it takes the name, so that no other writer can come in between. Written in
+  // the archive, where the next move clears what a crash left, and not beside the data file,
+  // where kronalyx-write's own hidden files are that no lock guards.
+  fd = WriteHidden(archive / file.filename(), newer, mode, temporary);
   int error = fd < 0 ? errno : 0;
   if (error == 0 && ::flock(fd, LOCK_EX) != 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
@@ -239,11 +236,9 @@ std::string MoveOlderRecords(const fs::path& file, LockedFile& locked, off_t len
   }
   locked.Adopt(fd);
   SyncDirectory(file.parent_path());
-  After(archive_detail::MoveStep::DataFileReplaced);
 
   // Should this fail, the part still counts as moved, and the next append names it.
   if (::rename(moving_part.c_str(), part.c_str()) == 0) SyncDirectory(archive);
-  After(archive_detail::MoveStep::PartNamed);
   return part.string();
 }
 

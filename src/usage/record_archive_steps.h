@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of an archive move that the appending code and its tests share.
+// The pieces of an archive move that the appending code and the archive's readers share.
 
 #include <sys/stat.h>
 
@@ -27,10 +27,5 @@ bool MoveWentThrough(const std::filesystem::path& part, ino_t from, const struct
 // The parts to count, by number, whole moves only.
 std::vector<std::pair<std::uint64_t, std::filesystem::path>> ListParts(
     const std::filesystem::path& dataFile, const struct stat& current, int currentFd);
-
-// The points of a move a crash can fall between, in their order.
-enum class MoveStep { PartWritten = 1, DataFileReplaced, PartNamed };
-// Called after each step; tests end the process there. Null: nothing is called.
-inline void (*AfterMoveStep)(MoveStep) = nullptr;
 
 }  // namespace kx::archive_detail

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "pty_session.h"
+#include "support/proc_file.h"
 #include "todays_printout.h"
 #include "xterm_keys.h"
 
@@ -27,8 +28,7 @@ namespace {
 
 // The parent of a process, from /proc; 0 when it is gone.
 int ParentOf(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string text = kx::testing::ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = text.rfind(')');
   if (close == std::string::npos) return 0;
   int parent = 0;
@@ -41,8 +41,7 @@ bool GroupRuns(int group) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = kx::testing::ReadProcFile(entry.path() / "stat");
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos) continue;
     char state = 0;

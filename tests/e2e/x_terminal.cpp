@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "support/proc_file.h"
+
 namespace kx::e2e {
 
 namespace fs = std::filesystem;
@@ -69,10 +71,7 @@ std::string SizeOf(const fs::path& tty) {
 
 }  // namespace
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadWholeFile(const fs::path& path) { return kx::testing::ReadProcFile(path); }
 
 XTerminal::XTerminal() {
   Here = fs::temp_directory_path() / ("kronalyx-x-" + std::to_string(::getpid()) + "-" +

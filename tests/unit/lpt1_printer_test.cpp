@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/runtime_error.h"
+#include "support/proc_file.h"
 
 namespace kx::platform {
 namespace {
@@ -199,8 +200,7 @@ std::string FailingOnceCommand(const fs::path& mark, const std::string& failing,
 
 // True while the process runs (a zombie waiting for its parent has ended).
 bool Running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string text = kx::testing::ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
   const auto end = text.rfind(')');
   return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
 }

@@ -1,6 +1,6 @@
 // A data file never grows past what the reports read: the recorder moves its older records to
-// the archive first, and no crash, reader or other writer can make a record counted twice or
-// lost on the way.
+// the archive first, and no reader or other writer can make a record counted twice or lost on
+// the way (a recorder killed part way: recorder_end_to_end_test.cpp).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,7 +19,6 @@
 #include "unit/report_command_run.h"
 #include "usage/record_append.h"
 #include "usage/record_archive.h"
-#include "usage/record_archive_steps.h"
 #include "usage/record_reader.h"
 
 namespace kx::testing {
@@ -103,47 +102,12 @@ TEST_F(RecorderArchiveTest, TheAppendThatWouldReachTheLimitMovesTheOlderHalfFirs
   EXPECT_EQ(OpenUsageFile(drive, "EDITOR.KXD").RecordCount(), 16384);
 }
 
-// The recorder killed after each step of a move: the file and the archive hold every record
-// once, whatever a reader finds meanwhile, and the next append finishes the move.
-TEST_F(RecorderArchiveTest, AMoveKilledAtAnyStepLosesAndDoublesNothing) {
-  using archive_detail::MoveStep;
-  static MoveStep killAt;
-  for (const MoveStep step :
-       {MoveStep::PartWritten, MoveStep::DataFileReplaced, MoveStep::PartNamed}) {
-    SCOPED_TRACE(static_cast<int>(step));
-    std::vector<UsageRecord> uses = FileAtTheLimit();
-    killAt = step;
-    const pid_t child = ::fork();
-    if (child == 0) {
-      archive_detail::AfterMoveStep = [](MoveStep done) {
-        if (done == killAt) ::raise(SIGKILL);
-      };
-      AppendDurableRecord(File(), Uses(1, 99999).front());
-      ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    EXPECT_EQ(AllRecords(), uses);
-    const ReportRun report =
-        RunReport({"--drive", DriveRoot.string(), "--period", "all", "--format", "json"});
-    EXPECT_EQ(nlohmann::json::parse(report.Out)["total"]["uses"], uses.size()) << report.Err;
-
-    const UsageRecord next = Uses(1, 99998).front();
-    AppendDurableRecord(File(), next);
-    uses.push_back(next);
-    EXPECT_EQ(AllRecords(), uses);
-    EXPECT_EQ(Entries(Archive()), std::vector<std::string>{"EDITOR.001"});
-    EXPECT_LT(RecordsOf(File()).size(), static_cast<std::size_t>(kUnreadableRecordCount));
-  }
-}
-
 // Recorders appending at once across the limit, and a report reading all the while: every
 // reading sees each record once, and the records end up in the file and its archive once each.
 TEST_F(RecorderArchiveTest, RecordersAndAReaderAtTheSameTimeSeeEachRecordOnce) {
   constexpr int kWriters = 4, kEach = 40;
   std::vector<UsageRecord> uses = FileAtTheLimit();
-  uses.resize(uses.size() - kEach);  // the writers take it across the limit
+  uses.erase(uses.end() - kEach, uses.end());  // the writers take it across the limit
   AddRawDataFile("EDITOR.KXD", RecordBytes(uses));
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) {

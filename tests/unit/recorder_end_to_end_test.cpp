@@ -1,11 +1,19 @@
 // What the recorder writes, the program lists, reads and counts.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "platform/drive_c.h"
 #include "platform/pc.h"
 #include "reports/simple_total.h"
 #include "support/program_test.h"
@@ -13,6 +21,7 @@
 #include "unit/recorder_test_support.h"
 #include "unit/report_command_run.h"
 #include "usage/catalogue.h"
+#include "usage/record_archive.h"
 #include "usage/record_reader.h"
 
 namespace kx::testing {
@@ -23,7 +32,82 @@ std::string DateOf(int month, int day, int year) {
                   static_cast<std::int16_t>(year));
 }
 
-class RecorderEndToEndTest : public ProgramTest {};
+namespace fs = std::filesystem;
+
+// The minutes of one record, as the reports count them.
+std::int64_t MinutesOf(const UsageRecord& r) {
+  const std::int64_t minutes = (r.StopHour - r.StartHour) * 60 + r.StopMinute - r.StartMinute;
+  return minutes < 0 ? minutes + 24 * 60 : minutes;
+}
+
+// Uses of an hour each, eight a day from 01-01-2000 on, every one different.
+std::vector<UsageRecord> HourUses(int count) {
+  std::vector<UsageRecord> uses;
+  const DayNumber first = DayNumberOf(1, 1, 2000);
+  for (int i = 0; i < count; ++i) {
+    const std::string day = Julian2Date(first + i / 8) + " ";
+    const int hour = i % 8 * 3;
+    const auto at = [&](int h) { return day + (h < 10 ? "0" : "") + std::to_string(h) + ":00"; };
+    uses.push_back(Use(at(hour), at(hour + 1)));
+  }
+  return uses;
+}
+
+// The bytes of the archive's parts that count, oldest first, then the data file's.
+std::string HeldBytes(const fs::path& file) {
+  struct stat info {};
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ::fstat(fd, &info);
+  std::string bytes;
+  for (const fs::path& part : ArchivedParts(file, info, fd)) bytes += ReadAll(part);
+  ::close(fd);
+  return bytes + ReadAll(file);
+}
+
+// The names in a directory, a hidden file's random end as "*" and the inode that a part still
+// being moved is named after as "<inode>".
+std::vector<std::string> Entries(const fs::path& directory, ino_t inode = 0) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(directory, error)) {
+    std::string name = entry.path().filename().string();
+    const std::string from = "." + std::to_string(inode);
+    if (name.front() == '.')
+      name = name.substr(0, name.rfind('.') + 1) + "*";
+    else if (name.size() > from.size() && name.ends_with(from))
+      name = name.substr(0, name.size() - from.size()) + ".<inode>";
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RecorderEndToEndTest : public ProgramTest {
+ protected:
+  using Figures = std::pair<std::int64_t, std::int64_t>;  // uses, minutes
+  // What kronalyx-report counts over all time, archive included.
+  Figures Reported() {
+    const ReportRun run =
+        RunReport({"--drive", DriveRoot.string(), "--period", "all", "--format", "json"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const auto total = nlohmann::json::parse(run.Out)["total"];
+    return {total["uses"].get<std::int64_t>(), total["minutes"].get<std::int64_t>()};
+  }
+  // F7 over 2000 to the day the file's last use stopped: its minutes.
+  std::int64_t TotalShown() {
+    const UsageRecord last = RecordsOf(DataDirectory() / "EDITOR.KXD").back();
+    std::int64_t minutes = -1;
+    EXPECT_TRUE(Run([&] {
+      ScanDataFiles(App(), Pc().Drive);
+      ASSERT_EQ(App().FileCount, 1);
+      const SimpleTotalResult total = SimpleTotal(
+          {"EDITOR.KXD", "01-01-2000", DateOf(last.StopMonth, last.StopDay, last.StopYear)});
+      EXPECT_EQ(total.Completed, -1);
+      minutes = std::stoll(total.HoursText) * 60 + std::stoll(total.MinutesText);
+    }));
+    return minutes;
+  }
+};
 
 TEST_F(RecorderEndToEndTest, RecordedUsesAreListedAndCounted) {
   const std::map<std::string, std::string> env{{"KRONALYX_DRIVE_C", DriveRoot.string()}};
@@ -117,6 +201,73 @@ TEST_F(RecorderEndToEndTest, AUseAtTheLimitKeepsTheFileReadableAndEveryMinuteCou
   const ReportRun metrics = RunReport({"--drive", DriveRoot.string(), "--format", "openmetrics"});
   EXPECT_NE(metrics.Out.find("kronalyx_program_uses_total{"), std::string::npos) << metrics.Out;
   EXPECT_NE(metrics.Out.find("} 32767\n"), std::string::npos) << metrics.Out;
+}
+
+// The real recorder killed at each step of a move, by strace on entering the system call that
+// takes it there: the data file and its archive hold every record once, the file stays
+// readable, and the next use ends the move.
+TEST_F(RecorderEndToEndTest, ARecorderKilledAtAnyStepOfAMoveLosesAndDoublesNothing) {
+  constexpr int kHeld = 32766, kKept = 16383;
+  const struct {
+    std::string Point;
+    std::string Call;  // the recorder dies on entering this call ...
+    int When;          // ... the when-th time it makes it
+    bool Replaced;     // the data file is the one of the newer records
+    std::vector<std::string> Archive;
+  } cases[] = {
+      {"the part written, not yet on the disk", "fsync", 1, false, {".EDITOR.001.*"}},
+      {"the part on the disk, not yet named", "rename", 1, false, {".EDITOR.001.*"}},
+      {"the part named as being moved", "fsync", 2, false, {"EDITOR.001.<inode>"}},
+      {"the newer records written", "rename", 2, false, {".EDITOR.KXD.*", "EDITOR.001.<inode>"}},
+      {"the data file replaced", "fsync", 4, true, {"EDITOR.001.<inode>"}},
+      {"the data file replaced, the part not yet named", "rename", 3, true, {"EDITOR.001.<inode>"}},
+      {"the part named", "fsync", 5, true, {"EDITOR.001"}},
+  };
+  const std::string bytes = RecordBytes(HourUses(kHeld));
+  const fs::path file = DataDirectory() / "EDITOR.KXD";
+  const fs::path archive = DataDirectory() / "ARCHIVE";
+  const std::map<std::string, std::string> env{{"KRONALYX_DRIVE_C", DriveRoot.string()}};
+  const std::vector<std::string> recorder = {
+      ToolPath("kronalyx-record").string(), "--name", "editor", "--", "sleep", "0"};
+  platform::DriveC drive(DriveRoot);
+  std::int64_t last = 0;  // the minutes of the use after the kill
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Point);
+    fs::remove_all(DataDirectory());
+    AddRawDataFile("EDITOR.KXD", bytes);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string inject = c.Call + ":signal=SIGKILL:when=" + std::to_string(c.When);
+    std::vector<std::string> traced = {"strace", "-qq", "--output=/dev/null", "--trace=" + c.Call,
+                                       "--inject=" + inject};
+    traced.insert(traced.end(), recorder.begin(), recorder.end());
+    const ToolRun killed = RunProgram(traced, "", env);
+    // strace ends itself by the signal that ended the recorder
+    ASSERT_TRUE(WIFSIGNALED(killed.Status) && WTERMSIG(killed.Status) == SIGKILL)
+        << killed.Status << " " << killed.Err;
+    EXPECT_EQ(Entries(archive, before.st_ino), c.Archive);
+    EXPECT_EQ(Entries(DataDirectory()), (std::vector<std::string>{"ARCHIVE", "EDITOR.KXD"}));
+    // Compared whole, but not printed: the records held, and how many.
+    const auto holdsOnce = [&](const std::string& expected) {
+      const std::string held = HeldBytes(file);
+      EXPECT_TRUE(held == expected) << held.size() / kUsageRecordBytes << " records held";
+    };
+    holdsOnce(bytes);
+    EXPECT_EQ(OpenUsageFile(drive, "EDITOR.KXD").RecordCount(), c.Replaced ? kKept : kHeld);
+    EXPECT_EQ(Reported(), (Figures{kHeld, kHeld * 60}));
+
+    const ToolRun next = RunProgram(recorder, "", env);
+    ASSERT_EQ(ExitCode(next.Status), 0) << next.Err;
+    EXPECT_EQ(Entries(archive), std::vector<std::string>{"EDITOR.001"});
+    EXPECT_EQ(Entries(DataDirectory()), (std::vector<std::string>{"ARCHIVE", "EDITOR.KXD"}));
+    const std::string now = ReadAll(file).substr(kKept * kUsageRecordBytes);
+    ASSERT_EQ(now.size(), static_cast<std::size_t>(kUsageRecordBytes));
+    holdsOnce(bytes + now);
+    last = MinutesOf(RecordsOf(file).back());
+    EXPECT_EQ(Reported(), (Figures{kHeld + 1, kHeld * 60 + last}));
+  }
+  // F7 on what the last case left: the newer records and the use after the kill.
+  EXPECT_EQ(TotalShown(), kKept * 60 + last);
 }
 
 }  // namespace
