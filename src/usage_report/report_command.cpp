@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -112,8 +113,19 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
     return 1;
   }
   std::vector<FileReport> reports;
-  std::ostringstream whole;  // --output: replaced in one step once complete
-  std::ostream& to = options.Output ? whole : out;
+  // --output: written beside the file as it is made, and put in its place once complete. A
+  // file that cannot be made is told after the report's own messages, as a write that fails.
+  std::optional<FileReplacement> replacement;
+  std::string replacementFailure;
+  std::ostream nowhere(nullptr);
+  if (options.Output) {
+    try {
+      replacement.emplace(*options.Output);
+    } catch (const std::runtime_error& failed) {
+      replacementFailure = failed.what();
+    }
+  }
+  std::ostream& to = !options.Output ? out : replacement ? replacement->Stream() : nowhere;
   const bool toTerminal = outIsTerminal && !options.Output;
   if (options.Format == OutputFormat::OpenMetrics) {
     // The overview of all time: whatever the overview counts, the counters count, archived
@@ -145,9 +157,12 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
       err << kName << ": " << line << "\n";
   if (options.Output) {
     try {
-      ReplaceFile(*options.Output, whole.str());
+      if (replacement) replacement->Commit();
     } catch (const std::runtime_error& failed) {
-      err << kName << ": " << failed.what() << "\n";
+      replacementFailure = failed.what();
+    }
+    if (!replacementFailure.empty()) {
+      err << kName << ": " << replacementFailure << "\n";
       return 1;
     }
   } else if (!out.flush()) {
