@@ -51,7 +51,7 @@ void CountUses(std::string_view bytes, const RequestedPeriod& period, CountingRu
     std::memcpy(copy.data(), raw, copy.size());
     const UsageRecord record = DecodeUsageRecord(copy);
     if (const std::uint64_t dates = RealnessCheck::DatesOf(record); dates != lastDates) {
-      lastDays = RecordDays(record);
+      lastDays = KnownRecordDays(record);
       lastDates = dates;
     }
     if (!lastDays || StopsBeforeStart(record)) continue;
