@@ -27,7 +27,8 @@ uses() {
 }
 
 seed() {
-  uses "$2" | "$write" "$work/data"
+  # --beyond-limit: the last seed is the first file past the limit, on purpose.
+  uses "$2" | "$write" --beyond-limit "$work/data"
   { printf '%s' "$reports_head"; cat "$work/data"; } >"$out/reports_fuzz/$1"
   { printf '%s' "$usage_report_head"; cat "$work/data"; } >"$out/usage_report_fuzz/$1"
 }
