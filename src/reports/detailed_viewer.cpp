@@ -137,7 +137,7 @@ ViewerList ReadViewerList(const ReportRequest& request) {
       file, period,
       [&](const CountedRecord& counted) {
         const std::int32_t sum = AddMinutes(list.Sum, counted.Minutes);
-        WithMemoryAsError([&] { list.Entries.push_back(MakeViewerEntry(counted)); });
+        WithMemoryAsError([&] { list.Entries.push_back({counted.Record, counted.Minutes}); });
         list.Sum = sum;
       },
       RecordStep{});
@@ -267,7 +267,11 @@ void DrawViewerFrame(const ReportRequest& request) {
 }
 
 void ShowViewerEntry(const ViewerList& list, int entryNumber, int row) {
-  const ViewerEntry& entry = list.Entries[static_cast<std::size_t>(entryNumber - 1)];
+  const ViewerRecord& record = list.Entries[static_cast<std::size_t>(entryNumber - 1)];
+  CountedRecord counted;
+  counted.Record = record.Record;
+  counted.Minutes = record.Minutes;
+  const ViewerEntry entry = MakeViewerEntry(counted);
   const std::string_view text(entry.Text.data(), entry.Text.size());
   SetNormalColors();
   WriteAt(row, kLayout.StartDateColumn, text.substr(0, 5));
