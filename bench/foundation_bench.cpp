@@ -10,6 +10,7 @@
 
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/program_dates.h"
 #include "platform/pc.h"
 #include "platform/scripted/scripted_machine.h"
 #include "toolkit/general.h"

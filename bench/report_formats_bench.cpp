@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "dates/calendar_units.h"
 #include "dates/date_arith.h"
 #include "usage/data_file_writer.h"
-#include "usage_report/calendar_units.h"
 #include "usage_report/report_command.h"
 
 namespace {
@@ -52,8 +52,7 @@ struct YearDrive {
     for (int p = 0; p < kPrograms; ++p) {
       std::vector<kx::UsageRecord> records;
       for (int day = 0; day < 366; ++day) {
-        const std::string date = kx::usage_report::DisplayDate(
-            kx::usage_report::DateOf(kx::DayNumberOf(1, 1, 1996) + day));
+        const std::string date = kx::DisplayDate(kx::DateOf(kx::DayNumberOf(1, 1, 1996) + day));
         for (int use = 0; use <= (day + p) % 3; ++use) {
           const int start = 8 * 60 + use * 300 + p * 7, stop = start + 20 + (day * 13 + p) % 90;
           records.push_back(

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Checks that every source file includes only its own floor and the floors beneath it.
 
-    platform < toolkit < dialogs < dates < usage < reports < shell < main.cpp
+    platform < dates < usage < toolkit < dialogs < reports < shell < main.cpp
 
-recorder/, usage_report/ and tools/ stand beside that order: they use usage, the date
-arithmetic and platform, and the tools the recorder and usage_report as well. Only main.cpp
-and platform/ itself see the machines inside platform/. Prints one
-line per upward include, naming the file, the line and the include, and exits 1 when there is
-any; a folder under src/ that is not a floor is reported too, as the build would leave it out.
+dates/ and usage/ know data files, dates and periods but no screen. recorder/, usage_report/
+and tools/ stand beside the screens: they use usage, dates and platform, and the tools the
+recorder and usage_report as well. Only main.cpp and platform/ itself see the machines inside
+platform/, and dates/, usage/ and the programs beside them use no screen, keyboard or
+printer of platform/. Prints one line per upward include, naming the file, the line and the
+include, and exits 1 when there is any; a folder under src/ that is not a floor is reported
+too, as the build would leave it out, and so is a header of the program's own included with
+<...>, which would hide it from this check.
 
 Usage: check-floors.py [ROOT]   (ROOT defaults to the repository holding this script)
 """
@@ -16,13 +19,19 @@ import pathlib
 import re
 import sys
 
-FLOORS = ["platform", "toolkit", "dialogs", "dates", "usage", "reports", "shell"]
+FLOORS = ["platform", "dates", "usage", "toolkit", "dialogs", "reports", "shell"]
 BESIDE = {"recorder": {"platform", "dates", "usage", "recorder"},
           "usage_report": {"platform", "dates", "usage", "usage_report"},
           "tools": {"platform", "dates", "usage", "recorder", "usage_report"}}
 # The machines themselves: the rest of the program sees only platform/'s interface.
 MACHINES = ("platform/terminal/", "platform/scripted/")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# The screen, keyboard, mouse and printer of the PC: the floors beneath the screens and the
+# command-line programs beside them use platform/ for files and errors only.
+SCREEN = ("platform/pc.h", "platform/machine.h", "platform/text_output.h",
+          "platform/screen_memory.h", "platform/mouse_driver.h", "platform/lpt1_printer.h",
+          "platform/vga_palette.h")
+NO_SCREEN = ("dates", "usage", "recorder", "usage_report", "tools")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
 def allowed(floor):
@@ -58,13 +67,19 @@ def problems(root):
             match = INCLUDE.match(line)
             if not match:
                 continue
-            included = match.group(1)
+            bracket, included = match.groups()
             folder = included.split("/")[0]
             if "/" not in included:
                 continue  # a header beside the file
+            if bracket == "<":
+                if folder in FLOORS or folder in BESIDE:
+                    found.append(f"{name}:{number}: includes <{included}>, "
+                                 "one of the program's own headers: include it with quotes")
+                continue
             upward = folder not in allowed(floor)
             machine = included.startswith(MACHINES) and floor not in ("platform", "main.cpp")
-            if upward or machine:
+            screen = included in SCREEN and floor in NO_SCREEN
+            if upward or machine or screen:
                 found.append(f'{name}:{number}: includes "{included}", '
                              f"which {floor} may not use")
     return found

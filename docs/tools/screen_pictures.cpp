@@ -63,10 +63,17 @@ const std::vector<std::pair<std::string, std::string>> kDataFiles = {
      "03-08-1997 21:15 03-08-1997 23:50\n"},
 };
 
+// The keyboard's text of a key, as the scripted machine is fed: one character, or 0 and the
+// scan code.
+std::string Typed(Key key) {
+  const char byte = static_cast<char>(key.Byte());
+  return key.IsExtended() ? std::string{'\0', byte} : std::string(1, byte);
+}
+
 // Alt held while a letter is typed, as a PC reports Alt+letter.
 void AltLetter(ScriptedMachine& m, Key letter) {
   m.AltDown();
-  m.Key(letter.Keystroke());
+  m.Key(Typed(letter));
   m.AltDown();
   m.AltUp();
 }
@@ -74,7 +81,7 @@ constexpr Key kAltR = Key::Extended(19);
 
 // F4, then the second name of the list (EDITOR.KXD).
 void ChooseEditor(ScriptedMachine& m) {
-  m.Keys({keys::FunctionKey(4).Keystroke(), keys::kDown.Keystroke(), keys::kEnter.Keystroke()});
+  m.Keys({Typed(keys::FunctionKey(4)), Typed(keys::kDown), Typed(keys::kEnter)});
 }
 
 struct Picture {
@@ -89,17 +96,17 @@ const std::vector<Picture> kPictures = {
      [](ScriptedMachine& m) {
        ChooseEditor(m);
        AltLetter(m, kAltR);
-       m.Key(keys::kDown.Keystroke());
+       m.Key(Typed(keys::kDown));
      }},
     {"calendar", "Kronalyx: choosing the start date of the period on the calendar",
      [](ScriptedMachine& m) {
        ChooseEditor(m);
-       m.Key(keys::FunctionKey(2).Keystroke());
+       m.Key(Typed(keys::FunctionKey(2)));
      }},
     {"detailed-report", "Kronalyx: the detailed report, every use of the period",
      [](ScriptedMachine& m) {
        ChooseEditor(m);
-       m.Key(keys::FunctionKey(8).Keystroke());
+       m.Key(Typed(keys::FunctionKey(8)));
      }},
 };
 

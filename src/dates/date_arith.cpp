@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/pc.h"
 #include "platform/runtime_error.h"
 
-namespace kx {
+namespace kx::inline dates {
 
 namespace {
 
@@ -65,15 +64,6 @@ std::int16_t DateMonth(std::string_view date) { return ToInt16(NumericValue(Fiel
 std::int16_t DateDay(std::string_view date) { return ToInt16(NumericValue(Field(date, 3, 2))); }
 std::int16_t DateYear(std::string_view date) {
   return ToInt16(NumericValue(Field(date, 6, std::string_view::npos)));
-}
-
-DayNumber Date2Julian(std::string_view date) {
-  const std::optional<DayNumber> day = DayNumberOfDate(date);
-  if (!day) {
-    WriteText("Date2Julian: Year is less than 1583");
-    EndProgram(1);
-  }
-  return *day;
 }
 
 std::optional<DayNumber> DayNumberOfDate(std::string_view date) {
@@ -135,15 +125,6 @@ std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year) {
   return text;
 }
 
-std::string WeekdayName(std::string_view date) {
-  static constexpr const char* kNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday"};
-  static std::string last;
-  const DayNumber w = Date2Julian(date) % 7;
-  if (w >= 0) last = kNames[w];
-  return last;
-}
-
 std::string MonthName(std::string& date) {
   static constexpr std::string_view kKeys[] = {"01", "02", "03", "04", "05", "06",
                                                "07", "08", "09", "10", "11", "12"};
@@ -174,4 +155,4 @@ std::string ShortDate(std::string_view date) {
   return std::string(Field(date, 3, 2)) + ShortMonthName(month) + std::string(year);
 }
 
-}  // namespace kx
+}  // namespace kx::inline dates

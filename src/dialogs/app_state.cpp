@@ -1,10 +1,10 @@
 #include "dialogs/app_state.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 AppState& App() {
   static AppState state;
   return state;
 }
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

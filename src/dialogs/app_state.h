@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "dialogs/color_pairs.h"
+#include "usage/catalogue.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
-struct AppState {
+// FileCount and FileList come from the catalogue.
+struct AppState : FileCatalogue {
   std::string SelectedFile;  // bare name; empty when none is selected
-  std::int16_t FileCount = 0;
-  std::vector<std::string> FileList = {"", ""};  // entries 1 to FileCount; 0 unused
-  std::string StartDate;  // the report period, MM-DD-YYYY, both days included
+  std::string StartDate;     // the report period, MM-DD-YYYY, both days included
   std::string EndDate;
   std::int16_t CalendarDay = 0;
   std::array<std::int16_t, 43> CalendarGrid{};
@@ -24,4 +24,4 @@ struct AppState {
 
 AppState& App();
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

@@ -3,7 +3,7 @@
 #include "dialogs/app_state.h"
 #include "platform/pc.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 void LoadColorScheme(int isColor) {
   ColorScheme& c = App().Colors;
@@ -22,4 +22,4 @@ void SetShadowColors() { SetColors(App().Colors.ShadowInk, App().Colors.Ink); }
 void SetSelectedColors() { SetColors(App().Colors.BrightInk, App().Colors.SelectPaper); }
 void SetAccentColors() { SetColors(App().Colors.AccentInk, App().Colors.Paper); }
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

@@ -1,7 +1,7 @@
 #pragma once
 // The colours every screen is drawn in: the scheme of the display, and its seven pairs.
 
-namespace kx {
+namespace kx::inline dialogs {
 
 struct ColorScheme {
   int Ink = 0;
@@ -26,4 +26,4 @@ void SetShadowColors();    // ShadowInk on Ink
 void SetSelectedColors();  // BrightInk on SelectPaper
 void SetAccentColors();    // AccentInk on Paper
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

@@ -7,7 +7,7 @@
 #include "platform/pc.h"
 #include "toolkit/mouse.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 namespace {
 
@@ -100,4 +100,4 @@ void WaitForOk(int column) {
   }
 }
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

@@ -7,7 +7,7 @@
 #include "toolkit/key.h"
 #include "toolkit/window.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 // Waits for a keystroke or for a click that pollMouse gives as a key (no key for none); the
 // click wins when both come at once.
@@ -36,4 +36,4 @@ bool PressedOn(const Rect& button);
 // Returns when Enter is typed or "< OK >" at row 14, column is clicked.
 void WaitForOk(int column);
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

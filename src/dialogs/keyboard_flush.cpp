@@ -2,11 +2,11 @@
 
 #include "toolkit/key.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 void FlushKeyboard() {
   while (!ReadKey().IsNone()) {
   }
 }
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

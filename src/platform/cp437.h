@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx {
+namespace kx::inline platform {
 
 // The glyph of every code, as the VGA font draws it (0 shows as a blank).
 inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {
@@ -116,9 +116,9 @@ constexpr std::string_view operator""_dos() {
   return {cp437_detail::Cp437Literal<L>::Bytes.data(), cp437_detail::Cp437Literal<L>::Size};
 }
 
-}  // namespace kx
+}  // namespace kx::inline platform
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 // The UTF-8 text of a code's glyph.
 std::string_view GlyphOf(std::uint8_t code);
@@ -126,4 +126,4 @@ std::string_view GlyphOf(std::uint8_t code);
 std::string Cp437ToUtf8(std::string_view cp437);
 std::string Utf8ToCp437(std::string_view utf8);
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

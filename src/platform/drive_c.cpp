@@ -16,7 +16,7 @@
 #include "platform/home_directory.h"
 #include "platform/runtime_error.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace fs = std::filesystem;
 
@@ -335,4 +335,4 @@ void DriveC::Delete(std::string_view dosPath) {
   if (::unlink(host->c_str()) != 0) RaiseFromErrno(errno);
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

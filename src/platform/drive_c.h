@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 class DriveC {
  public:
@@ -55,4 +55,4 @@ class DriveC {
 // True when name is a valid DOS 8.3 file name (either case).
 bool IsValidDosName(std::string_view name);
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

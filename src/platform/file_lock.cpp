@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <optional>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -58,4 +58,4 @@ int WaitForLock(int fd, int operation, std::chrono::milliseconds patience) {
   }
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

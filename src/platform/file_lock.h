@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 // How long a lock is waited for, unless told otherwise. Recorders and readers hold one for a
 // few milliseconds; a lock held longer is held by something else, and is not waited out.
@@ -23,4 +23,4 @@ std::chrono::milliseconds LockPatience();
 // lock.
 int WaitForLock(int fd, int operation, std::chrono::milliseconds patience = LockPatience());
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

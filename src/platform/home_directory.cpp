@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 std::optional<std::filesystem::path> HomeDirectory() {
   // A relative home would put the data wherever the program happens to start.
@@ -21,4 +21,4 @@ std::optional<std::filesystem::path> HomeDirectory() {
   return found->pw_dir;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

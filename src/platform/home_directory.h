@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <optional>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 // HOME when it is an absolute path, else the home the password database gives the user (an
 // absolute one); nullopt when there is neither.
 std::optional<std::filesystem::path> HomeDirectory();
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -390,4 +390,4 @@ void Lpt1Printer::Attempt(Step&& step) {
   }
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

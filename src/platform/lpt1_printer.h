@@ -19,7 +19,7 @@
 
 #include "platform/printout_end.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 class Lpt1Printer {
  public:
@@ -76,4 +76,4 @@ class Lpt1Printer {
 // The DOS code of a failed write (errno value); on a printer device no space means no paper.
 std::int16_t Lpt1WriteFailureCode(int error, bool printerDevice);
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -11,7 +11,7 @@
 #include "platform/screen_memory.h"
 #include "platform/text_output.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 // Registers of a mouse driver call (interrupt 33h).
 struct MouseRegisters {
@@ -65,4 +65,4 @@ class Machine {
   virtual void EndLpt1Job(PrintoutEnd end) = 0;
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -1,6 +1,6 @@
 #include "platform/mouse_driver.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 // Where the emulated driver lives; the first byte of its code is a far jump, not an IRET.
@@ -40,4 +40,4 @@ bool AnswerPointerVisibility(MouseRegisters& registers, int& showCounter, bool m
   }
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

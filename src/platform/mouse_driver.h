@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 enum class MouseVectorKind { Empty, Iret, Driver };
 
@@ -19,4 +19,4 @@ std::uint8_t MouseVectorByte(std::uint32_t address, MouseVectorKind kind);
 // false for any other function.
 bool AnswerPointerVisibility(MouseRegisters& registers, int& showCounter, bool mouseFound);
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

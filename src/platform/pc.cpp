@@ -5,7 +5,7 @@
 
 #include "platform/runtime_error.h"
 
-namespace kx {
+namespace kx::inline platform {
 
 namespace {
 platform::Machine* CurrentMachine = nullptr;
@@ -27,4 +27,4 @@ void EndProgram(int status) { throw ProgramEnd{status, Pc().Text.LastText()}; }
 
 void EndProgram(int status, std::string lastLine) { throw ProgramEnd{status, std::move(lastLine)}; }
 
-}  // namespace kx
+}  // namespace kx::inline platform

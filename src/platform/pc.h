@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 
-namespace kx {
+namespace kx::inline platform {
 
 // The machine set by UsePc; without one, the program stops with a message saying so.
 platform::Machine& Pc();
@@ -29,4 +29,4 @@ inline std::string ReadKeystroke() { return Pc().ReadKeystroke(); }
 [[noreturn]] void EndProgram(int status);
 [[noreturn]] void EndProgram(int status, std::string lastLine);
 
-}  // namespace kx
+}  // namespace kx::inline platform

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kx {
+namespace kx::inline platform {
 
 // DOS and BASIC run-time error codes that the program and its platform raise.
 namespace error_code {
@@ -21,7 +21,6 @@ inline constexpr std::int16_t kPermissionDenied = 70;
 inline constexpr std::int16_t kDiskNotReady = 71;
 inline constexpr std::int16_t kPathNotFound = 76;
 inline constexpr std::int16_t kMenuTitleState = 3000;
-inline constexpr std::int16_t kMenuItemState = 4000;
 }  // namespace error_code
 
 // A failed file, printer, device or arithmetic operation.
@@ -35,4 +34,4 @@ struct ProgramEnd {
   std::string LastLine;
 };
 
-}  // namespace kx
+}  // namespace kx::inline platform

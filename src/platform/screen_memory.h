@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
@@ -31,4 +31,4 @@ class ScreenMemory {
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

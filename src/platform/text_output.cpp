@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 void TextOutput::SetCursor(int row, int column) {
   Row = std::clamp(row, 1, kScreenRows);
@@ -60,4 +60,4 @@ void TextOutput::ClearScreen() {
   Column = 1;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -8,7 +8,7 @@
 
 #include "platform/screen_memory.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 class TextOutput {
  public:
@@ -43,4 +43,4 @@ class TextOutput {
   std::string Last;
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

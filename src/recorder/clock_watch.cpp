@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace kx {
+namespace kx::inline recorder {
 
 ClockStep ClockWatch::Step(const ClockReading& now) {
   ClockStep step{now.Wall(), ClockBreak::None, now.Wall()};
@@ -21,4 +21,4 @@ ClockStep ClockWatch::Step(const ClockReading& now) {
   return step;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

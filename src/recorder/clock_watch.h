@@ -9,7 +9,7 @@
 
 #include "recorder/recorder_clock.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 enum class ClockBreak { None, Slept, WallClockSet };
 
@@ -33,4 +33,4 @@ class ClockWatch {
   std::optional<ClockReading> Previous;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

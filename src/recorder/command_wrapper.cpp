@@ -9,7 +9,7 @@
 
 #include "recorder/ending_signals.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -114,4 +114,4 @@ void PassOnStatus(int waitStatus) {
   std::exit(1);
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

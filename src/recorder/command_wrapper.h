@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kx {
+namespace kx::inline recorder {
 
 class CommandRun {
  public:
@@ -49,4 +49,4 @@ class CommandRun {
 // shell shows as 128 + the signal's number).
 [[noreturn]] void PassOnStatus(int waitStatus);
 
-}  // namespace kx
+}  // namespace kx::inline recorder

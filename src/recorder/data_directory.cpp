@@ -6,7 +6,7 @@
 #include "platform/drive_c.h"
 #include "usage/catalogue.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace fs = std::filesystem;
 
@@ -40,4 +40,4 @@ fs::path UsageFilePath(const fs::path& driveRoot, const std::string& name) {
   return directory / (name + ".KXD");
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

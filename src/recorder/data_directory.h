@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kx {
+namespace kx::inline recorder {
 
 // The host path of the data directory on the drive whose host directory is driveRoot, made
 // when there is none. Throws std::runtime_error with a message for the user.
@@ -17,4 +17,4 @@ std::filesystem::path DataDirectoryPath(const std::filesystem::path& driveRoot);
 std::filesystem::path UsageFilePath(const std::filesystem::path& driveRoot,
                                     const std::string& name);
 
-}  // namespace kx
+}  // namespace kx::inline recorder

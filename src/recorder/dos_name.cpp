@@ -5,7 +5,7 @@
 
 #include "platform/drive_c.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::optional<std::string> DosNameAsGiven(std::string_view name) {
   return upper;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx {
+namespace kx::inline recorder {
 
 // What a DOS name may be, as the user is told it.
 inline constexpr std::string_view kDosNameRule = "1 to 8 letters, digits or !#$%&'()-@^_`{}~";
@@ -18,4 +18,4 @@ std::optional<std::string> DosNameForProgram(std::string_view program);
 // A name the user chose, in upper case, when it is valid as it stands; ".KXD" may end it.
 std::optional<std::string> DosNameAsGiven(std::string_view name);
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace kx {
+namespace kx::inline recorder {
 
 std::vector<int> EndingSignals() {
   std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
@@ -40,4 +40,4 @@ void EndBySignal(int signal) {
   std::exit(128 + signal);
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace kx {
+namespace kx::inline recorder {
 
 // Every signal that can be handled and whose default action ends the process, except the
 // faults of the process itself (SIGSEGV and the like) and SIGPIPE, which only its own writes
@@ -23,4 +23,4 @@ std::vector<int> EndingSignalsNotIgnored();
 // the signal does not end it.
 [[noreturn]] void EndBySignal(int signal);
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -26,4 +26,4 @@ bool TakeJobContinued() {
   return true;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -6,7 +6,7 @@
 #include "recorder/use_record.h"
 #include "usage/data_file_writer.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 OpenUse::OpenUse(std::filesystem::path driveRoot, std::string dosName, std::time_t start)
     : DriveRoot(std::move(driveRoot)), Name(std::move(dosName)), StartTime(start) {}
@@ -57,4 +57,4 @@ bool OpenUse::End(std::time_t stop) {
   return Checkpoint(stop);
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -14,7 +14,7 @@
 #include "usage/record_append.h"
 #include "usage/usage_record.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 class OpenUse {
  public:
@@ -55,4 +55,4 @@ class OpenUse {
   std::error_code LastError;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace fs = std::filesystem;
 
@@ -85,4 +85,4 @@ ProcessLook LookAtProcesses(const std::set<std::string>& terminalsOf, const fs::
   return look;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -10,7 +10,7 @@
 
 #include "recorder/activity/terminal_activity.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 // The base names the calling user's processes go by: each one's executable (what it runs,
 // even after the file was replaced) and its argv[0] (what it was started as, e.g. vi for vim).
@@ -34,4 +34,4 @@ struct ProcessLook {
 ProcessLook LookAtProcesses(const std::set<std::string>& terminalsOf,
                             const std::filesystem::path& proc = "/proc");
 
-}  // namespace kx
+}  // namespace kx::inline recorder

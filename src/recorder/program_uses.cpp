@@ -4,7 +4,7 @@
 
 #include "recorder/use_record.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 ProgramUses::ProgramUses(std::filesystem::path driveRoot, std::string dosName,
                          std::optional<std::time_t> idleAfter)
@@ -87,4 +87,4 @@ bool ProgramUses::Keep(OpenUse& use, std::time_t now) {
   return false;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -19,7 +19,7 @@
 #include "recorder/clock_watch.h"
 #include "recorder/open_use.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 class ProgramUses {
  public:
@@ -59,4 +59,4 @@ class ProgramUses {
   std::error_code LastError;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

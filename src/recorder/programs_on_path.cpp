@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::string NotOnPathMessage(const std::vector<std::string>& commands) {
          " (a process of that name is still recorded; check the watch list's spelling)";
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

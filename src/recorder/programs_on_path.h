@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kx {
+namespace kx::inline recorder {
 
 // The commands, in order, for which no directory of path (a PATH value: directories separated
 // by colons, an empty one meaning the current directory) holds an executable file of that name.
@@ -20,4 +20,4 @@ std::vector<std::string> CommandsNotOnPath(const std::set<std::string>& commands
 // What the watcher says of them: "" when there are none.
 std::string NotOnPathMessage(const std::vector<std::string>& commands);
 
-}  // namespace kx
+}  // namespace kx::inline recorder

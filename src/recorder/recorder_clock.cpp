@@ -1,6 +1,6 @@
 #include "recorder/recorder_clock.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -17,4 +17,4 @@ ClockReading SystemClock::Read() {
           Milliseconds(CLOCK_BOOTTIME)};
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
-namespace kx {
+namespace kx::inline recorder {
 
 struct ClockReading {
   std::int64_t WallMs = 0;       // CLOCK_REALTIME
@@ -27,4 +27,4 @@ class SystemClock : public RecorderClock {
   ClockReading Read() override;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-namespace kx {
+namespace kx::inline recorder {
 
 void SayToUser(const std::string& message) { std::cerr << "kronalyx-record: " << message << "\n"; }
 
@@ -34,4 +34,4 @@ int RecorderMain(int argc, char** argv, RecorderClock& clock) {
   return RecordCommand(options, clock);
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

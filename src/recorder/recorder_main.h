@@ -7,7 +7,7 @@
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_options.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 int RecorderMain(int argc, char** argv, RecorderClock& clock);
 
@@ -23,4 +23,4 @@ inline constexpr int kAnotherWatcher = 1;
 // Like env and timeout: the recorder, not a command, failed.
 inline constexpr int kOwnFailure = 125;
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -8,7 +8,7 @@
 
 #include "recorder/dos_name.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::string_view RecorderHelp() {
   return help;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kx {
+namespace kx::inline recorder {
 
 enum class RecorderMode { Wrap, Watch, Help, Version };
 
@@ -43,4 +43,4 @@ RecorderOptions ParseRecorderOptions(int argc, char* const* argv);
 // The text of --help.
 std::string_view RecorderHelp();
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -1,6 +1,6 @@
 #include "recorder/use_record.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -56,4 +56,4 @@ UsageRecord UseRecord(std::time_t start, std::time_t stop) {
   return r;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -7,7 +7,7 @@
 
 #include "usage/usage_record.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 UsageRecord UseRecord(std::time_t start, std::time_t stop);
 
@@ -17,4 +17,4 @@ UsageRecord UseRecord(std::time_t start, std::time_t stop);
 // that it did not change and change back in between).
 std::optional<std::time_t> OffsetChangeAfter(std::time_t from, std::time_t to);
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -4,7 +4,7 @@
 
 #include "recorder/dos_name.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::vector<WatchedProgram> WatchList::Programs() const {
   return programs;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kx {
+namespace kx::inline recorder {
 
 // One data file and the commands whose processes make its uses: while any of them runs, the
 // program is in use.
@@ -53,4 +53,4 @@ class WatchList {
   std::vector<Entry> Entries;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace kx {
+namespace kx::inline recorder {
 
 std::optional<WatchLock> WatchLock::Take(const std::filesystem::path& dataDirectory,
                                          std::string& holder) {
@@ -66,4 +66,4 @@ WatchLock::~WatchLock() {
   if (Fd >= 0) ::close(Fd);
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

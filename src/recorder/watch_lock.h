@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace kx {
+namespace kx::inline recorder {
 
 class WatchLock {
  public:
@@ -38,4 +38,4 @@ class WatchLock {
 // The lock file's name: hidden, and not a DOS name, so Kronalyx never lists it.
 inline constexpr const char* kWatchLockName = ".kronalyx-record.lock";
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -25,7 +25,7 @@
 #include "recorder/watcher.h"
 #include "recorder/zone_watch.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -161,4 +161,4 @@ int WatchPrograms(const RecorderOptions& options, RecorderClock& clock) {
   EndBySignal(signal);  // the lock goes with the process
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kx {
+namespace kx::inline recorder {
 
 Watcher::Watcher(std::filesystem::path driveRoot, std::vector<WatchedProgram> programs,
                  std::function<void(const std::string&)> say, std::optional<std::time_t> idleAfter)
@@ -52,4 +52,4 @@ void Watcher::Report(const ProgramUses& uses) {
   Say("a use of " + uses.DosName() + " is not recorded yet: " + uses.Problem() + "; trying again");
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

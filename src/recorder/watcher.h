@@ -17,7 +17,7 @@
 #include "recorder/program_uses.h"
 #include "recorder/watch_list.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 // The last moment the user of a running program was active; nullopt when nothing can tell.
 using ActivityOf = std::function<std::optional<std::time_t>(const WatchedProgram&)>;
@@ -57,4 +57,4 @@ class Watcher {
   bool Failing = false;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -25,7 +25,7 @@
 #include "recorder/recorder_main.h"
 #include "recorder/zone_watch.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -157,4 +157,4 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
   PassOnStatus(*status);
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -61,4 +61,4 @@ void ZoneWatch::Reload() {
   ::tzset();
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

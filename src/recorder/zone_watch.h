@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace kx {
+namespace kx::inline recorder {
 
 class ZoneWatch {
  public:
@@ -35,4 +35,4 @@ class ZoneWatch {
   std::optional<Identity> Last;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

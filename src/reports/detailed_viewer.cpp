@@ -13,7 +13,7 @@
 #include "toolkit/window.h"
 #include "usage/report_texts.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 namespace {
 
@@ -323,4 +323,4 @@ void ShowDetailedReport(const ReportRequest& request) {
   });
 }
 
-}  // namespace kx
+}  // namespace kx::inline reports

@@ -10,7 +10,7 @@
 #include "toolkit/key.h"
 #include "usage/record_reader.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 struct ViewerEntry {
   // Start date, start time, stop date, stop time: 5 characters each, e.g. "05Jan14:05".
@@ -45,4 +45,4 @@ std::string ViewerHeading(std::string_view selectedFile, std::int32_t sumOfMinut
 // The Hrs:Min column: 4 characters of hours (blank for 0), ":", the minutes.
 std::string ViewerLength(std::int32_t hours, std::int32_t minutes);
 
-}  // namespace kx
+}  // namespace kx::inline reports

@@ -7,7 +7,7 @@
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 namespace {
 
@@ -89,4 +89,4 @@ Key PollOkCancelMouse() {
   return {};
 }
 
-}  // namespace kx
+}  // namespace kx::inline reports

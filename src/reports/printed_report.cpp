@@ -8,7 +8,7 @@
 #include "toolkit/window.h"
 #include "usage/report_texts.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 namespace {
 
@@ -109,4 +109,4 @@ void PrintDetailedReport(const ReportRequest& request) {
   if (ConfirmPrinting() == 1) PrintReport(request);
 }
 
-}  // namespace kx
+}  // namespace kx::inline reports

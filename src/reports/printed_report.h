@@ -6,7 +6,7 @@
 #include "reports/report_request.h"
 #include "usage/record_reader.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 void PrintDetailedReport(const ReportRequest& request);
 // The box that asks for a ready printer: 1 for Enter or "< OK >", 0 for anything else.
@@ -20,4 +20,4 @@ void PrintPageHeading(const ReportRequest& request);
 // "31Dec96 23:50   01Jan97  0:20      :30".
 std::string DetailLine(const CountedRecord& counted);
 
-}  // namespace kx
+}  // namespace kx::inline reports

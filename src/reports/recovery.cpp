@@ -4,7 +4,7 @@
 
 #include "platform/pc.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 namespace {
 int ReportDepth = 0;
@@ -37,4 +37,4 @@ ReportScope::~ReportScope() { --ReportDepth; }
 
 }  // namespace recovery_detail
 
-}  // namespace kx
+}  // namespace kx::inline reports

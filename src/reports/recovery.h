@@ -11,7 +11,7 @@
 #include "platform/runtime_error.h"
 #include "toolkit/key.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 enum class ErrorOutcome { Stay, Exit };
 
@@ -76,4 +76,4 @@ bool RunReport(Body&& body) {
   }
 }
 
-}  // namespace kx
+}  // namespace kx::inline reports

@@ -1,9 +1,10 @@
 #include "reports/report_request.h"
 
 #include "dates/date_arith.h"
+#include "dialogs/program_dates.h"
 #include "reports/recovery.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 ReportRequest ChosenReport(const AppState& app) {
   return {app.SelectedFile, app.StartDate, app.EndDate};
@@ -15,4 +16,4 @@ ReportPeriod PeriodOf(const ReportRequest& request) {
   return {firstDay, lastDay};
 }
 
-}  // namespace kx
+}  // namespace kx::inline reports

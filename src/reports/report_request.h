@@ -6,7 +6,7 @@
 #include "dialogs/app_state.h"
 #include "usage/period_arithmetic.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 struct ReportRequest {
   std::string SelectedFile;  // bare name, in the data directory
@@ -19,4 +19,4 @@ ReportRequest ChosenReport(const AppState& app);
 // The period's day numbers, each date read as a step of the running report.
 ReportPeriod PeriodOf(const ReportRequest& request);
 
-}  // namespace kx
+}  // namespace kx::inline reports

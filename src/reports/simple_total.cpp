@@ -10,7 +10,7 @@
 #include "usage/record_reader.h"
 #include "usage/report_texts.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 namespace {
 
@@ -61,4 +61,4 @@ void ShowSimpleTotal(const ReportRequest& request) {
   CloseWindow(1);
 }
 
-}  // namespace kx
+}  // namespace kx::inline reports

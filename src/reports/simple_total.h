@@ -6,7 +6,7 @@
 
 #include "reports/report_request.h"
 
-namespace kx {
+namespace kx::inline reports {
 
 struct SimpleTotalResult {
   std::string HoursText;
@@ -18,4 +18,4 @@ struct SimpleTotalResult {
 SimpleTotalResult SimpleTotal(const ReportRequest& request);
 void ShowSimpleTotal(const ReportRequest& request);
 
-}  // namespace kx
+}  // namespace kx::inline reports

@@ -2,107 +2,27 @@
 
 #include <string>
 
-#include "dates/calendar.h"
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/calendar.h"
 #include "dialogs/dialog_parts.h"
+#include "dialogs/file_chooser.h"
 #include "dialogs/keyboard_flush.h"
 #include "platform/pc.h"
 #include "reports/detailed_viewer.h"
 #include "reports/printed_report.h"
 #include "reports/recovery.h"
 #include "reports/simple_total.h"
+#include "shell/commands.h"
 #include "shell/help_about.h"
-#include "shell/menu_entries.h"
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 #include "usage/catalogue.h"
-#include "usage/file_chooser.h"
 
-namespace kx {
+namespace kx::inline shell {
 
 namespace {
-
-struct Shortcut {
-  int Menu;
-  int Item;
-  Key Binding;
-};
-
-using keys::FunctionKey;
-constexpr Shortcut kShortcuts[] = {
-    {1, 1, FunctionKey(4)}, {1, 2, FunctionKey(5)}, {1, 4, FunctionKey(10)}, {2, 1, FunctionKey(7)},
-    {2, 2, FunctionKey(8)}, {2, 3, FunctionKey(9)}, {3, 1, FunctionKey(2)},  {3, 2, FunctionKey(3)},
-    {4, 1, FunctionKey(1)}, {4, 3, FunctionKey(6)},
-};
-
-bool HasSelection() { return !App().SelectedFile.empty(); }
-
-void WriteStatusValue(std::string_view text) {
-  HidePointer();
-  SetValueColors();
-  WriteLine(text);
-  ShowPointer();
-}
-
-void SelectCommand() {
-  if (App().FileCount != 0) SelectDataFile();
-}
-
-void DeleteCommand() {
-  if (HasSelection()) DeleteDataFile();
-}
-
-void SimpleTotalCommand() {
-  if (HasSelection()) ShowSimpleTotal(ChosenReport(App()));
-}
-
-void DetailedReportCommand() {
-  if (!HasSelection()) return;
-  FlushKeyboard();
-  ShowDetailedReport(ChosenReport(App()));
-}
-
-void PrinterCommand() {
-  if (!HasSelection()) return;
-  FlushKeyboard();
-  PrintDetailedReport(ChosenReport(App()));
-}
-
-// PickDate leaves the cursor just after the label it rewrote.
-void StartDateCommand() {
-  PickDate(1, App().StartDate);
-  WriteStatusValue(ShortDate(App().StartDate));
-}
-
-void EndDateCommand() {
-  PickDate(2, App().EndDate);
-  WriteStatusValue(ShortDate(App().EndDate));
-}
-
-void HelpCommand() {
-  FlushKeyboard();
-  ShowHelp();
-}
-
-void AboutCommand() {
-  FlushKeyboard();
-  ShowAbout();
-}
-
-struct Command {
-  int Menu;
-  int Item;
-  void (*Run)();
-};
-
-constexpr Command kDispatchTable[] = {
-    {1, 1, SelectCommand},      {1, 2, DeleteCommand},         {1, 4, ExitProgram},
-    {2, 1, SimpleTotalCommand}, {2, 2, DetailedReportCommand}, {2, 3, PrinterCommand},
-    {3, 1, StartDateCommand},   {3, 2, EndDateCommand},        {4, 1, HelpCommand},
-    {4, 3, AboutCommand},
-};
 
 Key WaitForKey() {
   for (;;) {
@@ -126,11 +46,19 @@ void DeleteSelectedFile() {
 
 }  // namespace
 
+void WriteStatusValue(std::string_view text) {
+  HidePointer();
+  SetValueColors();
+  WriteLine(text);
+  ShowPointer();
+}
+
 void SetUpMenuBar() {
   InitMenuBar();
-  for (const MenuEntry& e : kMenuEntries)
-    RunStep([&e] { SetMenuItem(e.Menu, e.Item, ItemState::Enabled, e.Text, e.AccessKey); });
-  for (const Shortcut& s : kShortcuts) SetMenuShortcut(s.Menu, s.Item, s.Binding);
+  for (const MenuCommand& c : MenuCommands())
+    RunStep([&c] { SetMenuItem(c.Menu, c.Item, ItemState::Enabled, c.Text, c.AccessKey); });
+  for (const MenuCommand& c : MenuCommands())
+    if (!c.Shortcut.IsNone()) SetMenuShortcut(c.Menu, c.Item, c.Shortcut);
   LayoutMenuBar();
   if (App().IsColor != 0)
     SetMenuColors(0, 7, 4, 8, 15, 0, 12);
@@ -151,8 +79,8 @@ void CommandLoop() {
 }
 
 void RunCommand(int menu, int item) {
-  for (const Command& command : kDispatchTable) {
-    if (command.Menu != menu || command.Item != item) continue;
+  for (const MenuCommand& command : MenuCommands()) {
+    if (command.Menu != menu || command.Item != item || command.Run == nullptr) continue;
     // A failure no step of the command caught still reaches the program handler; the windows
     // the command left open are closed first so the box and a retry start on the main screen.
     RunStep([&command] {
@@ -195,4 +123,4 @@ void ExitProgram() {
   EndProgram(0, std::string(kFarewell));
 }
 
-}  // namespace kx
+}  // namespace kx::inline shell

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kx {
+namespace kx::inline shell {
 
 inline constexpr std::string_view kFarewell = "Thanks for using Kronalyx.";
 
@@ -13,8 +13,11 @@ void SetUpMenuBar();
 // Runs the command of a (menu, item) pair; pairs without one do nothing.
 void RunCommand(int menu, int item);
 
+// Writes a value of the status lines at the cursor, in their colours.
+void WriteStatusValue(std::string_view text);
+
 // The two commands that live in the shell.
 void DeleteDataFile();
 [[noreturn]] void ExitProgram();
 
-}  // namespace kx
+}  // namespace kx::inline shell

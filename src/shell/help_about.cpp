@@ -1,18 +1,21 @@
 #include "shell/help_about.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
+#include "shell/commands.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 
-namespace kx {
+namespace kx::inline shell {
 
 namespace {
 
@@ -33,12 +36,7 @@ constexpr Rect kHelpUp{4, 69, 4, 70};
 constexpr Rect kHelpDown{4, 73, 4, 74};
 constexpr Rect kAboutOk{17, 36, 17, 41};
 
-struct PageLine {
-  int Row;
-  std::string_view Text;
-};
-
-constexpr PageLine kPage1[] = {
+constexpr HelpLine kPage1[] = {
     {6, "To navigate through these Help screens, click on the arrows in the upper"},
     {7, "right of the screen or use PgUp, PgDn, or the up & down arrows. To exit"},
     {8, "Help, click on < OK > or hit enter or Esc."},
@@ -56,41 +54,24 @@ constexpr PageLine kPage1[] = {
     {22, "end of the menu selections."},
 };
 
-// Row 18 of page 2 has coloured arrows in it and is written by DrawArrowLine.
-constexpr PageLine kPage2[] = {
-    {6, "Select file <F4>. If you have only one data file in C:\\KRONALYX, that "},
-    {7, "file is selected automatically. If you have more than one, then you must"},
-    {8, "select a file from the file box. Use up and down arrow keys or click on"},
-    {9, "the arrow boxes or file name to move cursor. Hit enter or click on "},
-    {10, "< OK > to select highlighted file."},
-    {12, "Delete file <F5>. You must use the \"D\" key on the keyboard (no mouse) to"},
-    {13, "delete the currently selected file. Hit any other key to abort."},
-    {15, "Select dates <F2> & <F3>. File searches will include all activity on and"},
-    {16, "between these dates. At program startup, the end date is set to today"},
-    {17, "and the start date is set to 30 days before. The arrow keys move the day"},
-    {19, "on the calendar face to change the day. Hit enter or click on < OK >"},
-    {20, "when finished."},
-};
-
-constexpr PageLine kPage3[] = {
-    {6, "Simple total <F7>. Prints the total hours and minutes of program usage"},
-    {7, "to the screen. No details are included."},
-    {9, "Detailed report <F8>. Fills a text viewing box with details of program"},
-    {10, "usage. Use PgUp, PgDn, up and down arrow keys, or click on arrow boxes"},
-    {11, "to move through the data. Each click can show up to 10 more lines. Hit"},
-    {12, "enter or click on < OK > to exit."},
-    {14, "Detailed to printer <F9>. Sends a detailed report to the printer on"},
-    {15, "LPT1:."},
-    {17, "Exit program <F10>. Exit program back to DOS."},
-};
-
 void WriteAt(int row, int column, std::string_view text) {
   SetCursor(row, column);
   WriteText(text);
 }
 
-void WriteLines(std::span<const PageLine> lines) {
-  for (const PageLine& line : lines) WriteAt(line.Row, 4, line.Text);
+void WriteLines(std::span<const HelpLine> lines) {
+  for (const HelpLine& line : lines) WriteAt(line.Row, 4, line.Text);
+}
+
+// Pages 2 and 3 are the commands' own paragraphs, written from the top down.
+void WriteCommandLines(int page) {
+  std::vector<HelpLine> lines;
+  for (const MenuCommand& command : MenuCommands())
+    if (command.Help.Page == page)
+      lines.insert(lines.end(), command.Help.Lines.begin(), command.Help.Lines.end());
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const HelpLine& a, const HelpLine& b) { return a.Row < b.Row; });
+  WriteLines(lines);
 }
 
 void DrawArrowLine() {
@@ -201,11 +182,11 @@ void DrawHelpPage(int page) {
   SetNormalColors();
   if (page == 1) WriteLines(kPage1);
   if (page == 2) {
-    WriteLines(kPage2);
+    WriteCommandLines(2);
     DrawArrowLine();
   }
   if (page == 3) {
-    WriteLines(kPage3);
+    WriteCommandLines(3);
     DrawMakerLines();
   }
 }
@@ -252,4 +233,4 @@ Key PollAboutMouse() {
   return keys::kEnter;
 }
 
-}  // namespace kx
+}  // namespace kx::inline shell

@@ -3,7 +3,7 @@
 
 #include "toolkit/key.h"
 
-namespace kx {
+namespace kx::inline shell {
 
 // Runs the help window from opening to closing; it always opens on page 1.
 void ShowHelp();
@@ -16,4 +16,4 @@ void ShowAbout();
 // One look at the about box's "< OK >": Enter or no key.
 Key PollAboutMouse();
 
-}  // namespace kx
+}  // namespace kx::inline shell

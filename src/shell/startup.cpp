@@ -5,12 +5,13 @@
 
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/program_dates.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "shell/command_loop.h"
 #include "usage/catalogue.h"
 
-namespace kx {
+namespace kx::inline shell {
 
 namespace {
 
@@ -189,4 +190,4 @@ void DrawTitlePanel() {
   DrawPanelText();
 }
 
-}  // namespace kx
+}  // namespace kx::inline shell

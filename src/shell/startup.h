@@ -1,7 +1,7 @@
 #pragma once
 // From the program's start until the main screen stands.
 
-namespace kx {
+namespace kx::inline shell {
 
 // The program's entry: start-up, then the menu bar and the command loop; never returns.
 [[noreturn]] void StartUp();
@@ -9,4 +9,4 @@ int DetectColorDisplay();
 void DrawMainScreen();
 void DrawTitlePanel();
 
-}  // namespace kx
+}  // namespace kx::inline shell

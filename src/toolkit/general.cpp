@@ -4,7 +4,7 @@
 #include "platform/pc.h"
 #include "toolkit/mouse.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 void SaveScreenRect(int top, int left, int bottom, int right, std::string& buffer) {
   if (top < 1 || bottom > platform::kScreenRows || left < 1 || right > platform::kScreenColumns)
@@ -83,11 +83,6 @@ std::int16_t TestShiftKey(int bit) {
   return (Pc().ShiftFlags() >> bit) & 1 ? -1 : 0;
 }
 
-std::string AltKeyToChar(std::string_view keystroke) {
-  const char letter = AltKeyLetter(Key::Of(keystroke));
-  return letter == 0 ? "" : std::string(1, letter);
-}
-
 char AltKeyLetter(Key key) {
   static constexpr unsigned char kScanCodes[] = {
       120, 121, 122, 123, 124, 125, 126, 127, 128, 129,  // Alt+1 .. Alt+0
@@ -103,4 +98,4 @@ char AltKeyLetter(Key key) {
   return 0;
 }
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

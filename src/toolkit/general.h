@@ -8,7 +8,7 @@
 
 #include "toolkit/key.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 // Buffer: width - 1, height - 1, then character and attribute of every cell row by row,
 // then two spare bytes.
@@ -20,9 +20,7 @@ void DrawFrame(int top, int left, int bottom, int right, int foreground, int bac
                std::string_view frame, bool fill);
 // -1 when the shift-flag bit (0 to 7; 3 is Alt) is set, else 0.
 std::int16_t TestShiftKey(int bit);
-// The letter or digit of an Alt combination's scan code (the keystroke's last character).
-std::string AltKeyToChar(std::string_view keystroke);
-// The same of a key: the letter or digit, 0 for none.
+// The letter or digit of an Alt combination's key, 0 for none.
 char AltKeyLetter(Key key);
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

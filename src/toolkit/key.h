@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx {
+namespace kx::inline toolkit {
 
 class Key {
  public:
@@ -34,9 +34,6 @@ class Key {
     if (Kind == Form::Extended) return static_cast<std::int16_t>(-Byte());
     return static_cast<std::int16_t>(Byte());
   }
-  // The BIOS text again, for the tables that keep keystrokes as the PC gave them.
-  std::string Keystroke() const;
-
   friend constexpr bool operator==(Key, Key) = default;
 
  private:
@@ -65,4 +62,4 @@ constexpr Key FunctionKey(int number) {
 // The keystroke waiting, without waiting: no key when none is.
 Key ReadKey();
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

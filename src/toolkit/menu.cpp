@@ -6,7 +6,7 @@
 #include "platform/runtime_error.h"
 #include "toolkit/mouse.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 namespace {
 
@@ -19,31 +19,19 @@ std::string Padded(std::string_view text, std::size_t length) {
   return out;
 }
 
-// A character keystroke is stored with a zero byte behind it; an extended one as it is.
-std::string NormalizedKeystroke(std::string_view keystroke) {
-  std::string key(keystroke);
-  if (key.size() == 1) key += '\0';
-  if (key.size() != 2 || (key[0] == '\0' && key[1] == '\0')) return "";
-  return key;
-}
-
-std::uint8_t* Entry(int index) {
-  return Menus().Shortcuts.Bytes.data() + static_cast<std::size_t>(index) * 4;
-}
+// A key whose code is 0 cannot be bound: its entry would end the table.
+bool Bindable(Key key) { return !key.IsNone() && key.Code() != 0; }
 
 void EraseEntry(int index) {
-  auto& bytes = Menus().Shortcuts.Bytes;
-  std::copy(bytes.begin() + (index + 1) * 4, bytes.end(), bytes.begin() + index * 4);
-  std::fill(bytes.end() - 4, bytes.end(), std::uint8_t{0});
+  MenuShortcutTable& entries = Menus().Shortcuts;
+  std::copy(entries.begin() + index + 1, entries.end(), entries.begin() + index);
+  entries.back() = MenuShortcut{};
 }
 
-void InsertFirstEntry(int menu, int item, const std::string& key) {
-  auto& bytes = Menus().Shortcuts.Bytes;
-  std::copy_backward(bytes.begin(), bytes.end() - 4, bytes.end());
-  bytes[0] = static_cast<std::uint8_t>(item);
-  bytes[1] = static_cast<std::uint8_t>(menu);
-  bytes[2] = static_cast<std::uint8_t>(key[0]);
-  bytes[3] = static_cast<std::uint8_t>(key[1]);
+void InsertFirstEntry(int menu, int item, Key key) {
+  MenuShortcutTable& entries = Menus().Shortcuts;
+  std::copy_backward(entries.begin(), entries.end() - 1, entries.end());
+  entries.front() = MenuShortcut{menu, item, key};
 }
 
 void ClearTitle(MenuTitle& title) {
@@ -115,7 +103,7 @@ void InitMenuBar() {
   table.ColumnMap.fill(0);
   ResetMouse();
   table.AltPrimed = true;
-  table.Shortcuts.Bytes.fill(0);
+  table.Shortcuts.fill(MenuShortcut{});
   table.Colors = MenuColors{};
   table.PendingMenu = table.PendingItem = 0;
 }
@@ -123,13 +111,6 @@ void InitMenuBar() {
 void ResetMenuBarState() {
   Menus() = MenuTable{};
   Activation() = MenuActivation{};
-}
-
-void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey) {
-  if (item < 0 || item > kMenuItemCount || !ValidMenu(menu)) return;
-  if (state < -1 || state > 2)
-    throw RuntimeError{item == 0 ? error_code::kMenuTitleState : error_code::kMenuItemState};
-  SetMenuItem(menu, item, static_cast<ItemState>(state), text, accessKey);
 }
 
 void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int accessKey) {
@@ -151,41 +132,35 @@ void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int
   entry.AccessKey = accessKey;
 }
 
-void SetMenuShortcut(int menu, int item, std::string_view keystroke) {
+void SetMenuShortcut(int menu, int item, Key key) {
   // An entry of (0, 0) would end the search for the entries behind it.
   if (!ValidMenu(menu) || !ValidItem(item)) return;
-  const std::string key = NormalizedKeystroke(keystroke);
   RemoveMenuShortcut(menu, item);
-  if (!key.empty()) InsertFirstEntry(menu, item, key);
+  if (Bindable(key)) InsertFirstEntry(menu, item, key);
 }
 
-void SetMenuShortcut(int menu, int item, Key key) { SetMenuShortcut(menu, item, key.Keystroke()); }
-
 void RemoveMenuShortcut(int menu, int item) {
+  const MenuShortcutTable& entries = Menus().Shortcuts;
   for (int index = 0; index < kShortcutCount; ++index) {
-    const std::uint8_t* entry = Entry(index);
-    if (entry[1] == menu && entry[0] == item) {
+    const MenuShortcut& entry = entries[static_cast<std::size_t>(index)];
+    if (entry.Menu == menu && entry.Item == item) {
       EraseEntry(index);
       return;
     }
-    if (entry[0] == 0 && entry[1] == 0) return;
+    if (entry.Binding.IsNone()) return;
   }
 }
 
 void CheckMenuShortcut(Key pressed) {
-  const std::string key = NormalizedKeystroke(pressed.Keystroke());
-  if (key.empty()) return;
+  if (!Bindable(pressed)) return;
   MenuTable& table = Menus();
-  for (int index = 0; index < kShortcutCount; ++index) {
-    const std::uint8_t* entry = Entry(index);
-    if (entry[2] == 0 && entry[3] == 0) return;
-    if (entry[2] != static_cast<std::uint8_t>(key[0]) ||
-        entry[3] != static_cast<std::uint8_t>(key[1]))
-      continue;
-    const int menu = entry[1], item = entry[0];
-    if (ValidMenu(menu) && ValidItem(item) && IsEnabled(table.Items[menu][item].State)) {
-      table.PendingMenu = menu;
-      table.PendingItem = item;
+  for (const MenuShortcut& entry : table.Shortcuts) {
+    if (entry.Binding.IsNone()) return;
+    if (entry.Binding != pressed) continue;
+    if (ValidMenu(entry.Menu) && ValidItem(entry.Item) &&
+        IsEnabled(table.Items[entry.Menu][entry.Item].State)) {
+      table.PendingMenu = entry.Menu;
+      table.PendingItem = entry.Item;
     }
     return;
   }
@@ -244,11 +219,6 @@ MenuPoll PollMenu() {
   return {key, MenuChoicePending()};
 }
 
-std::string PollMenuKey() {
-  const MenuPoll poll = PollMenu();
-  return poll.ChoicePending ? "menu" : poll.Read.Keystroke();
-}
-
 bool MenuChoicePending() {
   const MenuTable& table = Menus();
   return table.PendingMenu != 0 && table.PendingItem != 0;
@@ -256,23 +226,9 @@ bool MenuChoicePending() {
 
 MenuChoice TakeMenuChoice() {
   MenuTable& table = Menus();
-  table.TakenMenu = table.PendingMenu;
-  table.TakenItem = table.PendingItem;
+  const MenuChoice taken{table.PendingMenu, table.PendingItem};
   table.PendingMenu = table.PendingItem = 0;
-  return {table.TakenMenu, table.TakenItem};
+  return taken;
 }
 
-int QueryMenuChoice(int action) {
-  switch (action) {
-    case 0:
-      return TakeMenuChoice().Menu;
-    case 1:
-      return Menus().TakenItem;
-    case 2:
-      return MenuChoicePending() ? -1 : 0;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace kx
+}  // namespace kx::inline toolkit

@@ -9,16 +9,12 @@
 #include "toolkit/key.h"
 #include "toolkit/menu_tables.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 void InitMenuBar();
 // Item 0 is the menu's title. A title cannot be marked: that raises run-time error 3000.
 void SetMenuItem(int menu, int item, ItemState state, std::string_view text, int accessKey);
-// The numbered form of the call, with the state as its number (-1 to 2): a number out of range
-// raises run-time error 3000 (title) or 4000 (item).
-void SetMenuItem(int menu, int item, int state, std::string_view text, int accessKey);
-// keystroke as the PC gives it: one character, or 0 and a scan code.
-void SetMenuShortcut(int menu, int item, std::string_view keystroke);
+// Binds the key to the item, in place of the item's earlier key; no key unbinds it.
 void SetMenuShortcut(int menu, int item, Key key);
 void RemoveMenuShortcut(int menu, int item);
 void SetMenuColors(int normalForeground, int normalBackground, int accessForeground,
@@ -34,9 +30,6 @@ struct MenuPoll {
   bool ChoicePending = false;
 };
 MenuPoll PollMenu();
-// The text form of the same call: "menu" when a choice is pending afterwards, else the
-// keystroke read as the PC gave it.
-std::string PollMenuKey();
 // A (menu, item) chosen on the bar, by shortcut or in an activation; {0, 0} for none.
 struct MenuChoice {
   int Menu = 0;
@@ -47,18 +40,15 @@ struct MenuChoice {
 bool MenuChoicePending();
 // Takes the pending choice; none is pending afterwards.
 MenuChoice TakeMenuChoice();
-// The numbered form of the same call: 0 takes the pending choice and gives its menu; 1 gives
-// the item of the choice taken; 2 gives -1 while a choice is pending, else 0.
-int QueryMenuChoice(int action);
 void CheckMenuShortcut(Key key);
 // Starts an activation on an Alt press or a left-button press on row 1.
 void CheckMenuActivation();
 // The modal activation; ends with a pending choice or with none.
 void RunMenuBar();
 
-}  // namespace kx
+}  // namespace kx::inline toolkit
 
-namespace kx {
+namespace kx::inline toolkit {
 // Back to the state at program start (tests start each case from it).
 void ResetMenuBarState();
-}  // namespace kx
+}  // namespace kx::inline toolkit

@@ -11,7 +11,7 @@
 #include "toolkit/menu.h"
 #include "toolkit/mouse.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 namespace {
 
@@ -572,4 +572,4 @@ void RunMenuBar() {
   DrawAccessLetters(false);
 }
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

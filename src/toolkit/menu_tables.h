@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace kx {
+#include "toolkit/key.h"
+
+namespace kx::inline toolkit {
 
 inline constexpr int kMenuCount = 10;
 inline constexpr int kMenuItemCount = 20;
@@ -51,11 +53,15 @@ struct MenuColors {
   int HighlightAccessForeground = 15;
 };
 
-// 25 entries of 4 bytes, newest first: item, menu, then the keystroke (a character and 0,
-// or 0 and a scan code); an entry whose keystroke bytes are both 0 ends the table.
-struct MenuShortcutTable {
-  std::array<std::uint8_t, kShortcutCount * 4> Bytes{};
+// One binding of a key to an item; an entry with no key ends the table.
+struct MenuShortcut {
+  int Menu = 0;
+  int Item = 0;
+  Key Binding;
+  friend bool operator==(const MenuShortcut&, const MenuShortcut&) = default;
 };
+// 25 entries, newest first: a twenty-sixth binding drops the oldest.
+using MenuShortcutTable = std::array<MenuShortcut, kShortcutCount>;
 
 struct MenuTable {
   std::array<MenuTitle, kMenuCount + 1> Titles{};  // by menu number; 0 unused
@@ -66,7 +72,6 @@ struct MenuTable {
   MenuShortcutTable Shortcuts;
   MenuColors Colors;
   int PendingMenu = 0, PendingItem = 0;
-  int TakenMenu = 0, TakenItem = 0;
   bool AltPrimed = true;  // Alt was seen up since the last activation it started
 };
 MenuTable& Menus();
@@ -94,4 +99,4 @@ bool IsSeparator(const MenuItem& item);
 // The character at the access-key position, or 0 when the position lies outside the text.
 char AccessLetter(const std::string& padded, int accessKey);
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

@@ -4,7 +4,7 @@
 
 #include "platform/pc.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 MouseState& Mouse() {
   static MouseState state;
@@ -60,4 +60,4 @@ PointerReading ReadPointer() {
   return reading;
 }
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

@@ -6,7 +6,7 @@
 
 #include "platform/machine.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 struct MouseState {
   bool Decided = false;
@@ -28,4 +28,4 @@ void ShowPointer();
 void HidePointer();
 PointerReading ReadPointer();
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

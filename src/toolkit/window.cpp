@@ -9,7 +9,7 @@
 #include "toolkit/general.h"
 #include "toolkit/mouse.h"
 
-namespace kx {
+namespace kx::inline toolkit {
 
 namespace {
 
@@ -147,12 +147,6 @@ void CloseOne(int handle) {
   ShowPointer();
 }
 
-WindowBorder BorderOf(int border) {
-  if (border == 1) return WindowBorder::Single;
-  if (border == 2) return WindowBorder::Double;
-  return WindowBorder::None;
-}
-
 }  // namespace
 
 int WindowType(const WindowFlags& flags) {
@@ -193,18 +187,6 @@ void ResetWindowState() {
   InitWindows();
   Windows().ShadowRight.clear();
   Windows().ShadowBottom.clear();
-}
-
-void OpenWindow(int handle, int top, int left, int bottom, int right, int textForeground,
-                int textBackground, int frameForeground, int frameBackground, int titleColor,
-                int movable, int closable, int sizable, int modal, int border,
-                std::string_view title) {
-  OpenWindow(
-      handle,
-      WindowParams{{top, left, bottom, right},
-                   {textForeground, textBackground, frameForeground, frameBackground, titleColor},
-                   {movable != 0, closable != 0, sizable != 0, modal != 0, BorderOf(border)},
-                   title});
 }
 
 void OpenWindow(int handle, const WindowParams& params) {
@@ -249,4 +231,4 @@ void CloseWindow(int handle) {
   CloseOne(handle);
 }
 
-}  // namespace kx
+}  // namespace kx::inline toolkit

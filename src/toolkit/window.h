@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx {
+namespace kx::inline toolkit {
 
 inline constexpr int kWindowCount = 10;
 
@@ -74,18 +74,12 @@ std::string WindowFrameString(int type);
 void InitWindows();
 // Opens window handle (1 to 10) as its parameters say, on top of the others.
 void OpenWindow(int handle, const WindowParams& params);
-// The same with every field given as a number, in a row; border is 0 for none,
-// 1 single, 2 double.
-void OpenWindow(int handle, int top, int left, int bottom, int right, int textForeground,
-                int textBackground, int frameForeground, int frameBackground, int titleColor,
-                int movable, int closable, int sizable, int modal, int border,
-                std::string_view title);
 // Handle 0 closes every open window.
 void CloseWindow(int handle);
 
-}  // namespace kx
+}  // namespace kx::inline toolkit
 
-namespace kx {
+namespace kx::inline toolkit {
 // Back to the state at program start (tests start each case from it).
 void ResetWindowState();
-}  // namespace kx
+}  // namespace kx::inline toolkit

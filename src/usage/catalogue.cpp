@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace kx {
+namespace kx::inline usage {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::vector<std::string> ListDataFiles(platform::DriveC& drive) {
   return names;
 }
 
-void ScanDataFiles(AppState& app, platform::DriveC& drive) {
+void ScanDataFiles(FileCatalogue& app, platform::DriveC& drive) {
   std::vector<std::string> names = ListDataFiles(drive);
   app.FileCount = static_cast<std::int16_t>(names.size());
   app.FileList.assign(1, "");
@@ -37,11 +37,11 @@ void ScanDataFiles(AppState& app, platform::DriveC& drive) {
   if (app.FileList.size() < 2) app.FileList.push_back("");
 }
 
-void SortFileNames(AppState& app) {
+void SortFileNames(FileCatalogue& app) {
   std::vector<std::string>& list = app.FileList;
   const std::ptrdiff_t last =
       std::clamp<std::ptrdiff_t>(app.FileCount, 0, static_cast<std::ptrdiff_t>(list.size()) - 1);
   SortNames(list, 1, 1 + last);
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -8,7 +8,7 @@
 #include "dates/date_arith.h"
 #include "usage/data_file_writer.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 namespace {
 
@@ -79,4 +79,4 @@ DumpResult DumpDataFile(const std::filesystem::path& file, std::ostream& out) {
   return result;
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -10,7 +10,7 @@
 
 #include "usage/usage_record.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 // "12-31-1996 23:50 01-01-1997 00:20".
 std::string UsageLine(const UsageRecord& record);
@@ -24,4 +24,4 @@ struct DumpResult {
 // Writes the lines of the file to out. Throws std::system_error when it cannot be read.
 DumpResult DumpDataFile(const std::filesystem::path& file, std::ostream& out);
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -12,7 +12,7 @@
 
 #include "usage/record_append.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 namespace {
 
@@ -293,4 +293,4 @@ void WriteDataFileFrom(int lines, const std::filesystem::path& file, bool append
     RefuseBeyondLimit(file, append, heldNow);
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -14,7 +14,7 @@
 
 #include "usage/usage_record.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 // A line that gives no record; what() reads "line N: why".
 class UsageLineError : public std::runtime_error {
@@ -58,4 +58,4 @@ void WriteDataFileFrom(int lines, const std::filesystem::path& file, bool append
 void WriteDataFile(const std::filesystem::path& file, std::span<const UsageRecord> records,
                    bool append);
 
-}  // namespace kx
+}  // namespace kx::inline usage

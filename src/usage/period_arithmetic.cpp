@@ -4,7 +4,7 @@
 
 #include "platform/runtime_error.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 namespace {
 
@@ -65,4 +65,4 @@ HoursAndMinutes SplitMinutes(std::int32_t minutes) {
   return {hours, minutes - hours * 60};
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

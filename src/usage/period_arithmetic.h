@@ -12,7 +12,7 @@
 #include "dates/date_arith.h"
 #include "usage/usage_record.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 // The day numbers of a report's first and last day, both included.
 struct ReportPeriod {
@@ -104,4 +104,4 @@ struct HoursAndMinutes {
 };
 HoursAndMinutes SplitMinutes(std::int32_t minutes);
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -19,7 +19,7 @@
 #include "usage/record_archive.h"
 #include "usage/record_archive_steps.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 namespace fs = std::filesystem;
 
@@ -402,4 +402,4 @@ bool AppendUsageRecordsFrom(const fs::path& file, int source, std::int64_t count
   return true;
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -16,7 +16,7 @@
 
 #include "usage/usage_record.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 // Adds the records at the end of the file, creating it when it does not exist. A torn tail
 // (a length that is not a multiple of 12) is cut back to the last whole record first, so the
@@ -61,4 +61,4 @@ RecordPlace AppendDurableRecord(const std::filesystem::path& file, const UsageRe
 bool RewriteUsageRecord(const std::filesystem::path& file, RecordPlace& place,
                         const UsageRecord& expected, const UsageRecord& replacement);
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -12,7 +12,7 @@
 
 #include "usage/record_archive_steps.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 namespace fs = std::filesystem;
 
@@ -114,4 +114,4 @@ std::vector<fs::path> ArchivedParts(const fs::path& dataFile, const struct stat&
   return files;
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace kx {
+namespace kx::inline usage {
 
 // The first record count that the reports cannot read; an append never reaches it.
 inline constexpr std::int64_t kUnreadableRecordCount = 32767;
@@ -33,4 +33,4 @@ std::filesystem::path ArchiveDirectoryOf(const std::filesystem::path& dataFile);
 std::vector<std::filesystem::path> ArchivedParts(const std::filesystem::path& dataFile,
                                                  const struct stat& current, int currentFd);
 
-}  // namespace kx
+}  // namespace kx::inline usage

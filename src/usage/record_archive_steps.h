@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace kx::archive_detail {
+namespace kx::inline usage::archive_detail {
 
 struct PartEntry {
   std::uint64_t Number = 0;
@@ -28,4 +28,4 @@ bool MoveWentThrough(const std::filesystem::path& part, ino_t from, const struct
 std::vector<std::pair<std::uint64_t, std::filesystem::path>> ListParts(
     const std::filesystem::path& dataFile, const struct stat& current, int currentFd);
 
-}  // namespace kx::archive_detail
+}  // namespace kx::inline usage::archive_detail

@@ -5,7 +5,7 @@
 
 #include "platform/runtime_error.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 namespace {
 
@@ -72,4 +72,4 @@ void UsageFile::RememberDays(const std::uint8_t* bytes, std::uint64_t dates) {
   HasLastDates = true;
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -13,7 +13,7 @@
 #include "usage/period_arithmetic.h"
 #include "usage/usage_record.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 inline constexpr std::string_view kReportDirectory = "c:\\kronalyx\\";
 
@@ -188,4 +188,4 @@ RecordTally VisitCountedBytes(std::string_view bytes, const ReportPeriod& period
   return tally;
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -1,6 +1,6 @@
 #include "usage/report_texts.h"
 
-namespace kx {
+namespace kx::inline usage {
 
 std::string NumberText(std::int64_t value) { return std::to_string(value); }
 
@@ -16,4 +16,4 @@ std::string ClockText(std::int32_t hour, std::int32_t minute) {
   return PadBlank2(NumberText(hour)) + ":" + PadZero2(NumberText(minute));
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx {
+namespace kx::inline usage {
 
 // Decimal, no blanks or leading zeros, "-" in front of a negative value.
 std::string NumberText(std::int64_t value);
@@ -13,4 +13,4 @@ std::string PadBlank2(std::string_view text);
 std::string PadZero2(std::string_view text);
 std::string ClockText(std::int32_t hour, std::int32_t minute);
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kx {
+namespace kx::inline usage {
 
 struct UsageRecord {
   std::int16_t StartYear = 0;
@@ -56,4 +56,4 @@ constexpr UsageRecord DecodeUsageRecord(const UsageRecordBytes& b) {
   return r;
 }
 
-}  // namespace kx
+}  // namespace kx::inline usage

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "usage/use_span.h"
 #include "usage_report/record_scan.h"
 #include "usage_report/report_data.h"
 #include "usage_report/report_period.h"
-#include "usage_report/use_span.h"
 
 namespace kx::usage_report {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "usage_report/calendar_units.h"
+#include "dates/calendar_units.h"
 
 namespace kx::usage_report {
 

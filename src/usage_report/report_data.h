@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "usage/midnight_split.h"
+#include "usage/use_span.h"
 #include "usage_report/report_period.h"
-#include "usage_report/use_span.h"
 
 namespace kx::usage_report {
 
@@ -31,8 +32,6 @@ struct Overview {
   std::vector<OverviewRow> Rows;  // largest total first
   OverviewRow Total;
 };
-
-enum class SplitUnit { Day, Week, Month };
 
 struct SplitRow {
   DayNumber FirstDay = 0;             // the day, the Sunday of the week, the first of the month

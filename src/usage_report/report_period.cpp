@@ -3,7 +3,7 @@
 #include <ctime>
 #include <limits>
 
-#include "usage_report/calendar_units.h"
+#include "dates/calendar_units.h"
 #include "usage_report/usage_error.h"
 
 namespace kx::usage_report {

@@ -1,6 +1,6 @@
 #include "usage_report/report_wording.h"
 
-#include "usage_report/calendar_units.h"
+#include "dates/calendar_units.h"
 
 namespace kx::usage_report {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "usage_report/calendar_units.h"
+#include "dates/calendar_units.h"
 #include "usage_report/chart_palette.h"
 #include "usage_report/markup_escape.h"
 #include "usage_report/report_wording.h"

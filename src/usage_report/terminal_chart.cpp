@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "usage_report/calendar_units.h"
+#include "dates/calendar_units.h"
 #include "usage_report/chart_palette.h"
 #include "usage_report/report_wording.h"
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "moved_clock.h"
 #include "pty_session.h"
 #include "unit/recorder_test_support.h"
 
@@ -28,28 +29,12 @@ constexpr std::time_t kTerminalGranularity = 8;
 
 class RecorderIdleE2eTest : public ::testing::Test {
  protected:
-  RecorderIdleE2eTest() { MoveClock(0); }
-
-  // Moves the recorder's clocks ahead of the machine's by seconds (the wall clock, and with
-  // it boottime and monotonic, so no sleep shows), and waits until it has looked with them.
+  // Moves the recorder's clocks, and once it runs, waits until it has looked with them.
   void MoveClock(long long seconds) {
-    std::ofstream(Clock) << seconds << " " << seconds << " " << seconds << "\n";
-    Offset = seconds;
-    WaitForLooks(2);
-  }
-  // Waits (generously) until the recorder has read its clock n more times: then a whole look
-  // has seen what was set before.
-  void WaitForLooks(long long n) {
-    if (!Started) return;
-    const long long from = Reads();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Reads() < from + n && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  long long Reads() const {
-    long long reads = 0;
-    std::ifstream(Clock.string() + ".reads") >> reads;
-    return reads;
+    if (Started)
+      Clock.Move(seconds);
+    else
+      Clock.Set(seconds);
   }
   // Types a line and waits until the command has read it.
   void Type(const std::string& line) {
@@ -63,16 +48,15 @@ class RecorderIdleE2eTest : public ::testing::Test {
   }
 
   PtySession Session;
-  const fs::path Clock = Session.DriveC() / "clock";
-  long long Offset = 0;
+  MovedClock Clock{Session.DriveC() / "clock"};
   bool Started = false;
 };
 
 TEST_F(RecorderIdleE2eTest, ASilenceEndsTheUseAtTheLastInputAndInputBeginsANewOne) {
   testing::PinnedTimeZone zone("UTC0");
   const std::time_t before = std::time(nullptr);
-  Session.Start({{"KRONALYX_TEST_CLOCK", Clock.string()}, {"TZ", "UTC0"}, {"DISPLAY", ""}}, 25, 80,
-                KRONALYX_RECORD_TEST_CLOCK,
+  Session.Start({{"KRONALYX_TEST_CLOCK", Clock.Path().string()}, {"TZ", "UTC0"}, {"DISPLAY", ""}},
+                25, 80, KRONALYX_RECORD_TEST_CLOCK,
                 {"--idle-after", "1", "--name", "TYPIST", "--", "sh", "-c",
                  "while read line; do echo read $line; done"});
   Started = true;
@@ -88,14 +72,14 @@ TEST_F(RecorderIdleE2eTest, ASilenceEndsTheUseAtTheLastInputAndInputBeginsANewOn
   // Input again, at the recorder's time: the line is read, and the access time follows the
   // moved clock.
   Type("three");
-  const std::time_t returned = std::time(nullptr) + Offset;
+  const std::time_t returned = Clock.Now();
   const timespec times[2] = {{returned, 0}, {UTIME_OMIT, UTIME_OMIT}};
   ASSERT_EQ(::utimensat(AT_FDCWD, Session.TerminalPath().c_str(), times, 0), 0);
-  WaitForLooks(2);
+  Clock.WaitForLooks(2);
 
   Session.Send("\x04");  // end of input: the command ends
   ASSERT_EQ(Session.WaitExit(std::chrono::seconds(30)), 0);
-  const std::time_t after = std::time(nullptr) + Offset;
+  const std::time_t after = Clock.Now();
 
   const auto records = RecordsOf(file);
   ASSERT_EQ(records.size(), 2u) << Session.Screen();
@@ -111,8 +95,8 @@ TEST_F(RecorderIdleE2eTest, ASilenceEndsTheUseAtTheLastInputAndInputBeginsANewOn
 // Writing that fails once the use is on the disk is told while the command runs, and the end
 // says the use was recorded after all.
 TEST_F(RecorderIdleE2eTest, AWriteThatFailsPartWayIsToldAndTheEndSaysItPassed) {
-  Session.Start({{"KRONALYX_TEST_CLOCK", Clock.string()}}, 25, 80, KRONALYX_RECORD_TEST_CLOCK,
-                {"--name", "KEPT", "--", "sh", "-c", "read line"});
+  Session.Start({{"KRONALYX_TEST_CLOCK", Clock.Path().string()}}, 25, 80,
+                KRONALYX_RECORD_TEST_CLOCK, {"--name", "KEPT", "--", "sh", "-c", "read line"});
   Started = true;
   const fs::path data = Session.DriveC() / "KRONALYX";
   ASSERT_TRUE(testing::WaitForSize(data / "KEPT.KXD", 12));

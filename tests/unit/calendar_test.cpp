@@ -1,4 +1,4 @@
-#include "dates/calendar.h"
+#include "dialogs/calendar.h"
 
 #include <string>
 #include <vector>

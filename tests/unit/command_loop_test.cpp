@@ -7,9 +7,11 @@
 
 #include "dialogs/app_state.h"
 #include "platform/pc.h"
+#include "shell/commands.h"
 #include "shell/startup.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
+#include "toolkit/menu.h"
 #include "unit/shell_screen.h"
 
 namespace kx::testing {
@@ -277,6 +279,25 @@ TEST_F(CommandLoopTest, ExitByF10AndByTheMenuEndsWithTheFarewell) {
     EXPECT_EQ(Machine.FinalScreen.At(2, 3).Attr, 0x07) << route.Name;
     EXPECT_LT(Machine.PointerCounter, 0) << route.Name << ": the pointer is hidden";
   }
+}
+
+// The bar is built from the one table: each command's key picks its own line, and the key its
+// text names is the key it is bound to.
+TEST_F(CommandLoopTest, EachShortcutChoosesTheLineThatNamesIt) {
+  SetUpMenuBar();
+  int bound = 0;
+  for (const MenuCommand& command : MenuCommands()) {
+    if (command.Shortcut.IsNone()) continue;
+    ++bound;
+    const int number = command.Shortcut.Byte() - 58;
+    const std::string name = " F" + std::to_string(number);
+    EXPECT_TRUE(command.Text.ends_with(name)) << command.Text;
+    EXPECT_NE(command.Run, nullptr) << command.Text;
+    Machine.TypeAhead(FunctionKey(number));
+    EXPECT_TRUE(PollMenu().ChoicePending) << command.Text;
+    EXPECT_EQ(TakeMenuChoice(), (MenuChoice{command.Menu, command.Item})) << command.Text;
+  }
+  EXPECT_GT(bound, 0);
 }
 
 TEST_F(CommandLoopTest, SeparatorsAndUnknownPairsDoNothing) {

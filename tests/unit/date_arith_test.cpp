@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "dialogs/program_dates.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"

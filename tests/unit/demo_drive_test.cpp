@@ -9,6 +9,7 @@
 
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/program_dates.h"
 #include "platform/pc.h"
 #include "support/program_test.h"
 #include "tool_process.h"

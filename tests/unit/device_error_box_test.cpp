@@ -191,7 +191,8 @@ TEST_F(DeviceErrorBoxTest, AWindowBeneathTheBoxStillClosesNormally) {
   FillScreen();
   const platform::ScreenMemory mainScreen = Machine.Screen;
   InitWindows();
-  OpenWindow(1, 5, 10, 20, 70, 7, 0, 4, 7, 15, 0, 0, 0, 0, 2, "");
+  OpenWindow(1,
+             WindowParams{{5, 10, 20, 70}, {7, 0, 4, 7, 15}, {.Border = WindowBorder::Double}, ""});
   const platform::ScreenMemory withWindow = Machine.Screen;
   Machine.Key(kEnter);
   RunBox(25);
@@ -239,14 +240,14 @@ TEST_F(DeviceErrorBoxTest, ExitOutsideAReportEndsTheProgramWithTheFailure) {
   EXPECT_EQ(platform::ScreenSpan(Machine.FinalScreen, 3, 3, 11), "main screen");
 }
 
-TEST_F(DeviceErrorBoxTest, AMenuItemOutOfRangeReachesTheBoxLikeAnyFailure) {
+TEST_F(DeviceErrorBoxTest, AMarkedMenuTitleReachesTheBoxLikeAnyFailure) {
   InitMenuBar();
   int boxes = 0;
   Machine.Then([&] { boxes += Span(11, 18, 37) == " ** An unknown error has occurred ** "; });
   Machine.Key(kEnter);  // stay: the same call fails again and the box comes back
   Machine.Then([&] { boxes += Span(11, 18, 37) == " ** An unknown error has occurred ** "; });
   Machine.Key(kEscape);
-  EXPECT_FALSE(Run([] { RunStep([] { SetMenuItem(1, 1, 3, "Item", 1); }); }));
+  EXPECT_FALSE(Run([] { RunStep([] { SetMenuItem(1, 0, ItemState::Marked, "Title", 1); }); }));
   EXPECT_EQ(boxes, 2);
   EXPECT_TRUE(HasEnded);
   EXPECT_EQ(EndStatus, 1);

@@ -1,4 +1,4 @@
-#include "usage/file_chooser.h"
+#include "dialogs/file_chooser.h"
 
 #include <filesystem>
 #include <string>

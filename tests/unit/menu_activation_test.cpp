@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shell/menu_entries.h"
+#include "shell/commands.h"
 #include "support/keystrokes.h"
 #include "support/program_test.h"
 #include "toolkit/menu.h"
@@ -51,9 +51,11 @@ class MenuActivationTest : public ProgramTest {
   void SetUpBar(int disabledFileItem = -1) {
     ResetMenuBarState();
     InitMenuBar();
-    for (const MenuEntry& e : kMenuEntries)
-      SetMenuItem(e.Menu, e.Item, e.Menu == 1 && e.Item == disabledFileItem ? 0 : 1, e.Text,
-                  e.AccessKey);
+    for (const MenuCommand& e : MenuCommands())
+      SetMenuItem(
+          e.Menu, e.Item,
+          e.Menu == 1 && e.Item == disabledFileItem ? ItemState::Disabled : ItemState::Enabled,
+          e.Text, e.AccessKey);
     LayoutMenuBar();
     SetMenuColors(0, 7, 4, 8, 15, 0, 12);
     SetCursor(1, 1);
@@ -68,13 +70,14 @@ class MenuActivationTest : public ProgramTest {
     Before = Machine.Screen;
   }
 
-  // Polls the bar through the numbered calls until a choice is pending or the input is used up.
+  // Polls the bar until a choice is pending or the input is used up.
   Choice RunBar() {
     Run([] {
-      while (!QueryMenuChoice(2)) PollMenuKey();
+      while (!PollMenu().ChoicePending) {
+      }
     });
-    const int menu = QueryMenuChoice(0);
-    return {menu, QueryMenuChoice(1)};
+    const MenuChoice choice = TakeMenuChoice();
+    return {choice.Menu, choice.Item};
   }
 
   void AltTap() { TapAlt(Machine); }
@@ -111,7 +114,7 @@ class MenuActivationTest : public ProgramTest {
       EXPECT_EQ(RunBar(), c.Expected);
       // What a person does after the choice (letting go of Alt) reaches the idle bar.
       Run([] {
-        for (;;) PollMenuKey();
+        for (;;) PollMenu();
       });
       EXPECT_EQ(Machine.Beeps - beeps, c.Beeps);
       // Every pull-down put back what it covered, the access letters are plain again.
@@ -305,12 +308,12 @@ TEST_F(MenuActivationTest, PullDownFarToTheRightIsStillGivenBack) {
   ResetMenuBarState();
   InitMenuBar();
   for (int menu = 1; menu <= 4; ++menu) {
-    SetMenuItem(menu, 0, 1, std::string(15, static_cast<char>('a' + menu)), 1);
-    SetMenuItem(menu, 1, 1, "Item", 1);
+    SetMenuItem(menu, 0, ItemState::Enabled, std::string(15, static_cast<char>('a' + menu)), 1);
+    SetMenuItem(menu, 1, ItemState::Enabled, "Item", 1);
   }
-  SetMenuItem(5, 0, 1, "Zz", 1);
-  SetMenuItem(5, 1, 1, "One", 1);
-  SetMenuItem(5, 2, 1, "Two", 1);
+  SetMenuItem(5, 0, ItemState::Enabled, "Zz", 1);
+  SetMenuItem(5, 1, ItemState::Enabled, "One", 1);
+  SetMenuItem(5, 2, ItemState::Enabled, "Two", 1);
   LayoutMenuBar();
   DrawMenuBar();
   Before = Machine.Screen;
@@ -327,10 +330,10 @@ TEST_F(MenuActivationTest, PullDownFarToTheRightIsStillGivenBack) {
 TEST_F(MenuActivationTest, MarkedAndDisabledItemsAsDrawn) {
   ResetMenuBarState();
   InitMenuBar();
-  SetMenuItem(1, 0, 1, "View", 1);
-  SetMenuItem(1, 1, 2, "Ruler", 1);
-  SetMenuItem(1, 2, 0, "Grid", 1);
-  SetMenuItem(1, 3, 1, "Zoom", 1);
+  SetMenuItem(1, 0, ItemState::Enabled, "View", 1);
+  SetMenuItem(1, 1, ItemState::Marked, "Ruler", 1);
+  SetMenuItem(1, 2, ItemState::Disabled, "Grid", 1);
+  SetMenuItem(1, 3, ItemState::Enabled, "Zoom", 1);
   LayoutMenuBar();
   DrawMenuBar();
   Machine.MouseAt(1, 3, 1);

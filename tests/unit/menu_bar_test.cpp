@@ -9,27 +9,28 @@
 namespace kx::testing {
 namespace {
 
-const std::string kF4("\0>", 2);   // scan code 62
-const std::string kF10("\0D", 2);  // scan code 68
+constexpr Key kF4 = keys::FunctionKey(4);  // scan code 62
+constexpr Key kF10 = keys::FunctionKey(10);
+constexpr Key Letter(char c) { return Key::Character(c); }
 
 class MenuBarTest : public ProgramTest {
  protected:
   MenuBarTest() { InitMenuBar(); }
 
   static void DefineFourMenus() {
-    SetMenuItem(1, 0, 1, "File", 1);
-    SetMenuItem(1, 1, 1, "Select Data File F4", 1);
-    SetMenuItem(1, 2, 1, "Delete Data File F5", 1);
-    SetMenuItem(1, 3, 1, "-", 1);
-    SetMenuItem(1, 4, 1, "Exit F10", 2);
-    SetMenuItem(2, 0, 1, "Report", 1);
-    SetMenuItem(2, 1, 1, "Simple Total F7", 1);
-    SetMenuItem(3, 0, 1, "Date", 1);
-    SetMenuItem(3, 1, 1, "Set Start Date F2", 5);
-    SetMenuItem(4, 0, 1, "Help", 1);
-    SetMenuItem(4, 1, 1, "Help F1", 1);
-    SetMenuItem(4, 2, 1, "-", 1);
-    SetMenuItem(4, 3, 1, "About F6", 1);
+    SetMenuItem(1, 0, ItemState::Enabled, "File", 1);
+    SetMenuItem(1, 1, ItemState::Enabled, "Select Data File F4", 1);
+    SetMenuItem(1, 2, ItemState::Enabled, "Delete Data File F5", 1);
+    SetMenuItem(1, 3, ItemState::Enabled, "-", 1);
+    SetMenuItem(1, 4, ItemState::Enabled, "Exit F10", 2);
+    SetMenuItem(2, 0, ItemState::Enabled, "Report", 1);
+    SetMenuItem(2, 1, ItemState::Enabled, "Simple Total F7", 1);
+    SetMenuItem(3, 0, ItemState::Enabled, "Date", 1);
+    SetMenuItem(3, 1, ItemState::Enabled, "Set Start Date F2", 5);
+    SetMenuItem(4, 0, ItemState::Enabled, "Help", 1);
+    SetMenuItem(4, 1, ItemState::Enabled, "Help F1", 1);
+    SetMenuItem(4, 2, ItemState::Enabled, "-", 1);
+    SetMenuItem(4, 3, ItemState::Enabled, "About F6", 1);
   }
 
   static std::vector<int> Lines(int menu, int count) {
@@ -63,12 +64,12 @@ TEST_F(MenuBarTest, FourTitlesTakeTheirColumns) {
 }
 
 TEST_F(MenuBarTest, AbsentItemsTakeNoLineWhileDisabledAndSeparatorsDo) {
-  SetMenuItem(1, 0, 1, "Edit", 1);
-  SetMenuItem(1, 1, 1, "Cut", 1);
-  SetMenuItem(1, 2, 0, "Copy", 1);
-  SetMenuItem(1, 3, -1, "Paste everything at once", 1);
-  SetMenuItem(1, 4, 1, "-", 1);
-  SetMenuItem(1, 5, 2, "Wrap", 1);
+  SetMenuItem(1, 0, ItemState::Enabled, "Edit", 1);
+  SetMenuItem(1, 1, ItemState::Enabled, "Cut", 1);
+  SetMenuItem(1, 2, ItemState::Disabled, "Copy", 1);
+  SetMenuItem(1, 3, ItemState::Absent, "Paste everything at once", 1);
+  SetMenuItem(1, 4, ItemState::Enabled, "-", 1);
+  SetMenuItem(1, 5, ItemState::Marked, "Wrap", 1);
   LayoutMenuBar();
   EXPECT_EQ(Lines(1, 5), (std::vector<int>{1, 2, 4, 5, 0}));
   EXPECT_EQ(Menus().Items[1][1].Row, 3);
@@ -80,14 +81,14 @@ TEST_F(MenuBarTest, AbsentItemsTakeNoLineWhileDisabledAndSeparatorsDo) {
 }
 
 TEST_F(MenuBarTest, TitlesWithoutRoomOrItemsAndBoxesPastTheEdge) {
-  SetMenuItem(1, 0, -1, "Gone", 1);
-  SetMenuItem(1, 1, 1, "Never shown", 1);
-  SetMenuItem(2, 0, 1, "Empty", 1);  // no items: disabled
-  SetMenuItem(3, 0, 1, "", 1);       // no text: absent
-  SetMenuItem(4, 0, 1, "Far", 1);
-  SetMenuItem(4, 1, 1, std::string(30, 'w'), 1);
-  SetMenuItem(5, 0, 1, "Spaces         ", 1);
-  SetMenuItem(5, 1, 1, "One", 1);
+  SetMenuItem(1, 0, ItemState::Absent, "Gone", 1);
+  SetMenuItem(1, 1, ItemState::Enabled, "Never shown", 1);
+  SetMenuItem(2, 0, ItemState::Enabled, "Empty", 1);  // no items: disabled
+  SetMenuItem(3, 0, ItemState::Enabled, "", 1);       // no text: absent
+  SetMenuItem(4, 0, ItemState::Enabled, "Far", 1);
+  SetMenuItem(4, 1, ItemState::Enabled, std::string(30, 'w'), 1);
+  SetMenuItem(5, 0, ItemState::Enabled, "Spaces         ", 1);
+  SetMenuItem(5, 1, ItemState::Enabled, "One", 1);
   LayoutMenuBar();
   EXPECT_EQ(Menus().Titles[1].State, ItemState::Absent);
   EXPECT_EQ(Menus().Titles[1].BarColumn, 0);
@@ -101,8 +102,8 @@ TEST_F(MenuBarTest, TitlesWithoutRoomOrItemsAndBoxesPastTheEdge) {
   // A wide box under a title far to the right is moved left, box and shadow ending at 80.
   InitMenuBar();
   for (int menu = 1; menu <= 4; ++menu)
-    SetMenuItem(menu, 0, 1, "Title number " + std::to_string(menu), 1);
-  SetMenuItem(4, 1, 1, std::string(30, 'w'), 1);
+    SetMenuItem(menu, 0, ItemState::Enabled, "Title number " + std::to_string(menu), 1);
+  SetMenuItem(4, 1, ItemState::Enabled, std::string(30, 'w'), 1);
   LayoutMenuBar();
   EXPECT_EQ(Menus().Titles[4].BarColumn, 50);
   EXPECT_EQ(Menus().Titles[4].BoxRight, 78);
@@ -110,7 +111,8 @@ TEST_F(MenuBarTest, TitlesWithoutRoomOrItemsAndBoxesPastTheEdge) {
 }
 
 TEST_F(MenuBarTest, BarLongerThanTheScreenEndsTheProgram) {
-  for (int menu = 1; menu <= 6; ++menu) SetMenuItem(menu, 0, 1, "Fifteen letters", 1);
+  for (int menu = 1; menu <= 6; ++menu)
+    SetMenuItem(menu, 0, ItemState::Enabled, "Fifteen letters", 1);
   EXPECT_FALSE(Run([] { LayoutMenuBar(); }));
   EXPECT_TRUE(HasEnded);
   EXPECT_EQ(EndStatus, 1);
@@ -122,40 +124,36 @@ TEST_F(MenuBarTest, BarLongerThanTheScreenEndsTheProgram) {
   EXPECT_EQ(platform::ScreenRow(Machine.FinalScreen, 2), std::string(80, ' '));
 }
 
-TEST_F(MenuBarTest, StatesOutOfRangeRaiseTheirErrorsAndStoreNothing) {
-  SetMenuItem(1, 0, 1, "File", 1);
-  SetMenuItem(1, 1, 1, "Open", 1);
-  struct Case {
-    int Item, State;
-    std::int16_t Code;
-  };
-  for (const Case& c : {Case{0, 2, 3000}, Case{0, -2, 3000}, Case{1, 3, 4000}, Case{1, -2, 4000}}) {
-    try {
-      SetMenuItem(1, c.Item, c.State, "Changed", 1);
-      ADD_FAILURE() << "no error for item " << c.Item << " state " << c.State;
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.Code, c.Code);
-    }
+TEST_F(MenuBarTest, AMarkedTitleRaisesItsErrorAndNumbersOutOfRangeStoreNothing) {
+  SetMenuItem(1, 0, ItemState::Enabled, "File", 1);
+  SetMenuItem(1, 1, ItemState::Enabled, "Open", 1);
+  try {
+    SetMenuItem(1, 0, ItemState::Marked, "Changed", 1);
+    ADD_FAILURE() << "no error for a marked title";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Code, 3000);
   }
   EXPECT_EQ(MenuText(Menus().Titles[1].Text), "File");
   EXPECT_EQ(MenuText(Menus().Items[1][1].Text), "Open");
   EXPECT_EQ(Menus().Items[1][1].State, ItemState::Enabled);
 
   // Numbers out of range are ignored without an error, whatever the state.
-  SetMenuItem(0, 1, 9, "x", 1);
-  SetMenuItem(11, 1, 9, "x", 1);
-  SetMenuItem(1, 21, 9, "x", 1);
-  SetMenuItem(1, -1, 9, "x", 1);
+  SetMenuItem(0, 0, ItemState::Marked, "x", 1);
+  SetMenuItem(11, 1, ItemState::Enabled, "x", 1);
+  SetMenuItem(1, 21, ItemState::Enabled, "x", 1);
+  SetMenuItem(1, -1, ItemState::Enabled, "x", 1);
+  EXPECT_EQ(MenuText(Menus().Items[1][1].Text), "Open");
 
-  SetMenuItem(1, 2, 1, "Save", 9);  // access key past the text is clamped to its end
+  SetMenuItem(1, 2, ItemState::Enabled, "Save",
+              9);  // access key past the text is clamped to its end
   EXPECT_EQ(Menus().Items[1][2].AccessKey, 4);
-  SetMenuItem(1, 0, 1, "A title longer than fifteen", 1);
+  SetMenuItem(1, 0, ItemState::Enabled, "A title longer than fifteen", 1);
   EXPECT_EQ(Menus().Titles[1].Text, "A title longer ");
 }
 
 TEST_F(MenuBarTest, DrawnBarShowsEnabledAndDisabledTitles) {
   DefineFourMenus();
-  SetMenuItem(5, 0, 1, "Empty", 1);
+  SetMenuItem(5, 0, ItemState::Enabled, "Empty", 1);
   LayoutMenuBar();
   SetMenuColors(0, 7, 4, 8, 15, 0, 12);
   DrawMenuBar();
@@ -168,91 +166,93 @@ TEST_F(MenuBarTest, DrawnBarShowsEnabledAndDisabledTitles) {
 
 TEST_F(MenuBarTest, ShortcutTableLayout) {
   SetMenuShortcut(1, 1, kF4);
-  SetMenuShortcut(2, 3, "x");
-  SetMenuShortcut(3, 2, "too long");  // neither one nor two characters: nothing bound
-  SetMenuShortcut(0, 0, "y");         // no such item: an entry of zeros would end the table
-  SetMenuShortcut(1, 21, "y");
-  std::array<std::uint8_t, 100> expected{};
-  const std::uint8_t front[] = {3, 2, 'x', 0, 1, 1, 0, 62};
-  std::copy(std::begin(front), std::end(front), expected.begin());
-  EXPECT_EQ(Menus().Shortcuts.Bytes, expected);
+  SetMenuShortcut(2, 3, Letter('x'));
+  SetMenuShortcut(3, 2, Key::Character('\0'));  // code 0: nothing bound
+  SetMenuShortcut(3, 3, Key::Extended(0));
+  SetMenuShortcut(0, 0, Letter('y'));  // no such item: an entry of zeros would end the table
+  SetMenuShortcut(1, 21, Letter('y'));
+  MenuShortcutTable expected{};
+  expected[0] = {2, 3, Letter('x')};
+  expected[1] = {1, 1, kF4};
+  EXPECT_EQ(Menus().Shortcuts, expected);
   RemoveMenuShortcut(2, 3);
   expected = {};
-  expected[0] = 1, expected[1] = 1, expected[3] = 62;
-  EXPECT_EQ(Menus().Shortcuts.Bytes, expected);
+  expected[0] = {1, 1, kF4};
+  EXPECT_EQ(Menus().Shortcuts, expected);
 }
 
 class ShortcutTest : public MenuBarTest {
  protected:
   ShortcutTest() {
-    SetMenuItem(1, 0, 1, "File", 1);
-    for (int item = 1; item <= 20; ++item) SetMenuItem(1, item, 1, "Item", 1);
-    SetMenuItem(2, 0, 1, "More", 1);
-    for (int item = 1; item <= 20; ++item) SetMenuItem(2, item, 1, "Item", 1);
+    SetMenuItem(1, 0, ItemState::Enabled, "File", 1);
+    for (int item = 1; item <= 20; ++item) SetMenuItem(1, item, ItemState::Enabled, "Item", 1);
+    SetMenuItem(2, 0, ItemState::Enabled, "More", 1);
+    for (int item = 1; item <= 20; ++item) SetMenuItem(2, item, ItemState::Enabled, "Item", 1);
     LayoutMenuBar();
   }
 
-  // The (menu, item) that the keystroke chooses through a poll, or (0, 0).
-  std::pair<int, int> Chosen(const std::string& keystroke) {
-    Machine.TypeAhead(keystroke);
-    const std::string result = PollMenuKey();
-    const int menu = QueryMenuChoice(0);
-    EXPECT_EQ(result, menu != 0 ? "menu" : keystroke);
-    return {menu, QueryMenuChoice(1)};
+  // The (menu, item) that the key chooses through a poll, or (0, 0).
+  std::pair<int, int> Chosen(Key key) {
+    Machine.TypeAhead(key.IsExtended() ? std::string{'\0', static_cast<char>(key.Byte())}
+                                       : std::string(1, static_cast<char>(key.Byte())));
+    const MenuPoll poll = PollMenu();
+    EXPECT_EQ(poll.Read, key);
+    EXPECT_EQ(poll.ChoicePending, MenuChoicePending());
+    const MenuChoice choice = TakeMenuChoice();
+    return {choice.Menu, choice.Item};
   }
 };
 
 TEST_F(ShortcutTest, NewestBindingWinsAndAnItemKeepsOnlyOne) {
-  SetMenuShortcut(1, 1, "a");
-  SetMenuShortcut(1, 2, "a");
-  EXPECT_EQ(Chosen("a"), std::make_pair(1, 2));
-  SetMenuShortcut(1, 2, "b");  // replaces 1,2's "a"
-  EXPECT_EQ(Chosen("a"), std::make_pair(1, 1));
-  EXPECT_EQ(Chosen("b"), std::make_pair(1, 2));
-  SetMenuShortcut(1, 2, "");  // unbinds
-  EXPECT_EQ(Chosen("b"), std::make_pair(0, 0));
+  SetMenuShortcut(1, 1, Letter('a'));
+  SetMenuShortcut(1, 2, Letter('a'));
+  EXPECT_EQ(Chosen(Letter('a')), std::make_pair(1, 2));
+  SetMenuShortcut(1, 2, Letter('b'));  // replaces 1,2's "a"
+  EXPECT_EQ(Chosen(Letter('a')), std::make_pair(1, 1));
+  EXPECT_EQ(Chosen(Letter('b')), std::make_pair(1, 2));
+  SetMenuShortcut(1, 2, Key{});  // unbinds
+  EXPECT_EQ(Chosen(Letter('b')), std::make_pair(0, 0));
 }
 
 TEST_F(ShortcutTest, CaseAndExtendedKeysMatchExactly) {
-  SetMenuShortcut(2, 5, "x");
+  SetMenuShortcut(2, 5, Letter('x'));
   SetMenuShortcut(1, 4, kF4);
-  EXPECT_EQ(Chosen("X"), std::make_pair(0, 0));
-  EXPECT_EQ(Chosen("x"), std::make_pair(2, 5));
+  EXPECT_EQ(Chosen(Letter('X')), std::make_pair(0, 0));
+  EXPECT_EQ(Chosen(Letter('x')), std::make_pair(2, 5));
   EXPECT_EQ(Chosen(kF4), std::make_pair(1, 4));
-  EXPECT_EQ(Chosen(">"), std::make_pair(0, 0));  // the scan code alone is another key
+  EXPECT_EQ(Chosen(Letter('>')),
+            std::make_pair(0, 0));  // the scan code as a character is another key
   EXPECT_EQ(Chosen(kF10), std::make_pair(0, 0));
 }
 
 TEST_F(ShortcutTest, TwentySixthBindingDropsTheOldest) {
   for (int n = 0; n < 26; ++n)
-    SetMenuShortcut(1 + n / 20, 1 + n % 20, std::string(1, static_cast<char>('A' + n)));
-  EXPECT_EQ(Chosen("A"), std::make_pair(0, 0));
-  EXPECT_EQ(Chosen("B"), std::make_pair(1, 2));
-  EXPECT_EQ(Chosen("Z"), std::make_pair(2, 6));
-  EXPECT_EQ(Menus().Shortcuts.Bytes[0], 6);
-  EXPECT_EQ(Menus().Shortcuts.Bytes[99], 0);
-  EXPECT_EQ(Menus().Shortcuts.Bytes[98], 'B');
+    SetMenuShortcut(1 + n / 20, 1 + n % 20, Letter(static_cast<char>('A' + n)));
+  EXPECT_EQ(Chosen(Letter('A')), std::make_pair(0, 0));
+  EXPECT_EQ(Chosen(Letter('B')), std::make_pair(1, 2));
+  EXPECT_EQ(Chosen(Letter('Z')), std::make_pair(2, 6));
+  EXPECT_EQ(Menus().Shortcuts.front(), (MenuShortcut{2, 6, Letter('Z')}));
+  EXPECT_EQ(Menus().Shortcuts.back(), (MenuShortcut{1, 2, Letter('B')}));
 }
 
 TEST_F(ShortcutTest, DisabledOrAbsentItemsIgnoreTheirShortcut) {
-  SetMenuShortcut(1, 1, "d");
-  SetMenuShortcut(1, 2, "e");
-  SetMenuItem(1, 1, 0, "Item", 1);
-  SetMenuItem(1, 2, -1, "Item", 1);
-  EXPECT_EQ(Chosen("d"), std::make_pair(0, 0));
-  EXPECT_EQ(Chosen("e"), std::make_pair(0, 0));
+  SetMenuShortcut(1, 1, Letter('d'));
+  SetMenuShortcut(1, 2, Letter('e'));
+  SetMenuItem(1, 1, ItemState::Disabled, "Item", 1);
+  SetMenuItem(1, 2, ItemState::Absent, "Item", 1);
+  EXPECT_EQ(Chosen(Letter('d')), std::make_pair(0, 0));
+  EXPECT_EQ(Chosen(Letter('e')), std::make_pair(0, 0));
 }
 
-TEST_F(MenuBarTest, QueryWithNothingPendingForgetsTheLastChoice) {
+TEST_F(MenuBarTest, TakingAChoiceLeavesNonePending) {
   Menus().PendingMenu = 2, Menus().PendingItem = 3;
-  EXPECT_EQ(QueryMenuChoice(2), -1);
-  EXPECT_EQ(QueryMenuChoice(0), 2);
-  EXPECT_EQ(QueryMenuChoice(1), 3);
-  EXPECT_EQ(QueryMenuChoice(2), 0);
-  EXPECT_EQ(QueryMenuChoice(0), 0);
-  EXPECT_EQ(QueryMenuChoice(1), 0);
-  EXPECT_EQ(QueryMenuChoice(7), 0);
-  EXPECT_EQ(PollMenuKey(), "");
+  EXPECT_TRUE(MenuChoicePending());
+  EXPECT_EQ(TakeMenuChoice(), (MenuChoice{2, 3}));
+  EXPECT_FALSE(MenuChoicePending());
+  EXPECT_EQ(TakeMenuChoice(), (MenuChoice{0, 0}));
+  const MenuPoll poll = PollMenu();
+  EXPECT_TRUE(poll.Read.IsNone());
+  EXPECT_FALSE(poll.ChoicePending);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dates/date_arith.h"
+#include "dialogs/program_dates.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"

@@ -13,6 +13,7 @@
 
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
+#include "dialogs/program_dates.h"
 #include "platform/drive_c.h"
 #include "platform/pc.h"
 #include "reports/simple_total.h"

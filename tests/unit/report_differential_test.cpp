@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "dialogs/program_dates.h"
 #include "reports/simple_total.h"
 #include "support/program_test.h"
 #include "unit/report_command_run.h"

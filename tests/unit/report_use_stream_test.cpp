@@ -13,6 +13,7 @@
 
 #include "support/program_test.h"
 #include "unit/report_command_run.h"
+#include "usage/use_span.h"
 #include "usage_report/csv_format.h"
 #include "usage_report/data_sources.h"
 #include "usage_report/report_period.h"
@@ -105,13 +106,13 @@ class ReportUseStreamTest : public ProgramTest {
     using Json = nlohmann::ordered_json;
     Json document;
     document["report"] = "uses";
-    document["period"] = {{"from", ur::IsoDate(period.First)}, {"to", ur::IsoDate(period.Last)}};
+    document["period"] = {{"from", IsoDate(period.First)}, {"to", IsoDate(period.Last)}};
     document["counting"] = ur::RuleName(rule);
     Json uses = Json::array();
     for (const ur::UseRow& use : list.Uses)
       uses.push_back({{"program", list.Programs[use.Program]},
-                      {"start", ur::IsoMoment(use.Span.Start)},
-                      {"stop", ur::IsoMoment(use.Span.Stop)},
+                      {"start", IsoMoment(use.Span.Start)},
+                      {"stop", IsoMoment(use.Span.Stop)},
                       {"minutes", use.Minutes}});
     document["uses"] = uses;
     document["total"] = {{"minutes", list.Total}, {"uses", list.Uses.size()}};
@@ -129,7 +130,7 @@ TEST_F(ReportUseStreamTest, WritesTheListBuiltWholeOnRandomDrives) {
     ur::RequestedPeriod period;
     period.First = DayNumberOf(1, 1, 1996) + Pick(0, 40);
     period.Last = period.First + Pick(0, 60);
-    const std::string from = ur::IsoDate(period.First), to = ur::IsoDate(period.Last);
+    const std::string from = IsoDate(period.First), to = IsoDate(period.Last);
     for (const auto rule : {ur::CountingRule::WithinPeriod, ur::CountingRule::WholeUses}) {
       for (const std::string format : {"text", "csv", "json"}) {
         const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--drive", Second.string(),

@@ -186,24 +186,23 @@ TEST_F(ScreenUtilitiesTest, AltCombinationsBecomeTheirCharacters) {
   codes.push_back(131);
   ASSERT_EQ(codes.size(), characters.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    const std::string keystroke{'\0', static_cast<char>(codes[i])};
-    EXPECT_EQ(AltKeyToChar(keystroke), characters.substr(i, 1)) << "scan code " << codes[i];
+    EXPECT_EQ(AltKeyLetter(Key::Extended(static_cast<std::uint8_t>(codes[i]))), characters[i])
+        << "scan code " << codes[i];
   }
   const struct {
-    std::string Keystroke;
-    const char* Expected;
+    Key Pressed;
+    char Expected;
   } others[] = {
-      {std::string("\0!", 2), "F"},
-      {std::string("\0;", 2), ""},  // F1
-      {std::string("\0H", 2), ""},
-      {"", ""},  // Up, nothing
-      {"\x10", "Q"},
-      {"a", ""},  // only the last is read
-      {std::string("\0\x1A", 2), ""},
-      {std::string("\0\x84", 2), ""},
+      {Key::Extended('!'), 'F'},
+      {keys::FunctionKey(1), 0},
+      {keys::kUp, 0},
+      {Key{}, 0},
+      {Key::Character('\x10'), 'Q'},  // only the last byte is read
+      {Key::Character('a'), 0},
+      {Key::Extended(0x1A), 0},
+      {Key::Extended(0x84), 0},
   };
-  for (const auto& o : others)
-    EXPECT_EQ(AltKeyToChar(o.Keystroke), o.Expected) << static_cast<int>(o.Keystroke.size());
+  for (const auto& o : others) EXPECT_EQ(AltKeyLetter(o.Pressed), o.Expected) << o.Pressed.Code();
 }
 
 }  // namespace

@@ -32,9 +32,11 @@ class WindowTest : public ProgramTest {
       }
   }
 
-  void Open(int handle, int top, int left, int bottom, int right, int border = 0,
-            std::string_view title = "") {
-    OpenWindow(handle, top, left, bottom, right, 0, 0, 2, 1, 15, 0, 0, 0, 0, border, title);
+  void Open(int handle, int top, int left, int bottom, int right,
+            WindowBorder border = WindowBorder::None, std::string_view title = "") {
+    OpenWindow(
+        handle,
+        WindowParams{{top, left, bottom, right}, {0, 0, 2, 1, 15}, {.Border = border}, title});
   }
 
   void WriteInside(int row, int column, std::string_view text) {
@@ -102,7 +104,7 @@ TEST_F(WindowTest, BlankWindowIsFilledShadowedAndClosedExactly) {
 TEST_F(WindowTest, DoubleFrameWithTitleAsSeen) {
   ClearScreen();
   Background = Machine.Screen;
-  Open(1, 4, 11, 7, 30, 2, "Test");
+  Open(1, 4, 11, 7, 30, WindowBorder::Double, "Test");
   EXPECT_EQ(ScreenNow(),
             "                                                                                \n"
             "                                                                                \n"
@@ -137,7 +139,7 @@ TEST_F(WindowTest, DoubleFrameWithTitleAsSeen) {
 }
 
 TEST_F(WindowTest, TitleWiderThanTheWindowIsCutToItsFrame) {
-  Open(1, 5, 20, 8, 29, 2, "A long title!!!");
+  Open(1, 5, 20, 8, 29, WindowBorder::Double, "A long title!!!");
   EXPECT_EQ(platform::ScreenSpan(Machine.Screen, 4, 19, 12), "╔ A long t ╗");
   EXPECT_EQ(Machine.Screen.At(4, 31), Background.At(4, 31));
   CloseWindow(1);
@@ -207,9 +209,9 @@ TEST_F(WindowTest, SecondWindowTakesTheShadowAndGivesItBack) {
 
 TEST_F(WindowTest, ClosingALowerWindowBringsItToTheFrontFirst) {
   auto openTwoAndThree = [this] {
-    Open(2, 8, 25, 16, 55, 1);
+    Open(2, 8, 25, 16, 55, WindowBorder::Single);
     WriteInside(9, 26, "two");
-    Open(3, 12, 35, 20, 70, 2);
+    Open(3, 12, 35, 20, 70, WindowBorder::Double);
     WriteInside(13, 36, "three");
   };
   openTwoAndThree();
@@ -217,7 +219,7 @@ TEST_F(WindowTest, ClosingALowerWindowBringsItToTheFrontFirst) {
   Machine.Screen = Background;
   InitWindows();
 
-  Open(1, 4, 10, 14, 40, 2);
+  Open(1, 4, 10, 14, 40, WindowBorder::Double);
   WriteInside(5, 11, "one");
   openTwoAndThree();
   CloseWindow(1);

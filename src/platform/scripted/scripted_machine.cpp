@@ -4,7 +4,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/runtime_error.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 ScriptedMachine::ScriptedMachine(std::filesystem::path driveRoot)
     : Machine(DriveC(std::move(driveRoot))) {}
@@ -174,4 +174,4 @@ std::string ScreenText(const ScreenMemory& screen) {
 std::string ForegroundMap(const ScreenMemory& screen) { return ColourMap(screen, false); }
 std::string BackgroundMap(const ScreenMemory& screen) { return ColourMap(screen, true); }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

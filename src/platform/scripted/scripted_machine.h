@@ -19,7 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 struct ScriptExhausted {
   bool Stalled;  // steps were left that the program never looked for
@@ -117,4 +117,4 @@ std::string ScreenSpan(const ScreenMemory& screen, int row, int column, int widt
 std::string ForegroundMap(const ScreenMemory& screen);
 std::string BackgroundMap(const ScreenMemory& screen);
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -540,4 +540,4 @@ DecodeResult InputDecoder::FinishKitty() {
   return EmitChar(c, false);
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 struct InputEvent {
   enum class Kind {
@@ -85,4 +85,4 @@ class InputDecoder {
   int MouseRow = 1, MouseColumn = 1;  // where the last report put the pointer
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -4,7 +4,7 @@
 
 #include "platform/machine.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -157,4 +157,4 @@ void InputQueue::Reset() {
   Mouse.Buttons = 0;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

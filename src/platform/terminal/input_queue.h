@@ -18,7 +18,7 @@
 
 #include "platform/terminal/input_decoder.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 struct PointerState {
   int Row = 13, Column = 41, Buttons = 0;  // the driver starts in the middle of the screen
@@ -80,4 +80,4 @@ class InputQueue {
   bool PointerSeen = false;
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -1,6 +1,6 @@
 #include "platform/terminal/repeat_probe.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 std::string RepeatProbe::Query() const {
   const std::string place = "\x1b[" + std::to_string(kRow) + ";1H";
@@ -25,4 +25,4 @@ bool RepeatProbe::Repeats() const {
   return width > 0 && *Columns[1] - *Columns[0] == width;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -11,7 +11,7 @@
 
 #include "platform/terminal/input_decoder.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 class RepeatProbe {
  public:
@@ -35,4 +35,4 @@ class RepeatProbe {
   bool Attributes = false;
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

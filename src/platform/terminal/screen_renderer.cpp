@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/vga_palette.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -257,4 +257,4 @@ void ScreenRenderer::ShiftTo(bool lineDrawing) {
   ShiftedOut = lineDrawing;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -13,7 +13,7 @@
 #include "platform/screen_memory.h"
 #include "platform/terminal/terminal_glyphs.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 enum class ColorMode {
   Ansi16,     // the terminal's 16 colours
@@ -73,4 +73,4 @@ class ScreenRenderer {
   bool ShiftedOut = false;              // the line-drawing set is in use (SO)
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -7,7 +7,7 @@
 
 #include "platform/cp437.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -114,4 +114,4 @@ TerminalGlyphs::TerminalGlyphs(std::string_view charset) : IsUtf8(IsUtf8Charset(
   }
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

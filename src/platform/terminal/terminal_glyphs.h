@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 struct TerminalGlyph {
   std::string Bytes;
@@ -33,4 +33,4 @@ class TerminalGlyphs {
 // True when the character set's name says UTF-8.
 bool IsUtf8Charset(std::string_view charset);
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -9,7 +9,7 @@
 #include "platform/terminal/repeat_probe.h"
 #include "platform/terminal/terminal_signals.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -222,4 +222,4 @@ bool TerminalMachine::Flush() {
   return Renderer.Render(Screen, pointer) > 0;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

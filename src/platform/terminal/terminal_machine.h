@@ -19,7 +19,7 @@
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_settings.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 class TerminalMachine : public Machine {
  public:
@@ -77,4 +77,4 @@ class TerminalMachine : public Machine {
   std::chrono::steady_clock::time_point Epoch = std::chrono::steady_clock::now();
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -10,7 +10,7 @@
 
 #include "platform/terminal/terminal_signals.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::size_t TerminalSession::Read(char* buffer, std::size_t size, int timeoutMs,
   return 0;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

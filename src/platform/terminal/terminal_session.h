@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 struct TerminalSize {
   int Rows = 25, Columns = 80;
@@ -70,4 +70,4 @@ class TerminalSession {
   std::optional<TerminalSize> SizeAsked;   // asked for, while the terminal has it
 };
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

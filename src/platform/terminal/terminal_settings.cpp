@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -83,4 +83,4 @@ TerminalSettings TerminalSettings::FromEnvironment() {
   return settings;
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

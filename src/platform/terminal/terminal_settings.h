@@ -6,7 +6,7 @@
 
 #include "platform/terminal/screen_renderer.h"
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 struct TerminalSettings {
   RendererOptions Renderer;
@@ -23,4 +23,4 @@ std::string CursorAddressingProblem();
 // The character set of the user's locale, as nl_langinfo(CODESET) names it.
 std::string LocaleCharset();
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 namespace {
 
@@ -234,4 +234,4 @@ void WriteBriefly(int fd, const char* bytes, std::size_t size) {
   }
 }
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

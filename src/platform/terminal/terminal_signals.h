@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace kx::platform {
+namespace kx::inline platform {
 
 struct PendingSignals {
   int End = 0;  // the first signal that ends the program (Ctrl+C, kill, a hang-up, ...)
@@ -51,4 +51,4 @@ void DisarmEmergencyRestore();
 // terminal must be restored by then); returns when no signal ended it.
 void EndBySignal();
 
-}  // namespace kx::platform
+}  // namespace kx::inline platform

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kx {
+namespace kx::inline recorder {
 
 class ActivitySource {
  public:
@@ -17,4 +17,4 @@ class ActivitySource {
   virtual std::string Missing() const = 0;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

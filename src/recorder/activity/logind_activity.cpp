@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace kx {
+namespace kx::inline recorder {
 
 struct LogindIdleHintReader::Bus {
   ~Bus() { sd_bus_flush_close_unref(Handle); }
@@ -63,4 +63,4 @@ std::optional<std::time_t> LogindActivity::LastActivity(std::time_t now) {
   return now;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

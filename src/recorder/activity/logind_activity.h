@@ -12,7 +12,7 @@
 
 #include "recorder/activity/activity_source.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 struct IdleHint {
   bool Idle = false;
@@ -50,4 +50,4 @@ class LogindActivity : public ActivitySource {
   std::string Why;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-namespace kx {
+namespace kx::inline recorder {
 
 TerminalPlace PlaceOnTerminal(pid_t pid, const std::filesystem::path& proc) {
   std::ifstream stat(proc / std::to_string(pid) / "stat");
@@ -59,4 +59,4 @@ std::optional<pid_t> ProgramFocus::Focused() {
   return FocusedPid;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace kx {
+namespace kx::inline recorder {
 
 enum class TerminalPlace { Foreground, Background, NoTerminal, Gone };
 
@@ -55,4 +55,4 @@ class ProgramFocus {
   std::set<std::string> Told;  // the data file names told what is missing
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

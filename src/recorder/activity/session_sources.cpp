@@ -3,7 +3,7 @@
 #include "recorder/activity/logind_activity.h"
 #include "recorder/activity/x_screensaver_activity.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 std::vector<std::unique_ptr<ActivitySource>> SessionActivitySources() {
   std::vector<std::unique_ptr<ActivitySource>> sources;
@@ -12,4 +12,4 @@ std::vector<std::unique_ptr<ActivitySource>> SessionActivitySources() {
   return sources;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -7,8 +7,8 @@
 
 #include "recorder/activity/activity_source.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 std::vector<std::unique_ptr<ActivitySource>> SessionActivitySources();
 
-}  // namespace kx
+}  // namespace kx::inline recorder

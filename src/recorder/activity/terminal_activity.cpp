@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace fs = std::filesystem;
 
@@ -69,4 +69,4 @@ std::optional<std::time_t> LastInput(const std::vector<Terminal>& terminals, std
   return last;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace kx {
+namespace kx::inline recorder {
 
 // A controlling terminal (its device number) and a process that has it.
 struct Terminal {
@@ -29,4 +29,4 @@ std::optional<Terminal> ControllingTerminal(pid_t pid, const std::filesystem::pa
 std::optional<std::time_t> LastInput(const std::vector<Terminal>& terminals, std::string& why,
                                      const std::filesystem::path& proc = "/proc");
 
-}  // namespace kx
+}  // namespace kx::inline recorder

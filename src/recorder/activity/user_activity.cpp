@@ -1,6 +1,6 @@
 #include "recorder/activity/user_activity.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 UserActivity::UserActivity(std::vector<std::unique_ptr<ActivitySource>> session,
                            std::function<void(const std::string&)> say)
@@ -33,4 +33,4 @@ std::optional<std::time_t> UserActivity::Session(std::time_t now) {
   return std::nullopt;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -15,7 +15,7 @@
 #include "recorder/activity/activity_source.h"
 #include "recorder/activity/terminal_activity.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 class UserActivity {
  public:
@@ -39,4 +39,4 @@ class UserActivity {
   std::set<std::string> Told;  // the data file names told what is missing
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

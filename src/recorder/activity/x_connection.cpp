@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace kx {
+namespace kx::inline recorder {
 
 namespace {
 
@@ -34,4 +34,4 @@ XConnection::~XConnection() {
   if (Opened && !Broken) Calls.Close(Opened);
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kx {
+namespace kx::inline recorder {
 
 // The calls of libX11 a connection needs, as a source found them with dlsym.
 struct XConnectionCalls {
@@ -40,4 +40,4 @@ class XConnection {
   std::string DisplayText;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

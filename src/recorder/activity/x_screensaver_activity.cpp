@@ -8,7 +8,7 @@
 
 #include "recorder/activity/x_connection.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 struct XScreensaverActivity::Library {
   ~Library() {
@@ -79,4 +79,4 @@ std::optional<std::time_t> XScreensaverActivity::LastActivity(std::time_t now) {
   return last;
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

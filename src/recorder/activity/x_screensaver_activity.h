@@ -9,7 +9,7 @@
 
 #include "recorder/activity/activity_source.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 class XScreensaverActivity : public ActivitySource {
  public:
@@ -26,4 +26,4 @@ class XScreensaverActivity : public ActivitySource {
   std::string Why;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

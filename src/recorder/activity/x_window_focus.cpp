@@ -10,7 +10,7 @@
 
 #include "recorder/activity/x_connection.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 struct XWindowFocus::Library {
   ~Library() {
@@ -118,4 +118,4 @@ std::optional<pid_t> XWindowFocus::FocusedProcess() {
   return pid ? static_cast<pid_t>(*pid) : 0;  // no window, or one that names no process
 }
 
-}  // namespace kx
+}  // namespace kx::inline recorder

@@ -8,7 +8,7 @@
 
 #include "recorder/activity/program_focus.h"
 
-namespace kx {
+namespace kx::inline recorder {
 
 class XWindowFocus : public WindowFocusSource {
  public:
@@ -25,4 +25,4 @@ class XWindowFocus : public WindowFocusSource {
   std::string Why;
 };
 
-}  // namespace kx
+}  // namespace kx::inline recorder

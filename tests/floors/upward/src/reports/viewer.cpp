@@ -1,2 +1,6 @@
+#include <toolkit/window.h>
+
+#include <vector>
+
 #include "platform/terminal/terminal_machine.h"
 #include "usage/record_reader.h"

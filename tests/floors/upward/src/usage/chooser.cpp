@@ -3,4 +3,5 @@
 #include <string>
 
 #include "dialogs/app_state.h"
+#include "platform/pc.h"
 #include "shell/startup.h"

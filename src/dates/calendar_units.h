@@ -7,7 +7,7 @@
 
 #include "dates/date_arith.h"
 
-namespace kx::usage_report {
+namespace kx::inline dates {
 
 struct CalendarDate {
   std::int32_t Year = 0;  // in full: a record's folded date can lie past 9999
@@ -23,4 +23,4 @@ DayNumber SundayOfWeek(DayNumber day);
 DayNumber FirstOfMonth(DayNumber day);
 DayNumber FirstOfNextMonth(DayNumber day);
 
-}  // namespace kx::usage_report
+}  // namespace kx::inline dates

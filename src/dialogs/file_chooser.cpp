@@ -1,4 +1,4 @@
-#include "usage/file_chooser.h"
+#include "dialogs/file_chooser.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@
 #include "toolkit/window.h"
 #include "usage/catalogue.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 namespace {
 
@@ -219,4 +219,4 @@ ChooserMouse PollChooserMouse() {
   return result;
 }
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

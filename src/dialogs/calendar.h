@@ -6,7 +6,7 @@
 
 #include "toolkit/key.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 // which: 1 for the start date, 2 for the end date; date is edited in place on every move.
 // Returns with the text cursor right after the status-line label of the edited date.
@@ -18,4 +18,4 @@ void DrawMonth(std::string date, int top, int left, int redraw);
 // no key for none.
 Key PollCalendarMouse(std::string& date);
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

@@ -1,4 +1,4 @@
-#include "dates/calendar.h"
+#include "dialogs/calendar.h"
 
 #include <optional>
 
@@ -6,11 +6,12 @@
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
 #include "dialogs/keyboard_flush.h"
+#include "dialogs/program_dates.h"
 #include "platform/pc.h"
 #include "toolkit/mouse.h"
 #include "toolkit/window.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 namespace {
 
@@ -226,4 +227,4 @@ Key PollCalendarMouse(std::string& date) {
   return {};
 }
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

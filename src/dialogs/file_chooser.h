@@ -3,7 +3,7 @@
 
 #include "toolkit/key.h"
 
-namespace kx {
+namespace kx::inline dialogs {
 
 // Opens the chooser over the main screen and shows the chosen name in the status line.
 void SelectDataFile();
@@ -18,4 +18,4 @@ struct ChooserMouse {
 // One look at the mouse for the chooser.
 ChooserMouse PollChooserMouse();
 
-}  // namespace kx
+}  // namespace kx::inline dialogs

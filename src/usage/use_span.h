@@ -10,7 +10,7 @@
 #include "usage/period_arithmetic.h"
 #include "usage/usage_record.h"
 
-namespace kx::usage_report {
+namespace kx::inline usage {
 
 inline constexpr std::int64_t kMinutesPerDay = 1440;
 
@@ -54,4 +54,4 @@ class MomentTexts {
   Kept IsoKept, DisplayKept;
 };
 
-}  // namespace kx::usage_report
+}  // namespace kx::inline usage

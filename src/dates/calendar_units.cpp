@@ -1,6 +1,6 @@
-#include "usage_report/calendar_units.h"
+#include "dates/calendar_units.h"
 
-namespace kx::usage_report {
+namespace kx::inline dates {
 
 namespace {
 
@@ -46,4 +46,4 @@ DayNumber FirstOfNextMonth(DayNumber day) {
   return FirstOf(date.Month + 1, date.Year);
 }
 
-}  // namespace kx::usage_report
+}  // namespace kx::inline dates

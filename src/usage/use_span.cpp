@@ -1,11 +1,11 @@
-#include "usage_report/use_span.h"
+#include "usage/use_span.h"
 
 #include <cstdlib>
 
+#include "dates/calendar_units.h"
 #include "usage/report_texts.h"
-#include "usage_report/calendar_units.h"
 
-namespace kx::usage_report {
+namespace kx::inline usage {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string HoursMinutes(std::int64_t minutes) {
   return (minutes < 0 ? "-" : "") + std::to_string(size / 60) + ":" + TwoDigits(size % 60);
 }
 
-}  // namespace kx::usage_report
+}  // namespace kx::inline usage

@@ -1,0 +1,46 @@
+#pragma once
+// A use's minutes split at midnight between the days it touches, and added into rows of a
+// day, a week or a month: only its part within the period counts, so that the rows add up to
+// the time used in the period. A use whose stop is not after its start counts on the day it
+// starts.
+
+#include <cstdint>
+#include <map>
+
+#include "dates/date_arith.h"
+#include "usage/use_span.h"
+
+namespace kx::inline usage {
+
+enum class SplitUnit { Day, Week, Month };
+
+using SplitRows = std::map<DayNumber, std::int64_t>;  // first day of a row, minutes
+
+class MidnightSplit {
+ public:
+  // The period from firstDay to lastDay, both included. An open end's day lies far past any
+  // moment a record can give: it needs no case of its own.
+  MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit unit);
+
+  void Take(const UseSpan& span);
+  // The rows, with the ranges of whole days added in; the split is empty afterwards.
+  SplitRows Finish();
+
+ private:
+  struct Row {
+    DayNumber First = 0;
+    DayNumber Next = 0;  // the first day of the row after it
+  };
+
+  void AddPart(std::int64_t start, std::int64_t stop);
+  void AddWholeDays(DayNumber from, DayNumber until, std::int64_t perDay);
+  Row RowOf(DayNumber day);
+
+  SplitUnit Unit;
+  std::int64_t From, Until;
+  Row Last;
+  SplitRows Parts;
+  std::map<DayNumber, std::int64_t> WholeDays;  // change of the minutes per whole day
+};
+
+}  // namespace kx::inline usage
