@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "usage_report/report_wording.h"
@@ -115,7 +116,7 @@ std::unique_ptr<UseSink> TextUseWriter(std::ostream& out) {
       Row += Gap;
       Row += Stops.Display(span.Stop);
       Row += Gap;
-      const std::string time = HoursMinutes(minutes);
+      const std::string_view time = Time(minutes);
       if (time.size() < 8) Row.append(8 - time.size(), ' ');
       Row += time;
       Row += '\n';
@@ -128,7 +129,24 @@ std::unique_ptr<UseSink> TextUseWriter(std::ostream& out) {
     }
 
    private:
+    // HoursMinutes(minutes), without a string of its own.
+    std::string_view Time(std::int64_t minutes) {
+      char* end = TimeText + sizeof TimeText;
+      char* at = end;
+      const std::uint64_t size = minutes < 0 ? 0 - static_cast<std::uint64_t>(minutes)
+                                             : static_cast<std::uint64_t>(minutes);
+      *--at = static_cast<char>('0' + size % 10);
+      *--at = static_cast<char>('0' + size % 60 / 10);
+      *--at = ':';
+      std::uint64_t hours = size / 60;
+      do *--at = static_cast<char>('0' + hours % 10);
+      while ((hours /= 10) != 0);
+      if (minutes < 0) *--at = '-';
+      return {at, static_cast<std::size_t>(end - at)};
+    }
+
     std::ostream& Out;
+    char TimeText[32];
     const std::string Gap = std::string(kGap, ' ');
     MomentTexts Starts, Stops;
     std::string Row;
