@@ -130,6 +130,15 @@ TEST(TerminalInputTest, AtEightyByTwentyFourItAsksForTheRowItNeeds) {
     EXPECT_NE(out.find(ask), std::string::npos);
     EXPECT_EQ(out.find(giveBack), std::string::npos) << "a size it never changed was set";
   }
+  {
+    SCOPED_TRACE("started with SIGINT ignored, Ctrl+C is not offered");
+    PtySession session;
+    session.Start({}, 24, 80, "/usr/bin/perl",
+                  {"-e", "$SIG{INT} = 'IGNORE'; exec @ARGV or exit 127", KRONALYX_BINARY});
+    EXPECT_TRUE(session.WaitForText("F10 leaves Kronalyx.", 2)) << session.Screen();
+    session.Send(kF10);
+    EXPECT_EQ(session.WaitExit(), 0) << session.Screen();
+  }
   struct Case {
     const char* Name;
     int RowsAfter, ColumnsAfter;  // the user's own resize after the terminal took 80 x 25

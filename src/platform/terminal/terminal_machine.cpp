@@ -206,9 +206,10 @@ void TerminalMachine::CheckSize() {
 }
 
 void TerminalMachine::ShowTooSmall(TerminalSize size) {
-  std::string text = "\x1b[0m\x1b[H\x1b[2JPlease make the terminal at least 80 x 25 (it is " +
-                     std::to_string(size.Columns) + " x " + std::to_string(size.Rows) +
-                     ").\r\nF10 or Ctrl+C leaves Kronalyx.";
+  std::string text =
+      "\x1b[0m\x1b[H\x1b[2JPlease make the terminal at least 80 x 25 (it is " +
+      std::to_string(size.Columns) + " x " + std::to_string(size.Rows) + ").\r\n" +
+      (InterruptAllowed() ? "F10 or Ctrl+C leaves Kronalyx." : "F10 leaves Kronalyx.");
   if (Settings.InTmux)
     text += "\r\nInside tmux its status line takes a row (tmux set status off frees it).";
   Session.Write(text);

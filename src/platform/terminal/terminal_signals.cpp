@@ -152,6 +152,8 @@ int SignalWakeFd() { return WakePipe[0]; }
 
 bool StopAllowed() { return !StopIgnored; }
 
+bool InterruptAllowed() { return !Ignored(SIGINT); }
+
 bool EndPending() { return EndSignal != 0; }
 
 bool WaitUntilWritable(int fd) {

@@ -39,6 +39,8 @@ void WriteBriefly(int fd, const char* bytes, std::size_t size);
 void StopProcess();
 // False when SIGTSTP was ignored at start: the program then never stops itself either.
 bool StopAllowed();
+// False when SIGINT was ignored at start: Ctrl+C then does not end the program.
+bool InterruptAllowed();
 
 // What a handler writes and sets to give the terminal back when the process must die at
 // once; armed while the program holds the terminal. The bytes go out as far as the terminal
