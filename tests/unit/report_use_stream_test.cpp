@@ -145,5 +145,26 @@ TEST_F(ReportUseStreamTest, WritesTheListBuiltWholeOnRandomDrives) {
   EXPECT_GT(listed, 40);
 }
 
+// --output: the list goes to a file beside the one named as it is written, and takes its
+// place once whole.
+TEST_F(ReportUseStreamTest, OutputIsTheListWrittenAndNothingBeside) {
+  MakeDrives();
+  const fs::path dir = DriveRoot / "out", file = dir / "uses.json";
+  fs::create_directories(dir);
+  std::ofstream(file) << "old\n";
+  const std::vector<std::string> args{"--drive", DriveRoot.string(), "--period", "all",
+                                      "--uses",  "--format",         "json"};
+  std::vector<std::string> toFile = args;
+  toFile.push_back("--output=" + file.string());
+  const ReportRun run = RunReport(toFile), plain = RunReport(args);
+  EXPECT_EQ(run.Status, plain.Status) << run.Err;  // 1 where records are left out
+  EXPECT_EQ(run.Err, plain.Err);
+  EXPECT_EQ(run.Out, "");
+  std::ifstream written(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(written)), {});
+  EXPECT_EQ(text, plain.Out);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace kx::testing
