@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -116,13 +117,21 @@ class FileUses {
     if (!kept) ::close(fd);
   }
 
-  // A file whose uses are out of order is read whole and sorted alone.
-  void SortAlone(std::string& scratch) {
+  // A file whose uses are out of order is read whole and sorted alone, then put aside in a
+  // temporary file and read back a chunk at a time as the others are, so that memory does not
+  // grow with the number of such files. Where no temporary file can be made, it stays here.
+  void SortAlone(std::string& scratch, std::size_t rows) {
     std::vector<Row> all;
     while (Refill(scratch)) all.insert(all.end(), Pending.begin(), Pending.end());
     if (static_cast<std::int64_t>(all.size()) > Left) all.resize(static_cast<std::size_t>(Left));
     std::stable_sort(all.begin(), all.end(),
                      [](const Row& a, const Row& b) { return Before(a.Span, b.Span); });
+    ChunkRecords = rows;
+    if (PutAside(all)) {
+      std::vector<Row>().swap(Pending);
+      PendingAt = 0;
+      return;
+    }
     Pending = std::move(all);
     PendingAt = 0;
   }
@@ -183,7 +192,50 @@ class FileUses {
   }
 
   // The next chunk of uses; false when no source has any more.
+  bool PutAside(const std::vector<Row>& rows) {
+    const char* dir = std::getenv("TMPDIR");
+    const int fd = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const auto* bytes = reinterpret_cast<const char*>(rows.data());
+    const std::size_t size = rows.size() * sizeof(Row);
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = ::write(fd, bytes + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(fd);
+        return false;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    Aside = fd;
+    AsideAt = 0;
+    AsideEnd = static_cast<off_t>(size);
+    return true;
+  }
+
+  // The next chunk of sorted uses put aside; false at their end.
+  bool RefillAside() {
+    Pending.resize(std::min<std::size_t>(
+        ChunkRecords, static_cast<std::size_t>(AsideEnd - AsideAt) / sizeof(Row)));
+    PendingAt = 0;
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(Pending.data());
+    const std::size_t size = Pending.size() * sizeof(Row);
+    while (got < size) {
+      const ssize_t n = ::pread(Aside, bytes + got, size - got, AsideAt + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got < size) Failed = true;
+    Pending.resize(got / sizeof(Row));
+    AsideAt += static_cast<off_t>(got);
+    if (got < size) AsideAt = AsideEnd;
+    return !Pending.empty();
+  }
+
   bool Refill(std::string& scratch) {
+    if (Aside >= 0) return RefillAside();
     Pending.clear();
     PendingAt = 0;
     while (Current < Sources.size()) {
@@ -229,6 +281,8 @@ class FileUses {
     for (Source& source : Sources)
       if (source.Fd >= 0) ::close(std::exchange(source.Fd, -1));
     Current = Sources.size();
+    if (Aside >= 0) ::close(std::exchange(Aside, -1));
+    AsideEnd = AsideAt;
   }
 
   std::int64_t Left;
@@ -236,6 +290,8 @@ class FileUses {
   CountingRule Rule;
   std::vector<Source> Sources;
   std::size_t Current = 0;
+  int Aside = -1;  // the sorted uses of a file out of order, when put aside
+  off_t AsideAt = 0, AsideEnd = 0;
   std::vector<Row> Pending;
   std::size_t PendingAt = 0;
 };
@@ -303,7 +359,7 @@ void StreamUseList(const std::vector<ProgramData>& programs, const RequestedPeri
     FileUses& uses = *files[f];
     uses.ChunkRecords = uses.SortFirst ? kMostRows : rows;
     uses.Open(*sources[f]->Drive, sources[f]->Name, sources[f]->WithArchive, descriptors, budget);
-    if (uses.SortFirst) uses.SortAlone(scratch);
+    if (uses.SortFirst) uses.SortAlone(scratch, rows);
     Head head{{}, f};
     if (uses.Next(head.Use, scratch)) heap.push(head);
   }
