@@ -26,7 +26,7 @@ namespace kx::usage_report {
 namespace {
 
 // Rows held across all files while merging: the list's memory, whatever the files hold.
-constexpr std::size_t kHeldRows = 1 << 16;
+constexpr std::size_t kHeldRows = 1 << 17;
 constexpr std::size_t kFewestRows = 32, kMostRows = 4096;
 // Descriptors kept for the rest of the process (standard streams, the drive's own).
 constexpr rlim_t kSpareDescriptors = 64;
