@@ -1,11 +1,16 @@
 // The reports over the largest file they take (32,766 records), beside a plain loop that only
-// reads the same bytes: the reports' reading should cost at most twice the reading itself.
+// reads the same bytes: the reports' reading should cost at most twice the reading itself. The
+// detailed viewer's first page should cost at most twice the Simple Total, and the printout at
+// most one and a half times one write per printed line.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dialogs/session.h"
 #include "platform/lpt1_printer.h"
@@ -132,6 +137,28 @@ void BM_PrintToFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrintToFile)->Unit(benchmark::kMillisecond);
+
+// The floor of the printout above: its lines, each in one write to a file opened for
+// appending, as a copy of them would go.
+void BM_OneWritePerPrintedLine(benchmark::State& state) {
+  Fixture f;
+  kx::PrintReport(f.Ui, kx::ChosenReport(f.Ui.App));
+  std::ifstream printed(f.Root / "printout.prn", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(printed, line);) lines.push_back(line + "\n");
+  const fs::path copy = f.Root / "copy.prn";
+  for (auto _ : state) {
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    for (const std::string& line : lines)
+      benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
+    ::close(fd);
+    state.PauseTiming();
+    fs::resize_file(copy, 0);
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_OneWritePerPrintedLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -93,6 +93,10 @@ bool IsKind(const fs::path& path, Kind kind) {
 // of the kind wanted wins, then the first in byte order, so that a file listed by a search
 // is the one that opens.
 std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& dosName, Kind kind) {
+  // The upper-case spelling sorts before every other spelling of the name, so when it is
+  // there and of the kind wanted it is the one the walk would pick: a drive of many files is
+  // not read through once per file.
+  if (fs::path exact = dir / dosName; IsKind(exact, kind)) return exact;
   std::optional<std::string> best;
   bool bestIsKind = false;
   ForEachEntry(dir, [&](const fs::directory_entry& entry) {

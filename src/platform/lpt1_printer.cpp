@@ -39,24 +39,34 @@ bool IsPrinterDevice(int fd) {
   return major == kParallelPrinterMajor || major == kUsbPrinterMajor;
 }
 
-// write(2) with SIGPIPE held back: a reader that went away shows as EPIPE only.
-ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size) {
-  sigset_t pipeSignal, previous, pending;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-  sigpending(&pending);
-  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-  const ssize_t written = ::write(fd, data, size);
-  const int error = errno;
-  if (written < 0 && error == EPIPE && !alreadyPending) {
-    const timespec now{};
-    sigtimedwait(&pipeSignal, nullptr, &now);
+// SIGPIPE held back while a printer is open, so that a reader that went away shows as EPIPE
+// only: blocked once for the printout rather than around each of its lines.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&PipeSignal);
+    sigaddset(&PipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &PipeSignal, &Previous);
+    sigset_t pending;
+    sigpending(&pending);
+    WasPending = sigismember(&pending, SIGPIPE) == 1;
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  errno = error;
-  return written;
-}
+  ~SigpipeHeld() { pthread_sigmask(SIG_SETMASK, &Previous, nullptr); }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+  // Takes the SIGPIPE a write that failed with EPIPE raised, leaving one that was pending
+  // before the printer opened to be answered when the mask is put back.
+  void TakeOwn() const {
+    if (WasPending) return;
+    const timespec now{};
+    sigtimedwait(&PipeSignal, nullptr, &now);
+  }
+
+ private:
+  sigset_t PipeSignal, Previous;
+  bool WasPending = false;
+};
 
 }  // namespace
 
@@ -82,6 +92,8 @@ struct Lpt1Printer::Channel {
   bool Printer = false;
   bool RegularFile = false;
   bool InputEnded = false;  // a command has had all it will get
+  mutable off_t Size = 0;   // a regular file's size as its writes left it
+  SigpipeHeld PipeHeld;
 
   Channel() = default;
   Channel(const Channel&) = delete;
@@ -184,28 +196,30 @@ struct Lpt1Printer::Channel {
 
   void WriteAll(std::string_view bytes, std::chrono::milliseconds readyTimeout,
                 const std::function<void()>& whileWaiting, const std::vector<int>& wakeFds) const {
-    struct stat before {};
-    if (RegularFile) ::fstat(Fd, &before);
     std::size_t done = 0;
-    auto deadline = std::chrono::steady_clock::now() + readyTimeout;
+    // Set when the printer first takes nothing, not for every line it takes at once.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     while (done < bytes.size()) {
-      const ssize_t n = WriteWithoutSigpipe(Fd, bytes.data() + done, bytes.size() - done);
+      const ssize_t n = ::write(Fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EPIPE) PipeHeld.TakeOwn();
       if (n > 0) {
         done += static_cast<std::size_t>(n);
-        deadline = std::chrono::steady_clock::now() + readyTimeout;
+        deadline.reset();
         continue;
       }
       const int error = n == 0 ? EIO : errno;
       if (error == EINTR) continue;
-      if (error == EAGAIN && WaitUntilWritable(deadline, wakeFds)) {
+      if (error == EAGAIN && !deadline) deadline = std::chrono::steady_clock::now() + readyTimeout;
+      if (error == EAGAIN && WaitUntilWritable(*deadline, wakeFds)) {
         if (whileWaiting) whileWaiting();
         continue;
       }
       if (error == EAGAIN) Raise(error_code::kDeviceTimeout);
       // A failed line is printed again whole, so a file must not keep a part of it.
-      if (RegularFile && done > 0) TakeBack(before.st_size, done);
+      if (RegularFile && done > 0) TakeBack(Size, done);
       Raise(Lpt1WriteFailureCode(error, Printer));
     }
+    Size += static_cast<off_t>(done);
   }
 
   bool WaitUntilWritable(std::chrono::steady_clock::time_point deadline,
@@ -222,6 +236,8 @@ struct Lpt1Printer::Channel {
     return true;
   }
 
+  // Only what this line added goes: a file another writer has appended to since is left as
+  // it is.
   void TakeBack(off_t sizeBefore, std::size_t partial) const {
     struct stat now {};
     if (::fstat(Fd, &now) == 0 && now.st_size == sizeBefore + static_cast<off_t>(partial))
@@ -244,6 +260,7 @@ std::unique_ptr<Lpt1Printer::Channel> OpenDevice(const std::filesystem::path& pa
   channel->Printer = IsPrinterDevice(fd);
   struct stat info {};
   channel->RegularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  channel->Size = info.st_size;
   return channel;
 }
 

@@ -142,7 +142,7 @@ ViewerList ReadViewerList(Session& session, const ReportRequest& request) {
       file, period,
       [&](const CountedRecord& counted) {
         const std::int32_t sum = AddMinutes(list.Sum, counted.Minutes);
-        WithMemoryAsError([&] { list.Entries.push_back(MakeViewerEntry(counted)); });
+        WithMemoryAsError([&] { list.Entries.push_back({counted.Record, counted.Minutes}); });
         list.Sum = sum;
       },
       RecordStep{session});
@@ -275,7 +275,11 @@ void DrawViewerFrame(Session& session, const ReportRequest& request) {
 }
 
 void ShowViewerEntry(Session& session, const ViewerList& list, int entryNumber, int row) {
-  const ViewerEntry& entry = list.Entries[static_cast<std::size_t>(entryNumber - 1)];
+  const ViewerRecord& record = list.Entries[static_cast<std::size_t>(entryNumber - 1)];
+  CountedRecord counted;
+  counted.Record = record.Record;
+  counted.Minutes = record.Minutes;
+  const ViewerEntry entry = MakeViewerEntry(counted);
   const std::string_view text(entry.Text.data(), entry.Text.size());
   SetNormalColors(session);
   WriteAt(session, row, kLayout.StartDateColumn, text.substr(0, 5));

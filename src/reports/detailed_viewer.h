@@ -20,8 +20,15 @@ struct ViewerEntry {
   std::int32_t Minutes = 0;
 };
 
+// An entry as read: its texts are made when a page shows it, so that the first page of a long
+// file comes as soon as the file is read.
+struct ViewerRecord {
+  UsageRecord Record;
+  std::int32_t Minutes = 0;
+};
+
 struct ViewerList {
-  std::vector<ViewerEntry> Entries;  // entry n is Entries[n - 1]
+  std::vector<ViewerRecord> Entries;  // entry n is Entries[n - 1]
   std::int32_t Sum = 0;
 };
 

@@ -30,9 +30,31 @@ std::string HoursColumn(std::int32_t hours) {
   return text;
 }
 
-std::string MomentText(const UsageMoment& moment) {
-  return ShortDate(MomentDate(moment)) + " " + ClockText(moment.Hour, moment.Minute);
-}
+// The detail lines of a printout: lines in a row mostly share their dates, so the text of the
+// last start date and of the last stop date is kept.
+class DetailLines {
+ public:
+  std::string Line(const CountedRecord& counted) {
+    const HoursAndMinutes length = SplitMinutes(counted.Minutes);
+    return Starts.Text(StartMoment(counted.Record)) + "   " +
+           Stops.Text(StopMoment(counted.Record)) + HoursColumn(length.Hours) + ":" +
+           PadZero2(NumberText(length.Minutes));
+  }
+
+ private:
+  struct KeptDate {
+    bool Known = false;
+    std::int16_t Year = 0, Month = 0, Day = 0;
+    std::string Date;  // its ShortDate and the space after it
+    std::string Text(const UsageMoment& moment) {
+      if (!Known || moment.Year != Year || moment.Month != Month || moment.Day != Day) {
+        *this = {true, moment.Year, moment.Month, moment.Day, ShortDate(MomentDate(moment)) + " "};
+      }
+      return Date + ClockText(moment.Hour, moment.Minute);
+    }
+  };
+  KeptDate Starts, Stops;
+};
 
 void PrintAll(Session& session, const ReportRequest& request) {
   UsageFile file = RunStep(
@@ -42,13 +64,14 @@ void PrintAll(Session& session, const ReportRequest& request) {
   RunStep(session, heading);
   int lineCounter = 0;
   std::int32_t sum = 0;
+  DetailLines lines;
   // The record is read in a step of its own; each use of it below is a step nested inside,
   // so a failure there tries only that use again.
   VisitCountedRecords(
       file, period,
       [&](const CountedRecord& counted) {
         sum = RunStep(session, [&] { return AddMinutes(sum, counted.Minutes); });
-        const std::string line = DetailLine(counted);
+        const std::string line = lines.Line(counted);
         RunStep(session, [&] { PrintLine(session, line); });
         if (++lineCounter == kLinesPerPage) {
           lineCounter = 0;
@@ -71,11 +94,7 @@ void PrintAll(Session& session, const ReportRequest& request) {
 
 }  // namespace
 
-std::string DetailLine(const CountedRecord& counted) {
-  const HoursAndMinutes length = SplitMinutes(counted.Minutes);
-  return MomentText(StartMoment(counted.Record)) + "   " + MomentText(StopMoment(counted.Record)) +
-         HoursColumn(length.Hours) + ":" + PadZero2(NumberText(length.Minutes));
-}
+std::string DetailLine(const CountedRecord& counted) { return DetailLines{}.Line(counted); }
 
 void PrintPageHeading(Session& session, const ReportRequest& request) {
   const std::string& file = request.SelectedFile;

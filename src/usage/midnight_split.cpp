@@ -15,7 +15,7 @@ MidnightSplit::MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit un
 void MidnightSplit::Take(const UseSpan& span) {
   if (span.Stop <= span.Start) {
     if (span.Start >= From && span.Start < Until)
-      Parts[RowOf(DayOf(span.Start)).First] += span.Stop - span.Start;
+      MinutesOf(RowOf(DayOf(span.Start)).First) += span.Stop - span.Start;
     return;
   }
   const std::int64_t start = std::max(span.Start, From), stop = std::min(span.Stop, Until);
@@ -42,14 +42,24 @@ SplitRows MidnightSplit::Finish() {
     from = day;
   }
   WholeDays.clear();
+  LastMinutes = nullptr;
   return std::exchange(Parts, {});
+}
+
+std::int64_t& MidnightSplit::MinutesOf(DayNumber first) {
+  // A map's entries stay where they are as others are added.
+  if (!LastMinutes || LastMinutesFirst != first) {
+    LastMinutes = &Parts[first];
+    LastMinutesFirst = first;
+  }
+  return *LastMinutes;
 }
 
 void MidnightSplit::AddPart(std::int64_t start, std::int64_t stop) {
   for (std::int64_t at = start; at < stop;) {
     const Row row = RowOf(DayOf(at));
     const std::int64_t end = std::min(stop, std::int64_t{row.Next} * kMinutesPerDay);
-    Parts[row.First] += end - at;
+    MinutesOf(row.First) += end - at;
     at = end;
   }
 }
@@ -58,7 +68,7 @@ void MidnightSplit::AddWholeDays(DayNumber from, DayNumber until, std::int64_t p
   for (DayNumber day = from; day < until;) {
     const Row row = RowOf(day);
     const DayNumber end = std::min(until, row.Next);
-    Parts[row.First] += perDay * (end - day);
+    MinutesOf(row.First) += perDay * (end - day);
     day = end;
   }
 }

@@ -35,11 +35,15 @@ class MidnightSplit {
   void AddPart(std::int64_t start, std::int64_t stop);
   void AddWholeDays(DayNumber from, DayNumber until, std::int64_t perDay);
   Row RowOf(DayNumber day);
+  std::int64_t& MinutesOf(DayNumber first);
 
   SplitUnit Unit;
   std::int64_t From, Until;
   Row Last;
   SplitRows Parts;
+  // The row last added to: uses in a row mostly fall on the same one.
+  std::int64_t* LastMinutes = nullptr;
+  DayNumber LastMinutesFirst = 0;
   std::map<DayNumber, std::int64_t> WholeDays;  // change of the minutes per whole day
 };
 

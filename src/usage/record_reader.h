@@ -154,17 +154,27 @@ void VisitStoredRecords(UsageFile& file, Visit&& visit) {
 
 // Visits the records of bytes (a data file read whole) that count in the period, by the same
 // rules as VisitCountedRecords, for files that the reports' reader does not open: the parts of
-// an archive, and files too long for it. Bytes after the last whole record are left alone.
+// an archive, files too long for it, and files read in one go. Bytes after the last whole
+// record are left alone.
 template <class Visit>
 RecordTally VisitCountedBytes(std::string_view bytes, const ReportPeriod& period, Visit&& visit) {
   RecordTally tally;
   CountedRecord counted;
+  // Records in a row mostly share their dates: the day numbers of the last ones are kept.
+  bool hasLast = false;
+  std::uint64_t lastDates = 0;
+  std::optional<RecordDayNumbers> days;
   for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes) {
     const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
     UsageRecordBytes copy;
     std::memcpy(copy.data(), record, copy.size());
     counted.Record = DecodeUsageRecord(copy);
-    const std::optional<RecordDayNumbers> days = RecordDays(counted.Record);
+    if (const std::uint64_t dates = usage_detail::RecordDates(record);
+        !hasLast || dates != lastDates) {
+      days = RecordDays(counted.Record);
+      lastDates = dates;
+      hasLast = true;
+    }
     if (!days) {
       ++tally.LeftOut;
       continue;

@@ -37,6 +37,32 @@ std::string DisplayMoment(std::int64_t moment) {
   return DisplayDate(DateOf(DayOf(moment))) + " " + ClockOf(moment);
 }
 
+const std::string& MomentTexts::WithClock(Kept& kept, std::int64_t moment) {
+  const std::int64_t minute = moment - FloorDiv(moment, kMinutesPerDay) * kMinutesPerDay;
+  const char clock[] = {
+      static_cast<char>('0' + minute / 600), static_cast<char>('0' + minute / 60 % 10), ':',
+      static_cast<char>('0' + minute % 60 / 10), static_cast<char>('0' + minute % 10)};
+  kept.Text.resize(kept.DateLength);
+  kept.Text.append(clock, sizeof clock);
+  return kept.Text;
+}
+
+const std::string& MomentTexts::Iso(std::int64_t moment) {
+  if (const DayNumber day = DayOf(moment); !IsoKept.Known || IsoKept.Day != day) {
+    IsoKept = {true, day, 0, IsoDate(day) + "T"};
+    IsoKept.DateLength = IsoKept.Text.size();
+  }
+  return WithClock(IsoKept, moment);
+}
+
+const std::string& MomentTexts::Display(std::int64_t moment) {
+  if (const DayNumber day = DayOf(moment); !DisplayKept.Known || DisplayKept.Day != day) {
+    DisplayKept = {true, day, 0, DisplayDate(DateOf(day)) + " "};
+    DisplayKept.DateLength = DisplayKept.Text.size();
+  }
+  return WithClock(DisplayKept, moment);
+}
+
 std::string HoursMinutes(std::int64_t minutes) {
   const std::int64_t size = std::llabs(minutes);
   return (minutes < 0 ? "-" : "") + std::to_string(size / 60) + ":" + TwoDigits(size % 60);

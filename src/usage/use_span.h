@@ -35,4 +35,23 @@ std::string DisplayMoment(std::int64_t moment);
 // Hours and minutes of an amount of minutes: 12:05, -0:05.
 std::string HoursMinutes(std::int64_t minutes);
 
+// IsoMoment and DisplayMoment for moments that mostly fall on the day of the one before, as
+// the uses of a list do: the text of the last day is kept. A text stays valid until the next
+// call of the same kind.
+class MomentTexts {
+ public:
+  const std::string& Iso(std::int64_t moment);
+  const std::string& Display(std::int64_t moment);
+
+ private:
+  struct Kept {
+    bool Known = false;
+    DayNumber Day = 0;
+    std::size_t DateLength = 0;  // of the date and its separator, at the start of Text
+    std::string Text;
+  };
+  static const std::string& WithClock(Kept& kept, std::int64_t moment);
+  Kept IsoKept, DisplayKept;
+};
+
 }  // namespace kx::inline usage

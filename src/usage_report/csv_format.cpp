@@ -50,11 +50,39 @@ void WriteCsv(const SplitReport& report, std::ostream& out) {
   }
 }
 
-void WriteCsv(const UseList& list, std::ostream& out) {
-  Record(out, {"program", "start", "stop", "minutes", "counting"});
-  for (const UseRow& use : list.Uses)
-    Record(out, {list.Programs[use.Program], IsoMoment(use.Span.Start), IsoMoment(use.Span.Stop),
-                 std::to_string(use.Minutes), RuleName(list.Rule)});
+void WriteCsv(const UseList& list, std::ostream& out) { WriteUseList(list, *CsvUseWriter(out)); }
+
+std::unique_ptr<UseSink> CsvUseWriter(std::ostream& out) {
+  class Writer : public UseSink {
+   public:
+    explicit Writer(std::ostream& out) : Out(out) {}
+    void Begin(const RequestedPeriod&, CountingRule rule) override {
+      Rule = RuleName(rule);
+      Record(Out, {"program", "start", "stop", "minutes", "counting"});
+    }
+    // Only the name may need quoting: the times, the minutes and the rule never do.
+    void Use(const std::string& program, const UseSpan& span, std::int64_t minutes) override {
+      Row = Field(program);
+      Row += ',';
+      Row += Starts.Iso(span.Start);
+      Row += ',';
+      Row += Stops.Iso(span.Stop);
+      Row += ',';
+      Row += std::to_string(minutes);
+      Row += ',';
+      Row += Rule;
+      Row += "\r\n";
+      Out.write(Row.data(), static_cast<std::streamsize>(Row.size()));
+    }
+    void End(std::int64_t, std::int64_t) override {}
+
+   private:
+    std::ostream& Out;
+    std::string Rule;
+    MomentTexts Starts, Stops;
+    std::string Row;
+  };
+  return std::make_unique<Writer>(out);
 }
 
 }  // namespace kx::usage_report

@@ -1,5 +1,6 @@
 #include "usage_report/json_format.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "usage_report/report_wording.h"
@@ -67,17 +68,58 @@ void WriteJson(const SplitReport& report, std::ostream& out) {
   Write(document, out);
 }
 
-void WriteJson(const UseList& list, std::ostream& out) {
-  Json document = Document("uses", list.Period, list.Rule);
-  Json uses = Json::array();
-  for (const UseRow& use : list.Uses)
-    uses.push_back({{"program", list.Programs[use.Program]},
-                    {"start", IsoMoment(use.Span.Start)},
-                    {"stop", IsoMoment(use.Span.Stop)},
-                    {"minutes", use.Minutes}});
-  document["uses"] = uses;
-  document["total"] = {{"minutes", list.Total}, {"uses", list.Uses.size()}};
-  Write(document, out);
+void WriteJson(const UseList& list, std::ostream& out) { WriteUseList(list, *JsonUseWriter(out)); }
+
+std::unique_ptr<UseSink> JsonUseWriter(std::ostream& out) {
+  // Laid out as Write lays out a document, so that a list of millions of uses (about 1.4 KB
+  // each as a document's nodes) is written as it is read.
+  class Writer : public UseSink {
+   public:
+    explicit Writer(std::ostream& out) : Out(out) {}
+    void Begin(const RequestedPeriod& period, CountingRule rule) override {
+      const auto date = [](bool open, DayNumber day) {
+        return open ? std::string("null") : Quoted(IsoDate(day));
+      };
+      Out << "{\n  \"report\": \"uses\",\n  \"period\": {\n    \"from\": "
+          << date(period.OpenStart, period.First)
+          << ",\n    \"to\": " << date(period.OpenEnd, period.Last)
+          << "\n  },\n  \"counting\": " << Quoted(RuleName(rule)) << ",\n  \"uses\": [";
+    }
+    void Use(const std::string& program, const UseSpan& span, std::int64_t minutes) override {
+      Row = Any ? ",\n" : "\n";
+      Row += "    {\n      \"program\": ";
+      Row += Quoted(program);
+      Row += ",\n      \"start\": \"";
+      Row += Starts.Iso(span.Start);
+      Row += "\",\n      \"stop\": \"";
+      Row += Stops.Iso(span.Stop);
+      Row += "\",\n      \"minutes\": ";
+      Row += std::to_string(minutes);
+      Row += "\n    }";
+      Out.write(Row.data(), static_cast<std::streamsize>(Row.size()));
+      Any = true;
+    }
+    void End(std::int64_t total, std::int64_t uses) override {
+      Out << (Any ? "\n  ]" : "]") << ",\n  \"total\": {\n    \"minutes\": " << total
+          << ",\n    \"uses\": " << uses << "\n  }\n}\n";
+    }
+
+   private:
+    // Program names and times are plain ASCII; anything else is escaped as a document is.
+    static std::string Quoted(const std::string& text) {
+      const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+      });
+      if (plain) return '"' + text + '"';
+      return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+
+    std::ostream& Out;
+    bool Any = false;
+    MomentTexts Starts, Stops;
+    std::string Row;
+  };
+  return std::make_unique<Writer>(out);
 }
 
 }  // namespace kx::usage_report

@@ -29,6 +29,21 @@ std::string ReadRest(int fd) {
   }
 }
 
+// The bytes of a file of the given size: one read, while nothing can append to it.
+std::string ReadSized(int fd, off_t size) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw RuntimeError{error_code::kDeviceIoError};
+    if (n == 0) break;  // cut short by a writer that takes no lock: what there is
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 std::string ReadPart(const std::filesystem::path& part) {
   const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0)
@@ -50,22 +65,34 @@ HeldRecords::HeldRecords(platform::DriveC& drive, std::string_view name, bool wi
   const auto host = drive.HostPath(std::string(kDataDirectory) + std::string(name));
   if (!host) return;  // the reports' reader says what is wrong with it
   struct stat info {};
+  bool locked = false;
   for (;;) {
     Fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (Fd < 0) return;
     if (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     // Not had: read as it is, as the reports' reader then reads it or says why not.
-    if (platform::WaitForLock(Fd, LOCK_SH) != 0) break;
+    locked = platform::WaitForLock(Fd, LOCK_SH) == 0;
+    if (!locked) break;
     // A file replaced while we waited (a move to the archive replaces it): read the new one.
     struct stat named {};
     if (::lstat(host->c_str(), &named) == 0 && named.st_dev == info.st_dev &&
-        named.st_ino == info.st_ino)
+        named.st_ino == info.st_ino) {
+      info = named;  // its size under the lock: an append part way would show as a part record
       break;
+    }
     ::close(Fd);
   }
-  if (withArchive)
-    for (const auto& part : ArchivedParts(*host, info, Fd)) Parts.push_back(ReadPart(part));
-  if (info.st_size / kUsageRecordBytes >= kUnreadableRecordCount) Whole = ReadRest(Fd);
+  try {
+    if (withArchive)
+      for (const auto& part : ArchivedParts(*host, info, Fd)) Parts.push_back(ReadPart(part));
+    if (info.st_size / kUsageRecordBytes >= kUnreadableRecordCount)
+      Whole = ReadRest(Fd);
+    else if (locked)
+      Read = ReadSized(Fd, info.st_size);
+  } catch (...) {
+    ::close(Fd);  // no destructor runs for a constructor that throws
+    throw;
+  }
 }
 
 HeldRecords::~HeldRecords() {
@@ -81,9 +108,49 @@ void HeldRecords::Note(FileProblems& problems) const {
   problems.TooLong = true;
 }
 
+namespace {
+
+// What is known of one date, as the record stores it: the day number and whether it is real.
+// The files of a drive cover the same days, so what one file's records asked is kept for the
+// next: a few thousand dates rather than a conversion each time a record's date changes.
+struct KnownDate {
+  bool Known = false;
+  std::uint32_t Key = 0;
+  std::optional<DayNumber> Day;
+  bool Real = false;
+};
+
+const KnownDate& DateOf(std::int16_t year, std::uint8_t month, std::uint8_t day) {
+  constexpr int kBits = 12;
+  static std::vector<KnownDate> known(std::size_t{1} << kBits);
+  const std::uint32_t key =
+      std::uint32_t{static_cast<std::uint16_t>(year)} << 16 | std::uint32_t{month} << 8 | day;
+  KnownDate& slot = known[(key * 2654435761u) >> (32 - kBits)];
+  if (!slot.Known || slot.Key != key) {
+    UsageRecord both;
+    both.StartYear = both.StopYear = year;
+    both.StartMonth = both.StopMonth = month;
+    both.StartDay = both.StopDay = day;
+    const std::optional<RecordDayNumbers> days = RecordDays(both);
+    slot = {true, key, days ? std::optional<DayNumber>(days->StartDay) : std::nullopt,
+            IsRealDate(month, day, year)};
+  }
+  return slot;
+}
+
+}  // namespace
+
+std::optional<RecordDayNumbers> KnownRecordDays(const UsageRecord& r) {
+  const std::optional<DayNumber> start = DateOf(r.StartYear, r.StartMonth, r.StartDay).Day;
+  if (!start) return std::nullopt;
+  const std::optional<DayNumber> stop = DateOf(r.StopYear, r.StopMonth, r.StopDay).Day;
+  if (!stop) return std::nullopt;
+  return RecordDayNumbers{*start, *stop};
+}
+
 void RealnessCheck::RememberDates(const UsageRecord& r, std::uint64_t dates) {
-  LastReal = IsRealDate(r.StartMonth, r.StartDay, r.StartYear) &&
-             IsRealDate(r.StopMonth, r.StopDay, r.StopYear);
+  LastReal = DateOf(r.StartYear, r.StartMonth, r.StartDay).Real &&
+             DateOf(r.StopYear, r.StopMonth, r.StopDay).Real;
   LastDates = dates;
   HasLast = true;
 }

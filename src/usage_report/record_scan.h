@@ -29,6 +29,9 @@ struct FileProblems {
   std::optional<std::int16_t> Failure;  // the DOS code that stopped the file; it adds nothing
 };
 
+// RecordDays, from the dates already seen where it can.
+std::optional<RecordDayNumbers> KnownRecordDays(const UsageRecord& record);
+
 // Whether the dates and clocks of records are real ones; records in a row mostly share their
 // dates, so the last answer for them is kept.
 class RealnessCheck {
@@ -83,6 +86,15 @@ class HeldRecords {
 
   std::vector<std::string> Parts;    // the bytes of each part
   std::optional<std::string> Whole;  // the bytes of a file of 32,767 records or more
+  // The bytes of any other file, read in one go under the lock that was taken: the reports'
+  // reader, with its lock and read per chunk, is left for a file that took no lock.
+  std::optional<std::string> Read;
+
+  // Notes what the file read in one go holds, as NoteFile notes it.
+  void NoteRead(FileProblems& problems) const {
+    problems.RecordCount = static_cast<std::int64_t>(Read->size() / kUsageRecordBytes);
+    problems.TrailingBytes = static_cast<std::int64_t>(Read->size() % kUsageRecordBytes);
+  }
 
   // Visits the records of the parts and of a whole file that count in the period, as the
   // reports' reader visits those it opens, and notes them: take(const CountedRecord&).
@@ -99,6 +111,11 @@ class HeldRecords {
     Note(problems);
     for (const std::string& part : Parts) EachRecord(part, take);
     if (Whole) EachRecord(*Whole, take);
+  }
+
+  template <class Take>
+  void EachRead(Take&& take) const {
+    EachRecord(*Read, take);
   }
 
  private:
@@ -135,6 +152,11 @@ void ScanCountedRecords(platform::DriveC& drive, std::string_view name, const Re
   };
   held.VisitCounted(period, take, problems);
   if (held.Whole) return;
+  if (held.Read) {
+    held.NoteRead(problems);
+    problems.LeftOut += VisitCountedBytes(*held.Read, period, take).LeftOut;
+    return;
+  }
   UsageFile file = OpenUsageFile(drive, name);
   NoteFile(drive, file, problems);
   problems.LeftOut += VisitCountedRecords(file, period, take).LeftOut;
@@ -153,7 +175,7 @@ void ScanReadableRecords(platform::DriveC& drive, std::string_view name, Visit&&
   const auto take = [&](const UsageRecord& record) {
     const std::uint64_t dates = RealnessCheck::DatesOf(record);
     if (dates != lastDates) {
-      days = RecordDays(record);
+      days = KnownRecordDays(record);
       lastDates = dates;
     }
     if (!days) {
@@ -169,6 +191,11 @@ void ScanReadableRecords(platform::DriveC& drive, std::string_view name, Visit&&
   };
   held.VisitStored(take, problems);
   if (held.Whole) return;
+  if (held.Read) {
+    held.NoteRead(problems);
+    held.EachRead(take);
+    return;
+  }
   UsageFile file = OpenUsageFile(drive, name);
   NoteFile(drive, file, problems);
   VisitStoredRecords(file, take);

@@ -1,6 +1,8 @@
 #include "usage_report/report_command.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,7 @@
 #include "usage_report/text_format.h"
 #include "usage_report/usage_error.h"
 #include "usage_report/use_list.h"
+#include "usage_report/use_stream.h"
 
 namespace kx::usage_report {
 
@@ -47,6 +50,20 @@ void Write(const Report& report, const ReportOptions& options, bool outIsTermina
   WriteText(report, out);
   if constexpr (!std::is_same_v<Report, Overview>)
     if (options.Chart) WriteTextChart(report, ChartLookFromEnvironment(outIsTerminal), out);
+}
+
+// The writer of the use list a use at a time, or none when the format needs the whole list.
+std::unique_ptr<UseSink> UseWriter(const ReportOptions& options, std::ostream& out) {
+  switch (options.Format) {
+    case OutputFormat::Csv:
+      return CsvUseWriter(out);
+    case OutputFormat::Json:
+      return JsonUseWriter(out);
+    case OutputFormat::Text:
+      return options.Chart ? nullptr : TextUseWriter(out);
+    default:
+      return nullptr;
+  }
 }
 
 // The chart, or the page of all three reports; the messages come from the overview's reading.
@@ -96,8 +113,19 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
     return 1;
   }
   std::vector<FileReport> reports;
-  std::ostringstream whole;  // --output: replaced in one step once complete
-  std::ostream& to = options.Output ? whole : out;
+  // --output: written beside the file as it is made, and put in its place once complete. A
+  // file that cannot be made is told after the report's own messages, as a write that fails.
+  std::optional<FileReplacement> replacement;
+  std::string replacementFailure;
+  std::ostream nowhere(nullptr);
+  if (options.Output) {
+    try {
+      replacement.emplace(*options.Output);
+    } catch (const std::runtime_error& failed) {
+      replacementFailure = failed.what();
+    }
+  }
+  std::ostream& to = !options.Output ? out : replacement ? replacement->Stream() : nowhere;
   const bool toTerminal = outIsTerminal && !options.Output;
   if (options.Format == OutputFormat::OpenMetrics) {
     // The overview of all time: whatever the overview counts, the counters count, archived
@@ -117,7 +145,10 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
               toTerminal, to);
         break;
       case ReportView::Uses:
-        Write(BuildUseList(programs, period, options.Rule, reports), options, toTerminal, to);
+        if (const std::unique_ptr<UseSink> sink = UseWriter(options, to))
+          StreamUseList(programs, period, options.Rule, reports, *sink);
+        else  // the chart looks at every use before it is drawn
+          Write(BuildUseList(programs, period, options.Rule, reports), options, toTerminal, to);
         break;
     }
   }
@@ -126,9 +157,12 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
       err << kName << ": " << line << "\n";
   if (options.Output) {
     try {
-      ReplaceFile(*options.Output, whole.str());
+      if (replacement) replacement->Commit();
     } catch (const std::runtime_error& failed) {
-      err << kName << ": " << failed.what() << "\n";
+      replacementFailure = failed.what();
+    }
+    if (!replacementFailure.empty()) {
+      err << kName << ": " << replacementFailure << "\n";
       return 1;
     }
   } else if (!out.flush()) {

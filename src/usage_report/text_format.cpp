@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "usage_report/report_wording.h"
@@ -94,18 +95,63 @@ void WriteText(const SplitReport& report, std::ostream& out) {
   }
 }
 
-void WriteText(const UseList& list, std::ostream& out) {
-  Heading(out, "Uses " + PeriodText(list.Period), RuleText(list.Rule));
-  const std::string gap(kGap, ' ');
-  Line(out, Left("Program", kNameWidth) + gap + Left("Start", kMomentWidth) + gap +
-                Left("Stop", kMomentWidth) + gap + Right("Time", 8));
-  for (const UseRow& use : list.Uses)
-    Line(out, Left(list.Programs[use.Program], kNameWidth) + gap + DisplayMoment(use.Span.Start) +
-                  gap + DisplayMoment(use.Span.Stop) + gap + Right(HoursMinutes(use.Minutes), 8));
-  const std::size_t uses = list.Uses.size();
-  Line(out, Left("Total: " + std::to_string(uses) + (uses == 1 ? " use" : " uses"),
-                 kNameWidth + 2 * (kGap + kMomentWidth) + kGap) +
-                Right(HoursMinutes(list.Total), 8));
+void WriteText(const UseList& list, std::ostream& out) { WriteUseList(list, *TextUseWriter(out)); }
+
+std::unique_ptr<UseSink> TextUseWriter(std::ostream& out) {
+  class Writer : public UseSink {
+   public:
+    explicit Writer(std::ostream& out) : Out(out) {}
+    void Begin(const RequestedPeriod& period, CountingRule rule) override {
+      Heading(Out, "Uses " + PeriodText(period), RuleText(rule));
+      Line(Out, Left("Program", kNameWidth) + Gap + Left("Start", kMomentWidth) + Gap +
+                    Left("Stop", kMomentWidth) + Gap + Right("Time", 8));
+    }
+    // The line of Line(Left(program) + gap + start + gap + stop + gap + Right(time)), built
+    // in place: it runs for every use of the list.
+    void Use(const std::string& program, const UseSpan& span, std::int64_t minutes) override {
+      Row.assign(program);
+      if (Row.size() < kNameWidth) Row.append(kNameWidth - Row.size(), ' ');
+      Row += Gap;
+      Row += Starts.Display(span.Start);
+      Row += Gap;
+      Row += Stops.Display(span.Stop);
+      Row += Gap;
+      const std::string_view time = Time(minutes);
+      if (time.size() < 8) Row.append(8 - time.size(), ' ');
+      Row += time;
+      Row += '\n';
+      Out.write(Row.data(), static_cast<std::streamsize>(Row.size()));
+    }
+    void End(std::int64_t total, std::int64_t uses) override {
+      Line(Out, Left("Total: " + std::to_string(uses) + (uses == 1 ? " use" : " uses"),
+                     kNameWidth + 2 * (kGap + kMomentWidth) + kGap) +
+                    Right(HoursMinutes(total), 8));
+    }
+
+   private:
+    // HoursMinutes(minutes), without a string of its own.
+    std::string_view Time(std::int64_t minutes) {
+      char* end = TimeText + sizeof TimeText;
+      char* at = end;
+      const std::uint64_t size = minutes < 0 ? 0 - static_cast<std::uint64_t>(minutes)
+                                             : static_cast<std::uint64_t>(minutes);
+      *--at = static_cast<char>('0' + size % 10);
+      *--at = static_cast<char>('0' + size % 60 / 10);
+      *--at = ':';
+      std::uint64_t hours = size / 60;
+      do *--at = static_cast<char>('0' + hours % 10);
+      while ((hours /= 10) != 0);
+      if (minutes < 0) *--at = '-';
+      return {at, static_cast<std::size_t>(end - at)};
+    }
+
+    std::ostream& Out;
+    char TimeText[32];
+    const std::string Gap = std::string(kGap, ' ');
+    MomentTexts Starts, Stops;
+    std::string Row;
+  };
+  return std::make_unique<Writer>(out);
 }
 
 }  // namespace kx::usage_report

@@ -80,6 +80,12 @@ class ReportCommandTest(unittest.TestCase):
         self.assertEqual(len(uses), overview["total"]["uses"])
         self.assertEqual(sum(int(u[3]) for u in uses), overview["total"]["minutes"])
         self.assertEqual([u[1] for u in uses], sorted(u[1] for u in uses))
+        # The list in JSON, written as it is read, is one document with the same uses.
+        listed = json.loads(self.report("--uses", "--format", "json").stdout)
+        self.assertEqual(listed["total"], {"minutes": overview["total"]["minutes"],
+                                           "uses": len(uses)})
+        self.assertEqual([[u["program"], u["start"], u["stop"], str(u["minutes"])]
+                          for u in listed["uses"]], [u[:4] for u in uses])
 
     def test_exit_statuses(self):
         for args in (["--nonsense"], ["--from", "13-01-1996"], ["nothere"], ["--by"]):

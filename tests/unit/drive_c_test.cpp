@@ -93,6 +93,29 @@ TEST_F(DriveCTest, ListedNameOpensTheFileEvenBesideASameNamedDirectory) {
   EXPECT_TRUE(fs::is_directory(DriveRoot / "KRONALYX" / "A.KXD"));
 }
 
+// Of the spellings of one name, a file wins over a directory, then the first in byte order,
+// whether or not the upper-case spelling is among them.
+TEST_F(DriveCTest, ANameMeansTheSameEntryWhicheverSpellingsAreThere) {
+  const struct {
+    std::vector<std::string> Files, Directories;
+    std::string Found;
+  } cases[] = {
+      {{"EDITOR.KXD", "editor.kxd"}, {}, "EDITOR.KXD"},
+      {{"editor.kxd", "Editor.kxd"}, {}, "Editor.kxd"},
+      {{"editor.kxd"}, {"EDITOR.KXD"}, "editor.kxd"},
+      {{}, {"EDITOR.KXD"}, "EDITOR.KXD"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(DriveRoot / "KRONALYX");
+    for (const std::string& file : c.Files) Touch(DriveRoot / "KRONALYX" / file, file);
+    for (const std::string& dir : c.Directories)
+      fs::create_directories(DriveRoot / "KRONALYX" / dir);
+    const auto found = Drive().HostPath("C:\\KRONALYX\\EDITOR.KXD");
+    ASSERT_TRUE(found) << c.Found;
+    EXPECT_EQ(found->filename().string(), c.Found);
+  }
+}
+
 TEST_F(DriveCTest, RecordsAreReadByNumber) {
   std::string bytes;
   for (char c = 'a'; c < 'a' + 30; ++c) bytes += c;

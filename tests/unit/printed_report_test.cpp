@@ -111,6 +111,18 @@ TEST_F(PrintedReportTest, DetailLines) {
                                 IntervalMinutes(c.Record, days->StartDay, days->StopDay)};
     EXPECT_EQ(DetailLine(counted), c.Line);
   }
+  // In a printout, where a line's dates may be those of the line before or not.
+  AddDataFile(
+      "EDITOR.KXD",
+      {Use("12-01-1996 09:00", "12-01-1996 09:05"), Use("12-02-1996 14:00", "12-02-1996 16:05"),
+       Use("12-01-1996 09:00", "12-01-1996 09:05"), Use("12-03-1996 23:50", "12-04-1996 00:20")});
+  EXPECT_TRUE(Run([&] { PrintReport(OnPrinter, ChosenReport(OnPrinter.App)); }));
+  EXPECT_EQ(Printer.Printed, kHeading +
+                                 "01Dec96  9:00   01Dec96  9:05      :05\r\n"
+                                 "02Dec96 14:00   02Dec96 16:05     2:05\r\n"
+                                 "01Dec96  9:00   01Dec96  9:05      :05\r\n"
+                                 "03Dec96 23:50   04Dec96  0:20      :30\r\n"
+                                 "\r\nTotal time = 2 Hours 45 Minutes\r\n\f");
 }
 
 TEST_F(PrintedReportTest, FailedLinePrintsAgainWhole) {

@@ -68,6 +68,14 @@ TEST_F(ReportBadDataTest, EachCaseHasItsLineAndItsStatusAndTheReportGoesOn) {
     if (!c.Counted.empty()) {
       EXPECT_NE(run.Out.find(c.Counted), std::string::npos) << run.Out;
     }
+    // The use list, written as it is read, tells the same and lists nothing of a file it
+    // leaves out.
+    args.push_back("--uses");
+    const ReportRun listed = RunReport(args);
+    EXPECT_EQ(listed.Err, run.Err);
+    EXPECT_EQ(listed.Status, run.Status);
+    EXPECT_EQ(listed.Out.find(c.Name + ",") == std::string::npos,
+              c.Line.find("the file is left out") != std::string::npos);
   }
 }
 
