@@ -12,7 +12,7 @@ MidnightSplit::MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit un
       From(std::int64_t{firstDay} * kMinutesPerDay),
       Until((std::int64_t{lastDay} + 1) * kMinutesPerDay) {}
 
-void MidnightSplit::Take(const UseSpan& span) {
+void MidnightSplit::TakeAny(const UseSpan& span) {
   if (span.Stop <= span.Start) {
     if (span.Start >= From && span.Start < Until)
       MinutesOf(RowOf(DayOf(span.Start)).First) += span.Stop - span.Start;

@@ -22,7 +22,19 @@ class MidnightSplit {
   // moment a record can give: it needs no case of its own.
   MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit unit);
 
-  void Take(const UseSpan& span);
+  // Inline for a use within a day of the row last added to, as nearly every use is.
+  void Take(const UseSpan& span) {
+    if (span.Stop > span.Start && span.Start >= From && span.Stop <= Until && LastMinutes &&
+        LastMinutesFirst == Last.First) {
+      const DayNumber day = DayOf(span.Start);
+      if (day >= Last.First && day < Last.Next &&
+          span.Stop <= (std::int64_t{day} + 1) * kMinutesPerDay) {
+        *LastMinutes += span.Stop - span.Start;
+        return;
+      }
+    }
+    TakeAny(span);
+  }
   // The rows, with the ranges of whole days added in; the split is empty afterwards.
   SplitRows Finish();
 
@@ -32,6 +44,7 @@ class MidnightSplit {
     DayNumber Next = 0;  // the first day of the row after it
   };
 
+  void TakeAny(const UseSpan& span);
   void AddPart(std::int64_t start, std::int64_t stop);
   void AddWholeDays(DayNumber from, DayNumber until, std::int64_t perDay);
   Row RowOf(DayNumber day);

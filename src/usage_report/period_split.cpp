@@ -1,8 +1,10 @@
 #include "usage_report/period_split.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "usage/midnight_split.h"
 #include "usage_report/counted_uses.h"
@@ -29,19 +31,33 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
             file.WithArchive);
       };
       if (!ScanReported(file, scan, reports)) continue;
-      for (const auto& [first, minutes] : totals.Finish()) {
-        buckets[first] += minutes;
-        rows.insert(first);
+      SplitRows split = totals.Finish();
+      // The rows come in order, and mostly are there already: each goes in at the place the
+      // one before it left.
+      auto row = rows.begin();
+      for (const auto& [first, minutes] : split) row = std::next(rows.insert(row, first));
+      if (buckets.empty()) {
+        buckets = std::move(split);
+        continue;
+      }
+      auto bucket = buckets.begin();
+      for (const auto& [first, minutes] : split) {
+        bucket = buckets.try_emplace(buckets.lower_bound(first), first, 0);
+        bucket->second += minutes;
       }
     }
   }
   report.ProgramTotals.assign(programs.size(), 0);
+  // Each program's rows are walked beside the report's, in the same order.
+  std::vector<SplitRows::const_iterator> next;
+  for (const SplitRows& buckets : perProgram) next.push_back(buckets.begin());
   for (const DayNumber first : rows) {
     SplitRow& row = report.Rows.emplace_back();
     row.FirstDay = first;
+    row.Minutes.reserve(programs.size());
     for (std::size_t p = 0; p < programs.size(); ++p) {
-      const auto it = perProgram[p].find(first);
-      const std::int64_t minutes = it == perProgram[p].end() ? 0 : it->second;
+      std::int64_t minutes = 0;
+      if (next[p] != perProgram[p].end() && next[p]->first == first) minutes = (next[p]++)->second;
       row.Minutes.push_back(minutes);
       row.Total += minutes;
       report.ProgramTotals[p] += minutes;
