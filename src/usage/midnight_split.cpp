@@ -43,16 +43,53 @@ SplitRows MidnightSplit::Finish() {
   }
   WholeDays.clear();
   LastMinutes = nullptr;
-  return std::exchange(Parts, {});
+  for (std::size_t i = 0; i < Dense.size(); ++i)
+    if (Touched[i])
+      Parts[static_cast<DayNumber>(DenseFirst + static_cast<std::int64_t>(i))] += Dense[i];
+  Dense.clear();
+  Touched.clear();
+  SplitRows rows(Parts.begin(), Parts.end());
+  Parts.clear();
+  return rows;
 }
 
 std::int64_t& MidnightSplit::MinutesOf(DayNumber first) {
-  // A map's entries stay where they are as others are added.
   if (!LastMinutes || LastMinutesFirst != first) {
-    LastMinutes = &Parts[first];
+    LastMinutes = &RowMinutes(first);
     LastMinutesFirst = first;
   }
   return *LastMinutes;
+}
+
+std::int64_t& MidnightSplit::RowMinutes(DayNumber first) {
+  constexpr std::int64_t kMostDays = std::int64_t{1} << 16;  // about 180 years
+  constexpr std::int64_t kRoom = 366;
+  if (Dense.empty()) {
+    DenseFirst = first - kRoom;
+    Dense.assign(2 * kRoom, 0);
+    Touched.assign(2 * kRoom, 0);
+  }
+  std::int64_t at = first - DenseFirst;
+  const auto size = static_cast<std::int64_t>(Dense.size());
+  if (at < 0 || at >= size) {
+    const std::int64_t from = std::min<std::int64_t>(DenseFirst, first);
+    const std::int64_t until = std::max<std::int64_t>(DenseFirst + size, std::int64_t{first} + 1);
+    // A map's entries stay where they are as others are added.
+    if (until - from > kMostDays) return Parts[first];
+    const std::int64_t room = std::min(kRoom, (kMostDays - (until - from)) / 2);
+    const std::int64_t newFirst = from - room;
+    std::vector<std::int64_t> dense(static_cast<std::size_t>(until - from + 2 * room), 0);
+    std::vector<std::uint8_t> touched(dense.size(), 0);
+    std::copy(Dense.begin(), Dense.end(), dense.begin() + (DenseFirst - newFirst));
+    std::copy(Touched.begin(), Touched.end(), touched.begin() + (DenseFirst - newFirst));
+    Dense = std::move(dense);
+    Touched = std::move(touched);
+    DenseFirst = newFirst;
+    LastMinutes = nullptr;  // it pointed into the old window
+    at = first - DenseFirst;
+  }
+  Touched[static_cast<std::size_t>(at)] = 1;
+  return Dense[static_cast<std::size_t>(at)];
 }
 
 void MidnightSplit::AddPart(std::int64_t start, std::int64_t stop) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -40,11 +39,22 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
         buckets = std::move(split);
         continue;
       }
-      auto bucket = buckets.begin();
-      for (const auto& [first, minutes] : split) {
-        bucket = buckets.try_emplace(buckets.lower_bound(first), first, 0);
-        bucket->second += minutes;
+      // Another file of the program: the two lists of rows merged, in order.
+      SplitRows merged;
+      merged.reserve(buckets.size() + split.size());
+      auto a = buckets.begin(), b = split.begin();
+      while (a != buckets.end() || b != split.end()) {
+        if (b == split.end() || (a != buckets.end() && a->first < b->first)) {
+          merged.push_back(*a++);
+        } else if (a == buckets.end() || b->first < a->first) {
+          merged.push_back(*b++);
+        } else {
+          merged.emplace_back(a->first, a->second + b->second);
+          ++a;
+          ++b;
+        }
       }
+      buckets = std::move(merged);
     }
   }
   report.ProgramTotals.assign(programs.size(), 0);
