@@ -43,12 +43,21 @@ SplitRows MidnightSplit::Finish() {
   }
   WholeDays.clear();
   LastMinutes = nullptr;
-  for (std::size_t i = 0; i < Dense.size(); ++i)
-    if (Touched[i])
-      Parts[static_cast<DayNumber>(DenseFirst + static_cast<std::int64_t>(i))] += Dense[i];
+  // The window's rows and the map's, in order; a day can be in both when the window grew
+  // over it.
+  SplitRows rows;
+  auto part = Parts.begin();
+  for (std::size_t i = 0; i < Dense.size(); ++i) {
+    if (!Touched[i]) continue;
+    const auto day = static_cast<DayNumber>(DenseFirst + static_cast<std::int64_t>(i));
+    while (part != Parts.end() && part->first < day) rows.push_back(*part++);
+    std::int64_t minutes = Dense[i];
+    if (part != Parts.end() && part->first == day) minutes += (part++)->second;
+    rows.emplace_back(day, minutes);
+  }
+  rows.insert(rows.end(), part, Parts.end());
   Dense.clear();
   Touched.clear();
-  SplitRows rows(Parts.begin(), Parts.end());
   Parts.clear();
   return rows;
 }
