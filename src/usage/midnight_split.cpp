@@ -12,7 +12,7 @@ MidnightSplit::MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit un
       From(std::int64_t{firstDay} * kMinutesPerDay),
       Until((std::int64_t{lastDay} + 1) * kMinutesPerDay) {}
 
-void MidnightSplit::Take(const UseSpan& span) {
+void MidnightSplit::TakeAny(const UseSpan& span) {
   if (span.Stop <= span.Start) {
     if (span.Start >= From && span.Start < Until)
       MinutesOf(RowOf(DayOf(span.Start)).First) += span.Stop - span.Start;
@@ -43,16 +43,62 @@ SplitRows MidnightSplit::Finish() {
   }
   WholeDays.clear();
   LastMinutes = nullptr;
-  return std::exchange(Parts, {});
+  // The window's rows and the map's, in order; a day can be in both when the window grew
+  // over it.
+  SplitRows rows;
+  auto part = Parts.begin();
+  for (std::size_t i = 0; i < Dense.size(); ++i) {
+    if (!Touched[i]) continue;
+    const auto day = static_cast<DayNumber>(DenseFirst + static_cast<std::int64_t>(i));
+    while (part != Parts.end() && part->first < day) rows.push_back(*part++);
+    std::int64_t minutes = Dense[i];
+    if (part != Parts.end() && part->first == day) minutes += (part++)->second;
+    rows.emplace_back(day, minutes);
+  }
+  rows.insert(rows.end(), part, Parts.end());
+  Dense.clear();
+  Touched.clear();
+  Parts.clear();
+  return rows;
 }
 
 std::int64_t& MidnightSplit::MinutesOf(DayNumber first) {
-  // A map's entries stay where they are as others are added.
   if (!LastMinutes || LastMinutesFirst != first) {
-    LastMinutes = &Parts[first];
+    LastMinutes = &RowMinutes(first);
     LastMinutesFirst = first;
   }
   return *LastMinutes;
+}
+
+std::int64_t& MidnightSplit::RowMinutes(DayNumber first) {
+  constexpr std::int64_t kMostDays = std::int64_t{1} << 16;  // about 180 years
+  constexpr std::int64_t kRoom = 366;
+  if (Dense.empty()) {
+    DenseFirst = first - kRoom;
+    Dense.assign(2 * kRoom, 0);
+    Touched.assign(2 * kRoom, 0);
+  }
+  std::int64_t at = first - DenseFirst;
+  const auto size = static_cast<std::int64_t>(Dense.size());
+  if (at < 0 || at >= size) {
+    const std::int64_t from = std::min<std::int64_t>(DenseFirst, first);
+    const std::int64_t until = std::max<std::int64_t>(DenseFirst + size, std::int64_t{first} + 1);
+    // A map's entries stay where they are as others are added.
+    if (until - from > kMostDays) return Parts[first];
+    const std::int64_t room = std::min(kRoom, (kMostDays - (until - from)) / 2);
+    const std::int64_t newFirst = from - room;
+    std::vector<std::int64_t> dense(static_cast<std::size_t>(until - from + 2 * room), 0);
+    std::vector<std::uint8_t> touched(dense.size(), 0);
+    std::copy(Dense.begin(), Dense.end(), dense.begin() + (DenseFirst - newFirst));
+    std::copy(Touched.begin(), Touched.end(), touched.begin() + (DenseFirst - newFirst));
+    Dense = std::move(dense);
+    Touched = std::move(touched);
+    DenseFirst = newFirst;
+    LastMinutes = nullptr;  // it pointed into the old window
+    at = first - DenseFirst;
+  }
+  Touched[static_cast<std::size_t>(at)] = 1;
+  return Dense[static_cast<std::size_t>(at)];
 }
 
 void MidnightSplit::AddPart(std::int64_t start, std::int64_t stop) {

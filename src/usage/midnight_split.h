@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "dates/date_arith.h"
 #include "usage/use_span.h"
@@ -14,7 +16,8 @@ namespace kx::inline usage {
 
 enum class SplitUnit { Day, Week, Month };
 
-using SplitRows = std::map<DayNumber, std::int64_t>;  // first day of a row, minutes
+// The first day of each row that was added to, in order, and its minutes.
+using SplitRows = std::vector<std::pair<DayNumber, std::int64_t>>;
 
 class MidnightSplit {
  public:
@@ -22,7 +25,19 @@ class MidnightSplit {
   // moment a record can give: it needs no case of its own.
   MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit unit);
 
-  void Take(const UseSpan& span);
+  // Inline for a use within a day of the row last added to, as nearly every use is.
+  void Take(const UseSpan& span) {
+    if (span.Stop > span.Start && span.Start >= From && span.Stop <= Until && LastMinutes &&
+        LastMinutesFirst == Last.First) {
+      const DayNumber day = DayOf(span.Start);
+      if (day >= Last.First && day < Last.Next &&
+          span.Stop <= (std::int64_t{day} + 1) * kMinutesPerDay) {
+        *LastMinutes += span.Stop - span.Start;
+        return;
+      }
+    }
+    TakeAny(span);
+  }
   // The rows, with the ranges of whole days added in; the split is empty afterwards.
   SplitRows Finish();
 
@@ -32,15 +47,22 @@ class MidnightSplit {
     DayNumber Next = 0;  // the first day of the row after it
   };
 
+  void TakeAny(const UseSpan& span);
   void AddPart(std::int64_t start, std::int64_t stop);
   void AddWholeDays(DayNumber from, DayNumber until, std::int64_t perDay);
   Row RowOf(DayNumber day);
   std::int64_t& MinutesOf(DayNumber first);
+  std::int64_t& RowMinutes(DayNumber first);
 
   SplitUnit Unit;
   std::int64_t From, Until;
   Row Last;
-  SplitRows Parts;
+  // The rows by their first day: a window of days in a vector, as a file's uses mostly cover
+  // a few years; a row far outside it (a damaged date) goes into the map.
+  std::int64_t DenseFirst = 0;
+  std::vector<std::int64_t> Dense;
+  std::vector<std::uint8_t> Touched;
+  std::map<DayNumber, std::int64_t> Parts;
   // The row last added to: uses in a row mostly fall on the same one.
   std::int64_t* LastMinutes = nullptr;
   DayNumber LastMinutesFirst = 0;

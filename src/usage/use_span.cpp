@@ -1,5 +1,6 @@
 #include "usage/use_span.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "dates/calendar_units.h"
@@ -22,10 +23,6 @@ std::string ClockOf(std::int64_t moment) {
 }
 
 }  // namespace
-
-DayNumber DayOf(std::int64_t moment) {
-  return static_cast<DayNumber>(FloorDiv(moment, kMinutesPerDay));
-}
 
 std::string IsoDate(DayNumber day) { return IsoDate(DateOf(day)); }
 
@@ -64,8 +61,17 @@ const std::string& MomentTexts::Display(std::int64_t moment) {
 }
 
 std::string HoursMinutes(std::int64_t minutes) {
-  const std::int64_t size = std::llabs(minutes);
-  return (minutes < 0 ? "-" : "") + std::to_string(size / 60) + ":" + TwoDigits(size % 60);
+  // Made in place: a report by day asks for one in every cell.
+  const std::uint64_t size =
+      minutes < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(minutes) : minutes;
+  char text[32];
+  char* at = text;
+  if (minutes < 0) *at++ = '-';
+  at = std::to_chars(at, text + sizeof text, size / 60).ptr;
+  *at++ = ':';
+  *at++ = static_cast<char>('0' + size % 60 / 10);
+  *at++ = static_cast<char>('0' + size % 10);
+  return std::string(text, at);
 }
 
 }  // namespace kx::inline usage

@@ -25,8 +25,11 @@ inline UseSpan SpanOf(const UsageRecord& r, const RecordDayNumbers& days) {
           days.StopDay * kMinutesPerDay + MinuteOfDay(Word(r.StopMinute, r.StopHour))};
 }
 
-// The day a moment falls on.
-DayNumber DayOf(std::int64_t moment);
+// The day a moment falls on. Inline: the split by day asks it for every use.
+inline DayNumber DayOf(std::int64_t moment) {
+  const std::int64_t day = moment / kMinutesPerDay;
+  return static_cast<DayNumber>(moment % kMinutesPerDay < 0 ? day - 1 : day);
+}
 // 1996-12-31 and 1996-12-31T23:50, local time as recorded.
 std::string IsoDate(DayNumber day);
 std::string IsoMoment(std::int64_t moment);

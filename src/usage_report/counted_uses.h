@@ -26,16 +26,26 @@ struct CountedUse {
   std::int64_t Minutes = 0;  // what counts in the period
 };
 
+// A period as moments: from its first minute up to, not including, the minute after it. An
+// open end's day lies far past any moment a record can give.
+struct PeriodMoments {
+  explicit PeriodMoments(const RequestedPeriod& period)
+      : From(std::int64_t{period.First} * kMinutesPerDay),
+        Until((std::int64_t{period.Last} + 1) * kMinutesPerDay) {}
+  std::int64_t From, Until;
+};
+
 // The minutes of span within the period; nullopt when the use does not touch it.
+inline std::optional<std::int64_t> MinutesWithin(const UseSpan& span, const PeriodMoments& period) {
+  const std::int64_t start = std::max(span.Start, period.From);
+  const std::int64_t stop = std::min(span.Stop, period.Until);
+  if (start < stop) return stop - start;
+  if (span.Start == span.Stop && span.Start >= period.From && span.Start < period.Until) return 0;
+  return std::nullopt;
+}
 inline std::optional<std::int64_t> MinutesWithin(const UseSpan& span,
                                                  const RequestedPeriod& period) {
-  // An open end's day lies far past any moment a record can give.
-  const std::int64_t from = std::int64_t{period.First} * kMinutesPerDay;
-  const std::int64_t until = (std::int64_t{period.Last} + 1) * kMinutesPerDay;
-  const std::int64_t start = std::max(span.Start, from), stop = std::min(span.Stop, until);
-  if (start < stop) return stop - start;
-  if (span.Start == span.Stop && span.Start >= from && span.Start < until) return 0;
-  return std::nullopt;
+  return MinutesWithin(span, PeriodMoments(period));
 }
 
 // Visits the uses of a data file that count in the period under the rule:
@@ -59,16 +69,15 @@ void ScanCountedUses(platform::DriveC& drive, std::string_view name, const Reque
         problems, withArchive);
     return;
   }
+  const PeriodMoments moments(period);
   ScanReadableRecords(
       drive, name,
-      [&](const UsageRecord& record, const RecordDayNumbers& days) {
-        use.Span = SpanOf(record, days);
-        const std::optional<std::int64_t> minutes = MinutesWithin(use.Span, period);
+      [&](const UsageRecord& record, const RecordDayNumbers& days) __attribute__((always_inline)) {
+        // A fresh use each time, so that what a visit does not read is not stored.
+        const UseSpan span = SpanOf(record, days);
+        const std::optional<std::int64_t> minutes = MinutesWithin(span, moments);
         if (!minutes) return;
-        use.Record = record;
-        use.Days = days;
-        use.Minutes = *minutes;
-        visit(std::as_const(use));
+        visit(CountedUse{record, days, span, *minutes});
       },
       problems, withArchive);
 }

@@ -1,8 +1,9 @@
 #include "usage_report/period_split.h"
 
 #include <algorithm>
-#include <map>
+#include <iterator>
 #include <set>
+#include <utility>
 
 #include "usage/midnight_split.h"
 #include "usage_report/counted_uses.h"
@@ -29,19 +30,44 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
             file.WithArchive);
       };
       if (!ScanReported(file, scan, reports)) continue;
-      for (const auto& [first, minutes] : totals.Finish()) {
-        buckets[first] += minutes;
-        rows.insert(first);
+      SplitRows split = totals.Finish();
+      // The rows come in order, and mostly are there already: each goes in at the place the
+      // one before it left.
+      auto row = rows.begin();
+      for (const auto& [first, minutes] : split) row = std::next(rows.insert(row, first));
+      if (buckets.empty()) {
+        buckets = std::move(split);
+        continue;
       }
+      // Another file of the program: the two lists of rows merged, in order.
+      SplitRows merged;
+      merged.reserve(buckets.size() + split.size());
+      auto a = buckets.begin(), b = split.begin();
+      while (a != buckets.end() || b != split.end()) {
+        if (b == split.end() || (a != buckets.end() && a->first < b->first)) {
+          merged.push_back(*a++);
+        } else if (a == buckets.end() || b->first < a->first) {
+          merged.push_back(*b++);
+        } else {
+          merged.emplace_back(a->first, a->second + b->second);
+          ++a;
+          ++b;
+        }
+      }
+      buckets = std::move(merged);
     }
   }
   report.ProgramTotals.assign(programs.size(), 0);
+  // Each program's rows are walked beside the report's, in the same order.
+  std::vector<SplitRows::const_iterator> next;
+  for (const SplitRows& buckets : perProgram) next.push_back(buckets.begin());
   for (const DayNumber first : rows) {
     SplitRow& row = report.Rows.emplace_back();
     row.FirstDay = first;
+    row.Minutes.reserve(programs.size());
     for (std::size_t p = 0; p < programs.size(); ++p) {
-      const auto it = perProgram[p].find(first);
-      const std::int64_t minutes = it == perProgram[p].end() ? 0 : it->second;
+      std::int64_t minutes = 0;
+      if (next[p] != perProgram[p].end() && next[p]->first == first) minutes = (next[p]++)->second;
       row.Minutes.push_back(minutes);
       row.Total += minutes;
       report.ProgramTotals[p] += minutes;

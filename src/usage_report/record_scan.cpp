@@ -155,6 +155,19 @@ void RealnessCheck::RememberDates(const UsageRecord& r, std::uint64_t dates) {
   HasLast = true;
 }
 
+void SharedDates::Remember(const UsageRecord& r, std::uint64_t dates) {
+  // A copy: the stop's date may take the start's place in the table.
+  const KnownDate start = DateOf(r.StartYear, r.StartMonth, r.StartDay);
+  const KnownDate& stop = DateOf(r.StopYear, r.StopMonth, r.StopDay);
+  Known = true;
+  Dates = dates;
+  Days = start.Day && stop.Day ? std::optional<RecordDayNumbers>({*start.Day, *stop.Day})
+                               : std::nullopt;
+  Real = start.Real && stop.Real;
+  StartKey = DateOrderKey(r.StartYear, r.StartMonth, r.StartDay);
+  StopKey = DateOrderKey(r.StopYear, r.StopMonth, r.StopDay);
+}
+
 void NoteFile(platform::DriveC& drive, const UsageFile& file, FileProblems& problems) {
   problems.RecordCount = file.RecordCount();
   problems.TrailingBytes = drive.FileLength(file.Handle()) % kUsageRecordBytes;

@@ -3,6 +3,8 @@
 // same left-out records, the same day numbers and checked minutes. What a file holds besides
 // the records a report can read as they are is counted, so that the command can say so.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -40,16 +42,27 @@ class RealnessCheck {
   bool IsReal(const UsageRecord& r) {
     const std::uint64_t dates = DatesOf(r);
     if (!HasLast || dates != LastDates) RememberDates(r, dates);
-    return LastReal && r.StartHour <= 23 && r.StartMinute <= 59 && r.StopHour <= 23 &&
-           r.StopMinute <= 59;
+    return LastReal && ClocksReal(r);
   }
 
-  // The six date fields of a record as one number.
+  // The six date fields of a record as one number: bytes 0-3 and 6-9 as they are stored.
   static std::uint64_t DatesOf(const UsageRecord& r) {
-    return std::uint64_t{static_cast<std::uint16_t>(r.StartYear)} << 48 |
-           std::uint64_t{r.StartMonth} << 40 | std::uint64_t{r.StartDay} << 32 |
-           std::uint64_t{static_cast<std::uint16_t>(r.StopYear)} << 16 |
-           std::uint64_t{r.StopMonth} << 8 | r.StopDay;
+    std::uint32_t start = 0, stop = 0;
+    std::memcpy(&start, &r.StartYear, sizeof start);
+    std::memcpy(&stop, &r.StopYear, sizeof stop);
+    return std::uint64_t{start} << 32 | stop;
+  }
+
+  // Whether both clocks are real: hours to 23, minutes to 59. The four bytes at once: a byte
+  // over its limit, or over 127, sets its high bit.
+  static bool ClocksReal(const UsageRecord& r) {
+    std::uint16_t start = 0, stop = 0;
+    std::memcpy(&start, &r.StartMinute, sizeof start);
+    std::memcpy(&stop, &r.StopMinute, sizeof stop);
+    const std::uint32_t clocks = std::uint32_t{start} | std::uint32_t{stop} << 16;
+    // Per byte, minute then hour: 0x7F - 59 and 0x7F - 23.
+    constexpr std::uint32_t kHeadroom = 0x68446844;
+    return ((((clocks & 0x7F7F7F7F) + kHeadroom) | clocks) & 0x80808080) == 0;
   }
 
  private:
@@ -60,18 +73,76 @@ class RealnessCheck {
   bool LastReal = false;
 };
 
+// The order StopsBeforeStart puts moments in, as a date's part plus a clock's part, so that
+// the date's part can be kept while records share their dates.
+inline std::int64_t DateOrderKey(std::int16_t year, std::uint8_t month, std::uint8_t day) {
+  return ((std::int64_t{year} * 16 + month) * 32 + day) * 32 * 64;
+}
+inline std::int64_t ClockOrderKey(std::uint8_t hour, std::uint8_t minute) {
+  return std::int64_t{hour} * 64 + minute;
+}
+
 // Whether the record's stop comes before its start (minute by minute, as it is written).
 inline bool StopsBeforeStart(const UsageRecord& r) {
-  const auto key = [](std::int16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
-                      std::uint8_t minute) {
-    return ((((std::int64_t{year} * 16 + month) * 32 + day) * 32 + hour) * 64) + minute;
-  };
-  return key(r.StopYear, r.StopMonth, r.StopDay, r.StopHour, r.StopMinute) <
-         key(r.StartYear, r.StartMonth, r.StartDay, r.StartHour, r.StartMinute);
+  return DateOrderKey(r.StopYear, r.StopMonth, r.StopDay) +
+             ClockOrderKey(r.StopHour, r.StopMinute) <
+         DateOrderKey(r.StartYear, r.StartMonth, r.StartDay) +
+             ClockOrderKey(r.StartHour, r.StartMinute);
 }
+
+// What a record's two dates tell, kept while the records that follow share them: records in a
+// row mostly do, and this runs for every record a report reads.
+class SharedDates {
+ public:
+  // Whether the record's dates can be read at all (a year before 1583 cannot).
+  bool Take(const UsageRecord& r) {
+    const std::uint64_t dates = RealnessCheck::DatesOf(r);
+    if (!Known || dates != Dates) Remember(r, dates);
+    return Days.has_value();
+  }
+  const RecordDayNumbers& DaysOf() const { return *Days; }
+  bool StopsBeforeStart(const UsageRecord& r) const {
+    return StopKey + ClockOrderKey(r.StopHour, r.StopMinute) <
+           StartKey + ClockOrderKey(r.StartHour, r.StartMinute);
+  }
+  bool IsReal(const UsageRecord& r) const { return Real && RealnessCheck::ClocksReal(r); }
+
+ private:
+  void Remember(const UsageRecord& r, std::uint64_t dates);
+
+  bool Known = false;
+  std::uint64_t Dates = 0;
+  std::optional<RecordDayNumbers> Days;
+  bool Real = false;
+  std::int64_t StartKey = 0, StopKey = 0;
+};
 
 // Counts the file's records and the bytes after the last whole one.
 void NoteFile(platform::DriveC& drive, const UsageFile& file, FileProblems& problems);
+
+// Visits the records stored in bytes: take(const UsageRecord&).
+template <class Take>
+void ForEachStoredRecord(std::string_view bytes, Take&& take) {
+  constexpr bool asStored =
+      std::endian::native == std::endian::little && sizeof(UsageRecord) == kUsageRecordBytes &&
+      offsetof(UsageRecord, StartDay) == 2 && offsetof(UsageRecord, StartMonth) == 3 &&
+      offsetof(UsageRecord, StartMinute) == 4 && offsetof(UsageRecord, StartHour) == 5 &&
+      offsetof(UsageRecord, StopYear) == 6 && offsetof(UsageRecord, StopDay) == 8 &&
+      offsetof(UsageRecord, StopMonth) == 9 && offsetof(UsageRecord, StopMinute) == 10 &&
+      offsetof(UsageRecord, StopHour) == 11;
+  for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes) {
+    if constexpr (asStored) {
+      // The bytes are the record as it is laid out here: no field to take apart.
+      UsageRecord record;
+      std::memcpy(&record, bytes.data() + at, sizeof record);
+      take(std::as_const(record));
+    } else {
+      UsageRecordBytes copy;
+      std::memcpy(copy.data(), bytes.data() + at, copy.size());
+      take(DecodeUsageRecord(copy));
+    }
+  }
+}
 
 // What of a data file the reports' reader does not open: the parts of its archive, oldest first
 // (none when they are left out), and the file itself when it is too long for that reader. Read,
@@ -109,26 +180,19 @@ class HeldRecords {
   template <class Take>
   void VisitStored(Take&& take, FileProblems& problems) const {
     Note(problems);
-    for (const std::string& part : Parts) EachRecord(part, take);
-    if (Whole) EachRecord(*Whole, take);
+    for (const std::string& part : Parts) ForEachStoredRecord(part, take);
+    if (Whole) ForEachStoredRecord(*Whole, take);
   }
-
-  template <class Take>
-  void EachRead(Take&& take) const {
-    EachRecord(*Read, take);
+  // The same, a part or a whole file at a time: each(std::string_view).
+  template <class Each>
+  void VisitStoredBytes(Each&& each, FileProblems& problems) const {
+    Note(problems);
+    for (const std::string& part : Parts) each(std::string_view(part));
+    if (Whole) each(std::string_view(*Whole));
   }
 
  private:
   void Note(FileProblems& problems) const;
-  template <class Take>
-  static void EachRecord(std::string_view bytes, Take&& take) {
-    for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes) {
-      UsageRecordBytes copy;
-      std::memcpy(copy.data(), bytes.data() + at, copy.size());
-      take(DecodeUsageRecord(copy));
-    }
-  }
-
   int Fd = -1;
 };
 
@@ -162,38 +226,43 @@ void ScanCountedRecords(platform::DriveC& drive, std::string_view name, const Re
   problems.LeftOut += VisitCountedRecords(file, period, take).LeftOut;
 }
 
+// One record of ScanReadableRecords. Inlined into each loop over the records: as a call it
+// would cost as much as its work.
+template <class Visit>
+__attribute__((always_inline)) inline void TakeReadable(const UsageRecord& record,
+                                                        SharedDates& shared, FileProblems& problems,
+                                                        Visit& visit) {
+  if (!shared.Take(record)) {
+    ++problems.LeftOut;
+    return;
+  }
+  if (shared.StopsBeforeStart(record)) {
+    ++problems.Backward;
+    return;
+  }
+  if (!shared.IsReal(record)) ++problems.Unreal;
+  visit(record, shared.DaysOf());
+}
+
 // Visits every record a report can read, in or out of any period, with its day numbers:
 // visit(const UsageRecord&, const RecordDayNumbers&). Failures throw as above.
 template <class Visit>
 void ScanReadableRecords(platform::DriveC& drive, std::string_view name, Visit&& visit,
                          FileProblems& problems, bool withArchive = true) {
   const HeldRecords held(drive, name, withArchive);
-  RealnessCheck check;
-  // Records in a row mostly share their dates: the day numbers of the last ones are kept.
-  std::optional<std::uint64_t> lastDates;
-  std::optional<RecordDayNumbers> days;
+  SharedDates shared;
   const auto take = [&](const UsageRecord& record) {
-    const std::uint64_t dates = RealnessCheck::DatesOf(record);
-    if (dates != lastDates) {
-      days = KnownRecordDays(record);
-      lastDates = dates;
-    }
-    if (!days) {
-      ++problems.LeftOut;
-      return;
-    }
-    if (StopsBeforeStart(record)) {
-      ++problems.Backward;
-      return;
-    }
-    if (!check.IsReal(record)) ++problems.Unreal;
-    visit(record, *days);
+    TakeReadable(record, shared, problems, visit);
   };
-  held.VisitStored(take, problems);
+  const auto each = [&](std::string_view bytes) {
+    ForEachStoredRecord(
+        bytes, [&](const UsageRecord& record) { TakeReadable(record, shared, problems, visit); });
+  };
+  held.VisitStoredBytes(each, problems);
   if (held.Whole) return;
   if (held.Read) {
     held.NoteRead(problems);
-    held.EachRead(take);
+    each(*held.Read);
     return;
   }
   UsageFile file = OpenUsageFile(drive, name);

@@ -81,7 +81,7 @@ void WriteText(const SplitReport& report, std::ostream& out) {
     auto row = [&](const std::string& label, auto value) {
       std::string line = Left(label, 10);
       for (std::size_t c = begin; c < end; ++c)
-        line += std::string(kGap, ' ') + Right(value(c), columns[c].Width);
+        line.append(kGap, ' ').append(Right(value(c), columns[c].Width));
       Line(out, line);
     };
     row(labelHead, [&](std::size_t c) { return columns[c].Head; });

@@ -1,6 +1,8 @@
 // The rows per day, week and month add up to the time used in the period.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "support/program_test.h"
@@ -69,6 +71,40 @@ TEST_F(ReportSplitTest, UsesOfCenturiesFillTheirMonthsWhole) {
   EXPECT_EQ(rows[2]["total"], 2000 * 31 * 1440);
   const long long days = DayNumberOf(1, 1, 2600) - DayNumberOf(1, 31, 1600);
   EXPECT_EQ(report["total"]["total"], 2000 * (days * 1440 - 720));
+}
+
+// Uses that jump back and forth over centuries, and the same program on a second drive whose
+// days interleave with the first's: each day keeps its own row, in order.
+TEST_F(ReportSplitTest, DaysFarApartAndAProgramOnTwoDrivesKeepTheirRows) {
+  AddDataFile(
+      "EDITOR.KXD",
+      {Use("05-05-1997 10:00", "05-05-1997 11:00"), Use("05-05-1850 10:00", "05-05-1850 10:30"),
+       Use("05-06-1997 23:00", "05-07-1997 00:10"), Use("05-05-2150 10:00", "05-05-2150 10:20"),
+       Use("05-05-1997 12:00", "05-05-1997 12:05"), Use("05-04-1850 10:00", "05-04-1850 10:00")});
+  const std::filesystem::path second = DriveRoot / "SECOND";
+  std::filesystem::create_directories(second / "KRONALYX");
+  std::string bytes;
+  for (const UsageRecord& r :
+       {Use("05-06-1997 08:00", "05-06-1997 08:07"), Use("05-04-1997 08:00", "05-04-1997 08:03"),
+        Use("05-05-1850 11:00", "05-05-1850 11:01")}) {
+    const UsageRecordBytes b = EncodeUsageRecord(r);
+    bytes.append(b.begin(), b.end());
+  }
+  {
+    std::ofstream out(second / "KRONALYX" / "EDITOR.KXD", std::ios::binary);
+    out << bytes;
+  }
+  const ReportRun run =
+      RunReport({"--drive", DriveRoot.string(), "--drive", second.string(), "--by", "day",
+                 "--format", "json", "--from", "01-01-1800", "--to", "12-31-2199"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Totals(nlohmann::json::parse(run.Out), "day"), (LabelTotals{{"1850-05-04", 0},
+                                                                        {"1850-05-05", 31},
+                                                                        {"1997-05-04", 3},
+                                                                        {"1997-05-05", 65},
+                                                                        {"1997-05-06", 67},
+                                                                        {"1997-05-07", 10},
+                                                                        {"2150-05-05", 20}}));
 }
 
 TEST_F(ReportSplitTest, ProgramsOnTheSameDayShareARow) {
