@@ -13,6 +13,23 @@ MidnightSplit::MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit un
       Until((std::int64_t{lastDay} + 1) * kMinutesPerDay) {}
 
 void MidnightSplit::TakeAny(const UseSpan& span) {
+  AddAny(span);
+  KeepFastRow();
+}
+
+void MidnightSplit::KeepFastRow() {
+  if (LastMinutes && LastMinutesFirst == Last.First) {
+    FastFrom = std::max(std::int64_t{Last.First} * kMinutesPerDay, From);
+    FastUntil = std::min(std::int64_t{Last.Next} * kMinutesPerDay, Until);
+    FastMinutes = LastMinutes;
+  } else {
+    FastFrom = INT64_MAX;
+    FastUntil = INT64_MIN;
+    FastMinutes = nullptr;
+  }
+}
+
+void MidnightSplit::AddAny(const UseSpan& span) {
   if (span.Stop <= span.Start) {
     if (span.Start >= From && span.Start < Until)
       MinutesOf(RowOf(DayOf(span.Start)).First) += span.Stop - span.Start;
@@ -43,6 +60,7 @@ SplitRows MidnightSplit::Finish() {
   }
   WholeDays.clear();
   LastMinutes = nullptr;
+  KeepFastRow();
   // The window's rows and the map's, in order; a day can be in both when the window grew
   // over it.
   SplitRows rows;

@@ -25,16 +25,12 @@ class MidnightSplit {
   // moment a record can give: it needs no case of its own.
   MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit unit);
 
-  // Inline for a use within a day of the row last added to, as nearly every use is.
+  // Inline for a use that lies within the row last added to and within the period, as nearly
+  // every use does: all its minutes go to that row, whatever midnights it crosses in it.
   void Take(const UseSpan& span) {
-    if (span.Stop > span.Start && span.Start >= From && span.Stop <= Until && LastMinutes &&
-        LastMinutesFirst == Last.First) {
-      const DayNumber day = DayOf(span.Start);
-      if (day >= Last.First && day < Last.Next &&
-          span.Stop <= (std::int64_t{day} + 1) * kMinutesPerDay) {
-        *LastMinutes += span.Stop - span.Start;
-        return;
-      }
+    if ((span.Start >= FastFrom) & (span.Stop <= FastUntil) & (span.Stop > span.Start)) {
+      *FastMinutes += span.Stop - span.Start;
+      return;
     }
     TakeAny(span);
   }
@@ -48,6 +44,8 @@ class MidnightSplit {
   };
 
   void TakeAny(const UseSpan& span);
+  void AddAny(const UseSpan& span);
+  void KeepFastRow();
   void AddPart(std::int64_t start, std::int64_t stop);
   void AddWholeDays(DayNumber from, DayNumber until, std::int64_t perDay);
   Row RowOf(DayNumber day);
@@ -66,6 +64,9 @@ class MidnightSplit {
   // The row last added to: uses in a row mostly fall on the same one.
   std::int64_t* LastMinutes = nullptr;
   DayNumber LastMinutesFirst = 0;
+  // The moments of that row within the period, and its minutes: empty while there is none.
+  std::int64_t FastFrom = INT64_MAX, FastUntil = INT64_MIN;
+  std::int64_t* FastMinutes = nullptr;
   std::map<DayNumber, std::int64_t> WholeDays;  // change of the minutes per whole day
 };
 

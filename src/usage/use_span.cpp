@@ -1,6 +1,5 @@
 #include "usage/use_span.h"
 
-#include <charconv>
 #include <cstdlib>
 
 #include "dates/calendar_units.h"
@@ -61,17 +60,24 @@ const std::string& MomentTexts::Display(std::int64_t moment) {
 }
 
 std::string HoursMinutes(std::int64_t minutes) {
-  // Made in place: a report by day asks for one in every cell.
+  char text[kHoursMinutesRoom];
+  return std::string(HoursMinutesIn(minutes, text));
+}
+
+std::string_view HoursMinutesIn(std::int64_t minutes, char (&text)[kHoursMinutesRoom]) {
+  char* const end = text + kHoursMinutesRoom;
+  char* at = end;
+  // The lowest value has no positive one of its own: its size is taken unsigned.
   const std::uint64_t size =
       minutes < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(minutes) : minutes;
-  char text[32];
-  char* at = text;
-  if (minutes < 0) *at++ = '-';
-  at = std::to_chars(at, text + sizeof text, size / 60).ptr;
-  *at++ = ':';
-  *at++ = static_cast<char>('0' + size % 60 / 10);
-  *at++ = static_cast<char>('0' + size % 10);
-  return std::string(text, at);
+  *--at = static_cast<char>('0' + size % 10);
+  *--at = static_cast<char>('0' + size % 60 / 10);
+  *--at = ':';
+  std::uint64_t hours = size / 60;
+  do *--at = static_cast<char>('0' + hours % 10);
+  while ((hours /= 10) != 0);
+  if (minutes < 0) *--at = '-';
+  return {at, static_cast<std::size_t>(end - at)};
 }
 
 }  // namespace kx::inline usage

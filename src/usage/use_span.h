@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dates/date_arith.h"
 #include "usage/period_arithmetic.h"
@@ -37,6 +38,10 @@ std::string IsoMoment(std::int64_t moment);
 std::string DisplayMoment(std::int64_t moment);
 // Hours and minutes of an amount of minutes: 12:05, -0:05.
 std::string HoursMinutes(std::int64_t minutes);
+// The same written at the end of text, for tables that write one per cell: what it returns
+// lies in text.
+inline constexpr std::size_t kHoursMinutesRoom = 24;  // "-" 18 digits ":" 2 digits
+std::string_view HoursMinutesIn(std::int64_t minutes, char (&text)[kHoursMinutesRoom]);
 
 // IsoMoment and DisplayMoment for moments that mostly fall on the day of the one before, as
 // the uses of a list do: the text of the last day is kept. A text stays valid until the next

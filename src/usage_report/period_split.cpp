@@ -1,8 +1,6 @@
 #include "usage_report/period_split.h"
 
 #include <algorithm>
-#include <iterator>
-#include <set>
 #include <utility>
 
 #include "usage/midnight_split.h"
@@ -18,7 +16,7 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
   report.Rule = rule;
   report.Unit = unit;
   std::vector<SplitRows> perProgram;
-  std::set<DayNumber> rows;
+  std::vector<DayNumber> rows, joined;  // the first days of every file's rows, in order
   for (const ProgramData& program : programs) {
     report.Programs.push_back(program.Name);
     SplitRows& buckets = perProgram.emplace_back();
@@ -31,10 +29,16 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
       };
       if (!ScanReported(file, scan, reports)) continue;
       SplitRows split = totals.Finish();
-      // The rows come in order, and mostly are there already: each goes in at the place the
-      // one before it left.
-      auto row = rows.begin();
-      for (const auto& [first, minutes] : split) row = std::next(rows.insert(row, first));
+      // The files mostly have the same rows: the lists are joined, each in order.
+      joined.clear();
+      auto have = rows.begin();
+      for (const auto& [first, minutes] : split) {
+        while (have != rows.end() && *have < first) joined.push_back(*have++);
+        if (have != rows.end() && *have == first) ++have;
+        joined.push_back(first);
+      }
+      joined.insert(joined.end(), have, rows.end());
+      rows.swap(joined);
       if (buckets.empty()) {
         buckets = std::move(split);
         continue;
@@ -61,6 +65,7 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
   // Each program's rows are walked beside the report's, in the same order.
   std::vector<SplitRows::const_iterator> next;
   for (const SplitRows& buckets : perProgram) next.push_back(buckets.begin());
+  report.Rows.reserve(rows.size());
   for (const DayNumber first : rows) {
     SplitRow& row = report.Rows.emplace_back();
     row.FirstDay = first;

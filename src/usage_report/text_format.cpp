@@ -70,29 +70,53 @@ void WriteText(const SplitReport& report, std::ostream& out) {
   for (const std::string& program : report.Programs)
     columns.push_back({program, std::max<std::size_t>(program.size(), 8)});
   columns.push_back({"Total", 8});
-  auto valueOf = [](const std::vector<std::int64_t>& perProgram, std::int64_t total,
-                    std::size_t c) { return c < perProgram.size() ? perProgram[c] : total; };
+  // Each label once, however many blocks show it.
+  std::vector<std::string> labels;
+  labels.reserve(report.Rows.size());
+  for (const SplitRow& r : report.Rows) labels.push_back(RowLabel(report.Unit, r.FirstDay));
+  // The table is written into one buffer, a cell at a time, and goes out in large pieces:
+  // there is a cell for every row and program.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  std::string text;
+  text.reserve(kPiece + kScreenWidth * 2);
+  char time[kHoursMinutesRoom];
+  auto right = [&](std::string_view value, std::size_t width) {
+    text.append(kGap + (value.size() < width ? width - value.size() : 0), ' ').append(value);
+  };
+  // As Line: no spaces at its end.
+  auto endLine = [&](std::size_t lineStart) {
+    while (text.size() > lineStart && text.back() == ' ') text.pop_back();
+    text += '\n';
+    if (text.size() >= kPiece) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
+  };
   for (std::size_t begin = 0; begin < columns.size();) {
     std::size_t end = begin, width = 10;
     while (end < columns.size() &&
            (end == begin || width + kGap + columns[end].Width <= kScreenWidth))
       width += kGap + columns[end++].Width;
-    if (begin > 0) out << '\n';
-    auto row = [&](const std::string& label, auto value) {
-      std::string line = Left(label, 10);
-      for (std::size_t c = begin; c < end; ++c)
-        line.append(kGap, ' ').append(Right(value(c), columns[c].Width));
-      Line(out, line);
+    if (begin > 0) text += '\n';
+    auto row = [&](std::string_view label, auto value) {
+      const std::size_t lineStart = text.size();
+      text.append(label).append(label.size() < 10 ? 10 - label.size() : 0, ' ');
+      for (std::size_t c = begin; c < end; ++c) right(value(c), columns[c].Width);
+      endLine(lineStart);
     };
-    row(labelHead, [&](std::size_t c) { return columns[c].Head; });
-    for (const SplitRow& r : report.Rows)
-      row(RowLabel(report.Unit, r.FirstDay),
-          [&](std::size_t c) { return HoursMinutes(valueOf(r.Minutes, r.Total, c)); });
-    row("Total", [&](std::size_t c) {
-      return HoursMinutes(valueOf(report.ProgramTotals, report.Total, c));
-    });
+    // The program's figure in its column, the total in the last.
+    auto times = [&time](const std::vector<std::int64_t>* perProgram, std::int64_t total) {
+      return [&time, perProgram, total](std::size_t c) {
+        return HoursMinutesIn(c < perProgram->size() ? (*perProgram)[c] : total, time);
+      };
+    };
+    row(labelHead, [&](std::size_t c) { return std::string_view(columns[c].Head); });
+    for (std::size_t r = 0; r < report.Rows.size(); ++r)
+      row(labels[r], times(&report.Rows[r].Minutes, report.Rows[r].Total));
+    row("Total", times(&report.ProgramTotals, report.Total));
     begin = end;
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void WriteText(const UseList& list, std::ostream& out) { WriteUseList(list, *TextUseWriter(out)); }
@@ -116,7 +140,7 @@ std::unique_ptr<UseSink> TextUseWriter(std::ostream& out) {
       Row += Gap;
       Row += Stops.Display(span.Stop);
       Row += Gap;
-      const std::string_view time = Time(minutes);
+      const std::string_view time = HoursMinutesIn(minutes, TimeText);
       if (time.size() < 8) Row.append(8 - time.size(), ' ');
       Row += time;
       Row += '\n';
@@ -129,24 +153,8 @@ std::unique_ptr<UseSink> TextUseWriter(std::ostream& out) {
     }
 
    private:
-    // HoursMinutes(minutes), without a string of its own.
-    std::string_view Time(std::int64_t minutes) {
-      char* end = TimeText + sizeof TimeText;
-      char* at = end;
-      const std::uint64_t size = minutes < 0 ? 0 - static_cast<std::uint64_t>(minutes)
-                                             : static_cast<std::uint64_t>(minutes);
-      *--at = static_cast<char>('0' + size % 10);
-      *--at = static_cast<char>('0' + size % 60 / 10);
-      *--at = ':';
-      std::uint64_t hours = size / 60;
-      do *--at = static_cast<char>('0' + hours % 10);
-      while ((hours /= 10) != 0);
-      if (minutes < 0) *--at = '-';
-      return {at, static_cast<std::size_t>(end - at)};
-    }
-
     std::ostream& Out;
-    char TimeText[32];
+    char TimeText[kHoursMinutesRoom];
     const std::string Gap = std::string(kGap, ' ');
     MomentTexts Starts, Stops;
     std::string Row;
