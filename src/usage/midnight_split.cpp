@@ -13,6 +13,15 @@ MidnightSplit::MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit un
       Until((std::int64_t{lastDay} + 1) * kMinutesPerDay) {}
 
 void MidnightSplit::TakeAny(const UseSpan& span) {
+  // Within one row of the period, as most uses the last row does not hold are.
+  if (span.Stop > span.Start && span.Start >= From && span.Stop <= Until) {
+    const Row row = RowOf(DayOf(span.Start));
+    if (span.Stop <= std::int64_t{row.Next} * kMinutesPerDay) {
+      MinutesOf(row.First) += span.Stop - span.Start;
+      KeepFastRow();
+      return;
+    }
+  }
   AddAny(span);
   KeepFastRow();
 }
@@ -62,20 +71,26 @@ SplitRows MidnightSplit::Finish() {
   LastMinutes = nullptr;
   KeepFastRow();
   // The window's rows and the map's, in order; a day can be in both when the window grew
-  // over it.
+  // over it. Days mostly come in order; those that uses of several days add come last.
+  const auto sorted = std::is_sorted_until(TouchedDays.begin(), TouchedDays.end());
+  if (sorted != TouchedDays.end()) {
+    std::sort(sorted, TouchedDays.end());
+    std::inplace_merge(TouchedDays.begin(), sorted, TouchedDays.end());
+  }
   SplitRows rows;
+  rows.reserve(TouchedDays.size() + Parts.size());
   auto part = Parts.begin();
-  for (std::size_t i = 0; i < Dense.size(); ++i) {
-    if (!Touched[i]) continue;
-    const auto day = static_cast<DayNumber>(DenseFirst + static_cast<std::int64_t>(i));
+  for (const DayNumber day : TouchedDays) {
+    const auto at = static_cast<std::size_t>(day - DenseFirst);
     while (part != Parts.end() && part->first < day) rows.push_back(*part++);
-    std::int64_t minutes = Dense[i];
+    std::int64_t minutes = Dense[at];
     if (part != Parts.end() && part->first == day) minutes += (part++)->second;
     rows.emplace_back(day, minutes);
+    Dense[at] = 0;
+    Touched[at] = 0;
   }
   rows.insert(rows.end(), part, Parts.end());
-  Dense.clear();
-  Touched.clear();
+  TouchedDays.clear();
   Parts.clear();
   return rows;
 }
@@ -115,7 +130,10 @@ std::int64_t& MidnightSplit::RowMinutes(DayNumber first) {
     LastMinutes = nullptr;  // it pointed into the old window
     at = first - DenseFirst;
   }
-  Touched[static_cast<std::size_t>(at)] = 1;
+  if (!Touched[static_cast<std::size_t>(at)]) {
+    Touched[static_cast<std::size_t>(at)] = 1;
+    TouchedDays.push_back(first);
+  }
   return Dense[static_cast<std::size_t>(at)];
 }
 

@@ -34,7 +34,8 @@ class MidnightSplit {
     }
     TakeAny(span);
   }
-  // The rows, with the ranges of whole days added in; the split is empty afterwards.
+  // The rows, with the ranges of whole days added in; the split is empty afterwards, ready for
+  // the uses of another file (its window of days is kept).
   SplitRows Finish();
 
  private:
@@ -56,10 +57,12 @@ class MidnightSplit {
   std::int64_t From, Until;
   Row Last;
   // The rows by their first day: a window of days in a vector, as a file's uses mostly cover
-  // a few years; a row far outside it (a damaged date) goes into the map.
+  // a few years; a row far outside it (a damaged date) goes into the map. The window's rows
+  // added to are listed, so that emptying it costs no more than its rows.
   std::int64_t DenseFirst = 0;
   std::vector<std::int64_t> Dense;
   std::vector<std::uint8_t> Touched;
+  std::vector<DayNumber> TouchedDays;
   std::map<DayNumber, std::int64_t> Parts;
   // The row last added to: uses in a row mostly fall on the same one.
   std::int64_t* LastMinutes = nullptr;

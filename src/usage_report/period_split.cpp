@@ -17,17 +17,21 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
   report.Unit = unit;
   std::vector<SplitRows> perProgram;
   std::vector<DayNumber> rows, joined;  // the first days of every file's rows, in order
+  // One split for every file: its window of days is made once.
+  MidnightSplit totals(period.First, period.Last, unit);
   for (const ProgramData& program : programs) {
     report.Programs.push_back(program.Name);
     SplitRows& buckets = perProgram.emplace_back();
     for (const ProgramFile& file : program.Files) {
-      MidnightSplit totals(period.First, period.Last, unit);
       const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
         ScanCountedUses(
             drive, name, period, rule, [&](const CountedUse& use) { totals.Take(use.Span); }, p,
             file.WithArchive);
       };
-      if (!ScanReported(file, scan, reports)) continue;
+      if (!ScanReported(file, scan, reports)) {
+        totals.Finish();  // a file that failed adds nothing
+        continue;
+      }
       SplitRows split = totals.Finish();
       // The files mostly have the same rows: the lists are joined, each in order.
       joined.clear();
