@@ -103,17 +103,15 @@ std::int64_t& MidnightSplit::MinutesOf(DayNumber first) {
   return *LastMinutes;
 }
 
-std::int64_t& MidnightSplit::RowMinutes(DayNumber first) {
+std::int64_t& MidnightSplit::OutsideWindow(DayNumber first) {
   constexpr std::int64_t kMostDays = std::int64_t{1} << 16;  // about 180 years
   constexpr std::int64_t kRoom = 366;
   if (Dense.empty()) {
     DenseFirst = first - kRoom;
     Dense.assign(2 * kRoom, 0);
     Touched.assign(2 * kRoom, 0);
-  }
-  std::int64_t at = first - DenseFirst;
-  const auto size = static_cast<std::int64_t>(Dense.size());
-  if (at < 0 || at >= size) {
+  } else {
+    const auto size = static_cast<std::int64_t>(Dense.size());
     const std::int64_t from = std::min<std::int64_t>(DenseFirst, first);
     const std::int64_t until = std::max<std::int64_t>(DenseFirst + size, std::int64_t{first} + 1);
     // A map's entries stay where they are as others are added.
@@ -128,13 +126,8 @@ std::int64_t& MidnightSplit::RowMinutes(DayNumber first) {
     Touched = std::move(touched);
     DenseFirst = newFirst;
     LastMinutes = nullptr;  // it pointed into the old window
-    at = first - DenseFirst;
   }
-  if (!Touched[static_cast<std::size_t>(at)]) {
-    Touched[static_cast<std::size_t>(at)] = 1;
-    TouchedDays.push_back(first);
-  }
-  return Dense[static_cast<std::size_t>(at)];
+  return WindowMinutes(static_cast<std::size_t>(first - DenseFirst), first);
 }
 
 void MidnightSplit::AddPart(std::int64_t start, std::int64_t stop) {
@@ -155,21 +148,9 @@ void MidnightSplit::AddWholeDays(DayNumber from, DayNumber until, std::int64_t p
   }
 }
 
-// Uses in a row mostly fall on the same rows: the last one is kept.
-MidnightSplit::Row MidnightSplit::RowOf(DayNumber day) {
-  if (day >= Last.First && day < Last.Next) return Last;
-  switch (Unit) {
-    case SplitUnit::Week:
-      Last = {SundayOfWeek(day), SundayOfWeek(day) + 7};
-      break;
-    case SplitUnit::Month:
-      Last = {FirstOfMonth(day), FirstOfNextMonth(day)};
-      break;
-    case SplitUnit::Day:
-      Last = {day, day + 1};
-      break;
-  }
-  return Last;
+MidnightSplit::Row MidnightSplit::CalendarRow(DayNumber day) const {
+  if (Unit == SplitUnit::Week) return {SundayOfWeek(day), SundayOfWeek(day) + 7};
+  return {FirstOfMonth(day), FirstOfNextMonth(day)};
 }
 
 }  // namespace kx::inline usage

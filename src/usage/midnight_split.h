@@ -49,9 +49,29 @@ class MidnightSplit {
   void KeepFastRow();
   void AddPart(std::int64_t start, std::int64_t stop);
   void AddWholeDays(DayNumber from, DayNumber until, std::int64_t perDay);
-  Row RowOf(DayNumber day);
   std::int64_t& MinutesOf(DayNumber first);
-  std::int64_t& RowMinutes(DayNumber first);
+  // Inline, as RowMinutes: they run for each use that the row last added to does not hold.
+  // Uses in a row mostly fall on the same rows: the last one is kept.
+  Row RowOf(DayNumber day) {
+    if (day < Last.First || day >= Last.Next)
+      Last = Unit == SplitUnit::Day ? Row{day, day + 1} : CalendarRow(day);
+    return Last;
+  }
+  Row CalendarRow(DayNumber day) const;  // the week or the month of a day
+  std::int64_t& RowMinutes(DayNumber first) {
+    const std::int64_t at = std::int64_t{first} - DenseFirst;
+    if (at < 0 || at >= static_cast<std::int64_t>(Dense.size())) return OutsideWindow(first);
+    return WindowMinutes(static_cast<std::size_t>(at), first);
+  }
+  std::int64_t& WindowMinutes(std::size_t at, DayNumber first) {
+    if (!Touched[at]) {
+      Touched[at] = 1;
+      TouchedDays.push_back(first);
+    }
+    return Dense[at];
+  }
+  // Grows the window over the day, or takes the map when that would make it too wide.
+  std::int64_t& OutsideWindow(DayNumber first);
 
   SplitUnit Unit;
   std::int64_t From, Until;
