@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/program_test.h"
+#include "support/record_bytes.h"
 #include "unit/report_command_run.h"
 
 namespace kx::testing {
@@ -113,6 +114,20 @@ TEST_F(ReportSplitTest, ProgramsOnTheSameDayShareARow) {
   const nlohmann::json report = Rows("day", "05-01-1997", "05-31-1997");
   ASSERT_EQ(report["rows"].size(), 1u);
   EXPECT_EQ(report["rows"][0]["minutes"], (nlohmann::json{{"EDITOR.KXD", 60}, {"MAIL.KXD", 15}}));
+}
+
+// A file left out part way through (its time does not fit the 32-bit sum once its second use
+// is read) gives no row of what it had read, to itself or to the files read after it.
+TEST_F(ReportSplitTest, AFileLeftOutPartWayGivesNoneOfItsRows) {
+  AddRawDataFile("AAA.KXD", RecordBytes({Use("05-05-1997 10:00", "05-05-1997 11:00"),
+                                         Use("01-01-1583 00:00", "12-31-9999 00:00")}));
+  AddDataFile("BBB.KXD", {Use("05-06-1997 10:00", "05-06-1997 10:30")});
+  const ReportRun run =
+      RunReport({"--drive", DriveRoot.string(), "--by", "day", "--format", "json", "--count",
+                 "whole", "--from", "01-01-1583", "--to", "12-31-9999"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("AAA.KXD: its time does not fit"), std::string::npos) << run.Err;
+  EXPECT_EQ(Totals(nlohmann::json::parse(run.Out), "day"), (LabelTotals{{"1997-05-06", 30}}));
 }
 
 }  // namespace
