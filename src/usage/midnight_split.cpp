@@ -16,9 +16,13 @@ void MidnightSplit::TakeAny(const UseSpan& span) {
   // Within one row of the period, as most uses the last row does not hold are.
   if (span.Stop > span.Start && span.Start >= From && span.Stop <= Until) {
     const Row row = RowOf(DayOf(span.Start));
-    if (span.Stop <= std::int64_t{row.Next} * kMinutesPerDay) {
-      MinutesOf(row.First) += span.Stop - span.Start;
-      KeepFastRow();
+    const std::int64_t rowUntil = std::int64_t{row.Next} * kMinutesPerDay;
+    if (span.Stop <= rowUntil) {
+      std::int64_t& minutes = MinutesOf(row.First);
+      minutes += span.Stop - span.Start;
+      FastFrom = std::max(std::int64_t{row.First} * kMinutesPerDay, From);
+      FastUntil = std::min(rowUntil, Until);
+      FastMinutes = &minutes;
       return;
     }
   }
@@ -93,14 +97,6 @@ SplitRows MidnightSplit::Finish() {
   TouchedDays.clear();
   Parts.clear();
   return rows;
-}
-
-std::int64_t& MidnightSplit::MinutesOf(DayNumber first) {
-  if (!LastMinutes || LastMinutesFirst != first) {
-    LastMinutes = &RowMinutes(first);
-    LastMinutesFirst = first;
-  }
-  return *LastMinutes;
 }
 
 std::int64_t& MidnightSplit::OutsideWindow(DayNumber first) {

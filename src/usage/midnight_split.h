@@ -49,7 +49,13 @@ class MidnightSplit {
   void KeepFastRow();
   void AddPart(std::int64_t start, std::int64_t stop);
   void AddWholeDays(DayNumber from, DayNumber until, std::int64_t perDay);
-  std::int64_t& MinutesOf(DayNumber first);
+  std::int64_t& MinutesOf(DayNumber first) {
+    if (!LastMinutes || LastMinutesFirst != first) {
+      LastMinutes = &RowMinutes(first);
+      LastMinutesFirst = first;
+    }
+    return *LastMinutes;
+  }
   // Inline, as RowMinutes: they run for each use that the row last added to does not hold.
   // Uses in a row mostly fall on the same rows: the last one is kept.
   Row RowOf(DayNumber day) {
