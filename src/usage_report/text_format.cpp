@@ -74,35 +74,47 @@ void WriteText(const SplitReport& report, std::ostream& out) {
   std::vector<std::string> labels;
   labels.reserve(report.Rows.size());
   for (const SplitRow& r : report.Rows) labels.push_back(RowLabel(report.Unit, r.FirstDay));
+  std::size_t labelMost = 10;
+  for (const std::string& label : labels) labelMost = std::max(labelMost, label.size());
   // The table is written into one buffer, a cell at a time, and goes out in large pieces:
-  // there is a cell for every row and program.
+  // there is a cell for every row and program. A line is written in place, into room for its
+  // longest cells.
   constexpr std::size_t kPiece = std::size_t{1} << 16;
-  std::string text;
-  text.reserve(kPiece + kScreenWidth * 2);
+  std::vector<char> buffer;
+  char* at = nullptr;
   char time[kHoursMinutesRoom];
-  auto right = [&](std::string_view value, std::size_t width) {
-    text.append(kGap + (value.size() < width ? width - value.size() : 0), ' ').append(value);
-  };
-  // As Line: no spaces at its end.
-  auto endLine = [&](std::size_t lineStart) {
-    while (text.size() > lineStart && text.back() == ' ') text.pop_back();
-    text += '\n';
-    if (text.size() >= kPiece) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
+  const auto flush = [&] {
+    out.write(buffer.data(), at - buffer.data());
+    at = buffer.data();
   };
   for (std::size_t begin = 0; begin < columns.size();) {
-    std::size_t end = begin, width = 10;
+    std::size_t end = begin, width = 10, lineMost = labelMost + 1;
     while (end < columns.size() &&
-           (end == begin || width + kGap + columns[end].Width <= kScreenWidth))
+           (end == begin || width + kGap + columns[end].Width <= kScreenWidth)) {
+      lineMost +=
+          kGap + std::max({columns[end].Width, columns[end].Head.size(), kHoursMinutesRoom});
       width += kGap + columns[end++].Width;
-    if (begin > 0) text += '\n';
+    }
+    if (buffer.size() < kPiece + lineMost + 1) {
+      const std::ptrdiff_t used = at ? at - buffer.data() : 0;
+      buffer.resize(kPiece + lineMost + 1);
+      at = buffer.data() + used;
+    }
+    if (begin > 0) *at++ = '\n';
+    // As Line(Left(label, 10) + each cell, kGap and Right(value, width)): no spaces at its end.
     auto row = [&](std::string_view label, auto value) {
-      const std::size_t lineStart = text.size();
-      text.append(label).append(label.size() < 10 ? 10 - label.size() : 0, ' ');
-      for (std::size_t c = begin; c < end; ++c) right(value(c), columns[c].Width);
-      endLine(lineStart);
+      char* const lineStart = at;
+      at = std::copy(label.begin(), label.end(), at);
+      if (label.size() < 10) at = std::fill_n(at, 10 - label.size(), ' ');
+      for (std::size_t c = begin; c < end; ++c) {
+        const std::string_view cell = value(c);
+        const std::size_t cellWidth = columns[c].Width;
+        at = std::fill_n(at, kGap + (cell.size() < cellWidth ? cellWidth - cell.size() : 0), ' ');
+        at = std::copy(cell.begin(), cell.end(), at);
+      }
+      while (at > lineStart && at[-1] == ' ') --at;
+      *at++ = '\n';
+      if (at - buffer.data() >= static_cast<std::ptrdiff_t>(kPiece)) flush();
     };
     // The program's figure in its column, the total in the last.
     auto times = [&time](const std::vector<std::int64_t>* perProgram, std::int64_t total) {
@@ -116,7 +128,7 @@ void WriteText(const SplitReport& report, std::ostream& out) {
     row("Total", times(&report.ProgramTotals, report.Total));
     begin = end;
   }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (at) flush();
 }
 
 void WriteText(const UseList& list, std::ostream& out) { WriteUseList(list, *TextUseWriter(out)); }
