@@ -12,7 +12,7 @@ MidnightSplit::MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit un
       From(std::int64_t{firstDay} * kMinutesPerDay),
       Until((std::int64_t{lastDay} + 1) * kMinutesPerDay) {}
 
-void MidnightSplit::TakeAny(const UseSpan& span) {
+MidnightSplit::FastRow MidnightSplit::Take(const UseSpan& span) {
   // Within one row of the period, as most uses the last row does not hold are.
   if (span.Stop > span.Start && span.Start >= From && span.Stop <= Until) {
     const Row row = RowOf(DayOf(span.Start));
@@ -20,25 +20,22 @@ void MidnightSplit::TakeAny(const UseSpan& span) {
     if (span.Stop <= rowUntil) {
       std::int64_t& minutes = MinutesOf(row.First);
       minutes += span.Stop - span.Start;
-      FastFrom = std::max(std::int64_t{row.First} * kMinutesPerDay, From);
-      FastUntil = std::min(rowUntil, Until);
-      FastMinutes = &minutes;
-      return;
+      Fast = {std::max(std::int64_t{row.First} * kMinutesPerDay, From), std::min(rowUntil, Until),
+              &minutes};
+      return Fast;
     }
   }
   AddAny(span);
   KeepFastRow();
+  return Fast;
 }
 
 void MidnightSplit::KeepFastRow() {
   if (LastMinutes && LastMinutesFirst == Last.First) {
-    FastFrom = std::max(std::int64_t{Last.First} * kMinutesPerDay, From);
-    FastUntil = std::min(std::int64_t{Last.Next} * kMinutesPerDay, Until);
-    FastMinutes = LastMinutes;
+    Fast = {std::max(std::int64_t{Last.First} * kMinutesPerDay, From),
+            std::min(std::int64_t{Last.Next} * kMinutesPerDay, Until), LastMinutes};
   } else {
-    FastFrom = INT64_MAX;
-    FastUntil = INT64_MIN;
-    FastMinutes = nullptr;
+    Fast = {};
   }
 }
 

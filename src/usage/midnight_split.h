@@ -25,15 +25,22 @@ class MidnightSplit {
   // moment a record can give: it needs no case of its own.
   MidnightSplit(DayNumber firstDay, DayNumber lastDay, SplitUnit unit);
 
-  // Inline for a use that lies within the row last added to and within the period, as nearly
-  // every use does: all its minutes go to that row, whatever midnights it crosses in it.
-  void Take(const UseSpan& span) {
-    if ((span.Start >= FastFrom) & (span.Stop <= FastUntil) & (span.Stop > span.Start)) {
-      *FastMinutes += span.Stop - span.Start;
-      return;
+  // The row last added to, as its moments within the period and its minutes: a use within
+  // it, as nearly every use is, adds all its minutes there, whatever midnights it crosses in
+  // it. Empty while there is none; valid until the next use the split takes, or Finish.
+  struct FastRow {
+    std::int64_t From = INT64_MAX, Until = INT64_MIN;
+    std::int64_t* Minutes = nullptr;
+
+    bool Holds(const UseSpan& span) const {
+      return (span.Start >= From) & (span.Stop <= Until) & (span.Stop > span.Start);
     }
-    TakeAny(span);
-  }
+  };
+
+  // Takes a use: what it gives is the row last added to afterwards. The caller keeps it (in
+  // registers, in its loop over records), adds to it itself each use it holds, and gives the
+  // split only the others: those are few.
+  FastRow Take(const UseSpan& span);
   // The rows, with the ranges of whole days added in; the split is empty afterwards, ready for
   // the uses of another file (its window of days is kept).
   SplitRows Finish();
@@ -44,7 +51,6 @@ class MidnightSplit {
     DayNumber Next = 0;  // the first day of the row after it
   };
 
-  void TakeAny(const UseSpan& span);
   void AddAny(const UseSpan& span);
   void KeepFastRow();
   void AddPart(std::int64_t start, std::int64_t stop);
@@ -93,9 +99,7 @@ class MidnightSplit {
   // The row last added to: uses in a row mostly fall on the same one.
   std::int64_t* LastMinutes = nullptr;
   DayNumber LastMinutesFirst = 0;
-  // The moments of that row within the period, and its minutes: empty while there is none.
-  std::int64_t FastFrom = INT64_MAX, FastUntil = INT64_MIN;
-  std::int64_t* FastMinutes = nullptr;
+  FastRow Fast;
   std::map<DayNumber, std::int64_t> WholeDays;  // change of the minutes per whole day
 };
 

@@ -8,6 +8,24 @@
 
 namespace kx::usage_report {
 
+namespace {
+
+// Takes a file's uses into the split, holding the row last added to itself: copied into the
+// loop over the records, it stays in registers there.
+struct SplitTaker {
+  MidnightSplit* Split;
+  MidnightSplit::FastRow Row;
+
+  void Take(const CountedUse& use) {
+    if (Row.Holds(use.Span))
+      *Row.Minutes += use.Span.Stop - use.Span.Start;
+    else
+      Row = Split->Take(use.Span);
+  }
+};
+
+}  // namespace
+
 SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
                              const RequestedPeriod& period, SplitUnit unit, CountingRule rule,
                              std::vector<FileReport>& reports) {
@@ -24,8 +42,9 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
     SplitRows& buckets = perProgram.emplace_back();
     for (const ProgramFile& file : program.Files) {
       const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
+        SplitTaker taker{&totals, {}};
         ScanCountedUses(
-            drive, name, period, rule, [&](const CountedUse& use) { totals.Take(use.Span); }, p,
+            drive, name, period, rule, [&](const CountedUse& use) { taker.Take(use); }, p,
             file.WithArchive);
       };
       if (!ScanReported(file, scan, reports)) {
