@@ -85,20 +85,30 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
     }
   }
   report.ProgramTotals.assign(programs.size(), 0);
-  // Each program's rows are walked beside the report's, in the same order.
+  report.Rows.resize(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    report.Rows[r].FirstDay = rows[r];
+    report.Rows[r].Minutes.assign(programs.size(), 0);
+  }
+  // Each program's rows are walked beside the report's, a block of rows at a time, so that
+  // both the programs' lists and the block's rows stay in the cache while they are filled.
+  constexpr std::size_t kBlock = 64;
   std::vector<SplitRows::const_iterator> next;
   for (const SplitRows& buckets : perProgram) next.push_back(buckets.begin());
-  report.Rows.reserve(rows.size());
-  for (const DayNumber first : rows) {
-    SplitRow& row = report.Rows.emplace_back();
-    row.FirstDay = first;
-    row.Minutes.reserve(programs.size());
+  for (std::size_t begin = 0; begin < rows.size(); begin += kBlock) {
+    const std::size_t end = std::min(rows.size(), begin + kBlock);
     for (std::size_t p = 0; p < programs.size(); ++p) {
-      std::int64_t minutes = 0;
-      if (next[p] != perProgram[p].end() && next[p]->first == first) minutes = (next[p]++)->second;
-      row.Minutes.push_back(minutes);
-      row.Total += minutes;
-      report.ProgramTotals[p] += minutes;
+      std::size_t r = begin;
+      for (auto& at = next[p]; at != perProgram[p].end() && at->first <= rows[end - 1]; ++at) {
+        while (rows[r] < at->first) ++r;  // a program's rows are some of the report's
+        report.Rows[r].Minutes[p] = at->second;
+      }
+    }
+  }
+  for (SplitRow& row : report.Rows) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      row.Total += row.Minutes[p];
+      report.ProgramTotals[p] += row.Minutes[p];
     }
     report.Total += row.Total;
   }
