@@ -66,17 +66,7 @@ std::string HoursMinutes(std::int64_t minutes) {
 
 std::string_view HoursMinutesIn(std::int64_t minutes, char (&text)[kHoursMinutesRoom]) {
   char* const end = text + kHoursMinutesRoom;
-  char* at = end;
-  // The lowest value has no positive one of its own: its size is taken unsigned.
-  const std::uint64_t size =
-      minutes < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(minutes) : minutes;
-  *--at = static_cast<char>('0' + size % 10);
-  *--at = static_cast<char>('0' + size % 60 / 10);
-  *--at = ':';
-  std::uint64_t hours = size / 60;
-  do *--at = static_cast<char>('0' + hours % 10);
-  while ((hours /= 10) != 0);
-  if (minutes < 0) *--at = '-';
+  char* const at = HoursMinutesEndingAt(end, minutes);
   return {at, static_cast<std::size_t>(end - at)};
 }
 

@@ -42,6 +42,31 @@ std::string HoursMinutes(std::int64_t minutes);
 // lies in text.
 inline constexpr std::size_t kHoursMinutesRoom = 24;  // "-" 18 digits ":" 2 digits
 std::string_view HoursMinutesIn(std::int64_t minutes, char (&text)[kHoursMinutesRoom]);
+// The same written so that it ends at end; what it gives is its first character. Inline, with
+// its length: a table writes one in each cell.
+inline char* HoursMinutesEndingAt(char* end, std::int64_t minutes) {
+  // The lowest value has no positive one of its own: its size is taken unsigned.
+  const std::uint64_t size =
+      minutes < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(minutes) : minutes;
+  char* at = end;
+  *--at = static_cast<char>('0' + size % 10);
+  *--at = static_cast<char>('0' + size % 60 / 10);
+  *--at = ':';
+  std::uint64_t hours = size / 60;
+  do *--at = static_cast<char>('0' + hours % 10);
+  while ((hours /= 10) != 0);
+  if (minutes < 0) *--at = '-';
+  return at;
+}
+inline std::size_t HoursMinutesLength(std::int64_t minutes) {
+  const std::uint64_t size =
+      minutes < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(minutes) : minutes;
+  std::size_t length = minutes < 0 ? 4 : 3;
+  std::uint64_t hours = size / 60;
+  do ++length;
+  while ((hours /= 10) != 0);
+  return length;
+}
 
 // IsoMoment and DisplayMoment for moments that mostly fall on the day of the one before, as
 // the uses of a list do: the text of the last day is kept. A text stays valid until the next

@@ -1,6 +1,7 @@
 #include "usage_report/text_format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,7 @@ void WriteText(const SplitReport& report, std::ostream& out) {
   constexpr std::size_t kPiece = std::size_t{1} << 16;
   std::vector<char> buffer;
   char* at = nullptr;
-  char time[kHoursMinutesRoom];
+  constexpr std::string_view kSpaces = "                ";
   const auto flush = [&] {
     out.write(buffer.data(), at - buffer.data());
     at = buffer.data();
@@ -95,6 +96,7 @@ void WriteText(const SplitReport& report, std::ostream& out) {
           kGap + std::max({columns[end].Width, columns[end].Head.size(), kHoursMinutesRoom});
       width += kGap + columns[end++].Width;
     }
+    lineMost += kSpaces.size();  // the spaces of a cell may go past it
     if (buffer.size() < kPiece + lineMost + 1) {
       const std::ptrdiff_t used = at ? at - buffer.data() : 0;
       buffer.resize(kPiece + lineMost + 1);
@@ -102,30 +104,44 @@ void WriteText(const SplitReport& report, std::ostream& out) {
     }
     if (begin > 0) *at++ = '\n';
     // As Line(Left(label, 10) + each cell, kGap and Right(value, width)): no spaces at its end.
-    auto row = [&](std::string_view label, auto value) {
-      char* const lineStart = at;
-      at = std::copy(label.begin(), label.end(), at);
-      if (label.size() < 10) at = std::fill_n(at, 10 - label.size(), ' ');
-      for (std::size_t c = begin; c < end; ++c) {
-        const std::string_view cell = value(c);
-        const std::size_t cellWidth = columns[c].Width;
-        at = std::fill_n(at, kGap + (cell.size() < cellWidth ? cellWidth - cell.size() : 0), ' ');
-        at = std::copy(cell.begin(), cell.end(), at);
-      }
+    const auto endLine = [&](char* lineStart) {
       while (at > lineStart && at[-1] == ' ') --at;
       *at++ = '\n';
       if (at - buffer.data() >= static_cast<std::ptrdiff_t>(kPiece)) flush();
     };
-    // The program's figure in its column, the total in the last.
-    auto times = [&time](const std::vector<std::int64_t>* perProgram, std::int64_t total) {
-      return [&time, perProgram, total](std::size_t c) {
-        return HoursMinutesIn(c < perProgram->size() ? (*perProgram)[c] : total, time);
-      };
+    const auto label = [&](std::string_view text) {
+      at = std::copy(text.begin(), text.end(), at);
+      if (text.size() < 10) at = std::fill_n(at, 10 - text.size(), ' ');
     };
-    row(labelHead, [&](std::size_t c) { return std::string_view(columns[c].Head); });
+    // A row of times: each written in place at the end of its cell, after spaces enough.
+    const auto times = [&](std::string_view text, const std::vector<std::int64_t>& perProgram,
+                           std::int64_t total) {
+      char* const lineStart = at;
+      label(text);
+      for (std::size_t c = begin; c < end; ++c) {
+        const std::int64_t minutes = c < perProgram.size() ? perProgram[c] : total;
+        const std::size_t length = HoursMinutesLength(minutes);
+        const std::size_t cell = kGap + std::max(columns[c].Width, length);
+        if (cell - length <= kSpaces.size())
+          std::memcpy(at, kSpaces.data(), kSpaces.size());  // the rest is written over
+        else
+          std::fill_n(at, cell - length, ' ');
+        at += cell;
+        HoursMinutesEndingAt(at, minutes);
+      }
+      endLine(lineStart);
+    };
+    char* const headStart = at;
+    label(labelHead);
+    for (std::size_t c = begin; c < end; ++c) {
+      const std::string& head = columns[c].Head;
+      at = std::fill_n(at, kGap + columns[c].Width - head.size(), ' ');
+      at = std::copy(head.begin(), head.end(), at);
+    }
+    endLine(headStart);
     for (std::size_t r = 0; r < report.Rows.size(); ++r)
-      row(labels[r], times(&report.Rows[r].Minutes, report.Rows[r].Total));
-    row("Total", times(&report.ProgramTotals, report.Total));
+      times(labels[r], report.Rows[r].Minutes, report.Rows[r].Total);
+    times("Total", report.ProgramTotals, report.Total);
     begin = end;
   }
   if (at) flush();
