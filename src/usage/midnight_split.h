@@ -37,9 +37,8 @@ class MidnightSplit {
     }
   };
 
-  // Takes a use: what it gives is the row last added to afterwards. The caller keeps it (in
-  // registers, in its loop over records), adds to it itself each use it holds, and gives the
-  // split only the others: those are few.
+  // Takes a use: what it gives is the row last added to afterwards. The caller keeps it, adds
+  // to it itself each use it holds, and gives the split only the others: those are few.
   FastRow Take(const UseSpan& span);
   // The rows, with the ranges of whole days added in; the split is empty afterwards, ready for
   // the uses of another file (its window of days is kept).

@@ -10,8 +10,8 @@ namespace kx::usage_report {
 
 namespace {
 
-// Takes a file's uses into the split, holding the row last added to itself: copied into the
-// loop over the records, it stays in registers there.
+// Takes a file's uses into the split, holding the row last added to itself: a use within it,
+// as nearly every use is, costs a comparison and an addition.
 struct SplitTaker {
   MidnightSplit* Split;
   MidnightSplit::FastRow Row;
