@@ -300,7 +300,8 @@ class FileUses {
 
 void WriteUseList(const UseList& list, UseSink& sink) {
   sink.Begin(list.Period, list.Rule);
-  for (const UseRow& use : list.Uses) sink.Use(list.Programs[use.Program], use.Span, use.Minutes);
+  for (const UseRow& use : list.Uses)
+    sink.ProgramUse(use.Program, list.Programs[use.Program], use.Span, use.Minutes);
   sink.End(list.Total, static_cast<std::int64_t>(list.Uses.size()));
 }
 
@@ -369,7 +370,7 @@ void StreamUseList(const std::vector<ProgramData>& programs, const RequestedPeri
     Head head = heap.top();
     heap.pop();
     FileUses& uses = *files[head.File];
-    sink.Use(names[uses.Program], head.Use.Span, head.Use.Minutes);
+    sink.ProgramUse(uses.Program, names[uses.Program], head.Use.Span, head.Use.Minutes);
     total += head.Use.Minutes;
     ++count;
     if (uses.Next(head.Use, scratch)) heap.push(head);

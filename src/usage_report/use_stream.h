@@ -4,6 +4,7 @@
 // recorder appends in start order, so a merge over the files needs one entry per file; a
 // file out of order is sorted alone.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ class UseSink {
   virtual void Begin(const RequestedPeriod& period, CountingRule rule) = 0;
   virtual void Use(const std::string& program, const UseSpan& span, std::int64_t minutes) = 0;
   virtual void End(std::int64_t total, std::int64_t uses) = 0;
+  // The same use with its program's place among the list's programs (in the order the list
+  // was given them), for sinks that keep figures per program. Otherwise it is a Use.
+  virtual void ProgramUse(std::size_t /*program*/, const std::string& name, const UseSpan& span,
+                          std::int64_t minutes) {
+    Use(name, span, minutes);
+  }
 };
 
 // Feeds a list already built to a sink.
