@@ -61,8 +61,8 @@ void PageUses::Begin(const RequestedPeriod& period, CountingRule rule) {
 
 void PageUses::Use(const std::string& program, const UseSpan& span, std::int64_t minutes) {
   std::vector<std::string>& programs = List.Programs;
-  const auto at = static_cast<std::size_t>(
-      std::find(programs.begin(), programs.end(), program) - programs.begin());
+  const auto at = static_cast<std::size_t>(std::find(programs.begin(), programs.end(), program) -
+                                           programs.begin());
   if (at == programs.size()) programs.push_back(program);
   ProgramUse(at, program, span, minutes);
 }

@@ -189,8 +189,8 @@ void UseStrip::Begin(const RequestedPeriod& period, CountingRule) {
 }
 
 void UseStrip::Use(const std::string& program, const UseSpan& span, std::int64_t minutes) {
-  const auto at = static_cast<std::size_t>(
-      std::find(Programs.begin(), Programs.end(), program) - Programs.begin());
+  const auto at = static_cast<std::size_t>(std::find(Programs.begin(), Programs.end(), program) -
+                                           Programs.begin());
   if (at == Programs.size()) {
     Programs.push_back(program);
     Totals.push_back(0);
@@ -205,7 +205,8 @@ void UseStrip::ProgramUse(std::size_t program, const std::string&, const UseSpan
     // The uses come in start order: the first starts the strip.
     if (!Any) First = Last = DayOf(span.Start);
     Last = std::max(Last, DayOf(span.Stop - 1));
-    if (Days() > kMaxStripDays) std::vector<Cell>().swap(Cells);  // to be left out
+    if (Days() > kMaxStripDays)
+      std::vector<Cell>().swap(Cells);  // to be left out
     else if (const auto cells = static_cast<std::size_t>(Days() * kStripCells);
              Cells.size() < cells)
       Cells.resize(cells);
@@ -217,7 +218,8 @@ void UseStrip::ProgramUse(std::size_t program, const std::string&, const UseSpan
   const std::int64_t start = std::max(span.Start - origin, std::int64_t{0});
   const std::int64_t stop = std::min(span.Stop - origin, end);
   for (std::int64_t c = start / kStripCell; c * kStripCell < stop; ++c) {
-    const std::int64_t used = std::min(stop, (c + 1) * kStripCell) - std::max(start, c * kStripCell);
+    const std::int64_t used =
+        std::min(stop, (c + 1) * kStripCell) - std::max(start, c * kStripCell);
     Cell& cell = Cells[static_cast<std::size_t>(c)];
     cell.Used = static_cast<std::uint8_t>(std::min<std::int64_t>(cell.Used + used, kStripCell));
     if (used > cell.Most) {
