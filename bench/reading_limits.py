@@ -8,14 +8,16 @@ in the period; 1,000, 10,000 and 40,000 files of 10 records) and prints, for eac
 best of three times and the peak memory of Kronalyx and of its reference, and their ratio:
 
   --uses in each format       build/bench/streaming_reference (a plain merge that writes JSON)
+  --uses --chart, the page    the same reference (the page also holds the overview and chart)
   overview, --by day          cat of the same files
   many files                  cat of the same files
   F8's first page             F7 on the same file (build/bench/reports_bench)
   F9 to a file                one write per printed line (build/bench/reports_bench)
   kronalyx-record -- true     true
 
-Goals: --uses within 1.5 x the reference in time and a few MB whatever the drive; overview
-2 x cat, --by day 3 x; many files 3 x cat; F8 2 x F7; F9 1.5 x; the wrapper 2 ms over true.
+Goals: --uses (with --chart too) within 1.5 x the reference in time and a few MB whatever the
+drive, the page a few MB; overview 2 x cat, --by day 3 x; many files 3 x cat; F8 2 x F7; F9
+1.5 x; the wrapper 2 ms over true.
 --quick leaves out the 1,000-file drive of long files (about 400 MB and a minute).
 """
 import json
@@ -121,6 +123,14 @@ def main():
                 ours, _ = run(argv)
                 row(f"--uses {fmt}, {size} files", ours, ref_time, "streaming reference",
                     "1.5 x")
+                print(f"{'':<34} {rss(argv) / 1024:9.1f} MB  {'':<22} {ref_rss / 1024:9.1f} MB")
+            # The strip and the page take the uses from the same merge; what they hold goes
+            # with the days they show, not with the uses.
+            for job, options, goal in (("--uses --chart", ["--uses", "--chart"], "1.5 x"),
+                                       ("--format html", ["--format", "html"], "a few MB")):
+                argv = [report, "--drive", drive, "--period", "all"] + options
+                ours, _ = run(argv)
+                row(f"{job}, {size} files", ours, ref_time, "streaming reference", goal)
                 print(f"{'':<34} {rss(argv) / 1024:9.1f} MB  {'':<22} {ref_rss / 1024:9.1f} MB")
         drive = drives["100"]
         files = sorted(os.path.join(drive, "KRONALYX", f)
