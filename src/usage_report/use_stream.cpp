@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -297,6 +298,12 @@ class FileUses {
 };
 
 }  // namespace
+
+void AppendNumber(std::string& text, std::int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  text.append(digits, end);
+}
 
 void WriteUseList(const UseList& list, UseSink& sink) {
   sink.Begin(list.Period, list.Rule);
