@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <queue>
 
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
@@ -297,6 +296,34 @@ class FileUses {
   std::size_t PendingAt = 0;
 };
 
+struct MergeHead {
+  Row Use;
+  std::size_t File;
+};
+
+// Whether a comes after b: by start, then stop, then the earlier program and drive first, as
+// a stable sort of the files' uses one after the other has them.
+bool Later(const MergeHead& a, const MergeHead& b) {
+  if (a.Use.Span.Start != b.Use.Span.Start) return a.Use.Span.Start > b.Use.Span.Start;
+  if (a.Use.Span.Stop != b.Use.Span.Stop) return a.Use.Span.Stop > b.Use.Span.Stop;
+  return a.File > b.File;
+}
+
+// Moves the heap's top down to its place.
+void SinkTop(std::vector<MergeHead>& heap) {
+  const std::size_t size = heap.size();
+  if (size < 2) return;
+  const MergeHead moving = heap.front();
+  std::size_t at = 0;
+  for (std::size_t child = 1; child < size; child = 2 * at + 1) {
+    if (child + 1 < size && Later(heap[child], heap[child + 1])) ++child;
+    if (!Later(moving, heap[child])) break;
+    heap[at] = heap[child];
+    at = child;
+  }
+  heap[at] = moving;
+}
+
 }  // namespace
 
 void AppendNumber(std::string& text, std::int64_t number) {
@@ -353,34 +380,31 @@ void StreamUseList(const std::vector<ProgramData>& programs, const RequestedPeri
   const std::size_t rows =
       std::clamp(kHeldRows / std::max<std::size_t>(files.size(), 1), kFewestRows, kMostRows);
   std::string scratch;
-  struct Head {
-    Row Use;
-    std::size_t File;
-  };
-  const auto later = [](const Head& a, const Head& b) {
-    if (a.Use.Span.Start != b.Use.Span.Start) return a.Use.Span.Start > b.Use.Span.Start;
-    if (a.Use.Span.Stop != b.Use.Span.Stop) return a.Use.Span.Stop > b.Use.Span.Stop;
-    return a.File > b.File;  // the earlier program, then drive, first: as a stable sort
-  };
-  std::priority_queue<Head, std::vector<Head>, decltype(later)> heap(later);
+  // A heap of each file's next use, earliest on top. The top is written and replaced by its
+  // file's next use, which then sinks to its place: one pass down the heap a use.
+  std::vector<MergeHead> heap;
   for (std::size_t f = 0; f < files.size(); ++f) {
     FileUses& uses = *files[f];
     uses.ChunkRecords = uses.SortFirst ? kMostRows : rows;
     uses.Open(*sources[f]->Drive, sources[f]->Name, sources[f]->WithArchive, descriptors, budget);
     if (uses.SortFirst) uses.SortAlone(scratch, rows);
-    Head head{{}, f};
-    if (uses.Next(head.Use, scratch)) heap.push(head);
+    MergeHead head{{}, f};
+    if (uses.Next(head.Use, scratch)) heap.push_back(head);
   }
+  std::make_heap(heap.begin(), heap.end(), Later);
   sink.Begin(period, rule);
   std::int64_t total = 0, count = 0;
   while (!heap.empty()) {
-    Head head = heap.top();
-    heap.pop();
-    FileUses& uses = *files[head.File];
-    sink.ProgramUse(uses.Program, names[uses.Program], head.Use.Span, head.Use.Minutes);
-    total += head.Use.Minutes;
+    MergeHead& top = heap.front();
+    FileUses& uses = *files[top.File];
+    sink.ProgramUse(uses.Program, names[uses.Program], top.Use.Span, top.Use.Minutes);
+    total += top.Use.Minutes;
     ++count;
-    if (uses.Next(head.Use, scratch)) heap.push(head);
+    if (!uses.Next(top.Use, scratch)) {
+      top = heap.back();
+      heap.pop_back();
+    }
+    SinkTop(heap);
   }
   sink.End(total, count);
   for (std::size_t f = 0; f < files.size(); ++f)
