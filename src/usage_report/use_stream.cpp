@@ -140,9 +140,14 @@ class FileUses {
     if (Left <= 0) return false;
     if (PendingAt == Pending.size() && !Refill(scratch)) return false;
     row = Pending[PendingAt++];
+    // This file's next uses are wanted only after the other files have had theirs: asked for
+    // now, they are in the cache by then.
+    if (PendingAt + kAhead < Pending.size()) __builtin_prefetch(&Pending[PendingAt + kAhead]);
     if (--Left == 0) CloseAll();
     return true;
   }
+
+  static constexpr std::size_t kAhead = 64 / sizeof(Row) + 1;
 
   std::size_t Program;
   std::size_t ChunkRecords = kMostRows;
