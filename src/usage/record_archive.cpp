@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -89,29 +90,95 @@ bool MoveWentThrough(const fs::path& part, ino_t from, const struct stat& curren
   return head != moved;
 }
 
-std::vector<std::pair<std::uint64_t, fs::path>> ListParts(const fs::path& dataFile,
-                                                          const struct stat& current,
-                                                          int currentFd) {
+}  // namespace archive_detail
+
+namespace {
+
+// Longer than the coarsest step of a file system's change times (2 s), and the lag of the
+// kernel's clock for them.
+constexpr auto kTrustedAfter = std::chrono::seconds(3);
+// Drives a run of reports asks about in turn; beyond that the least recent is read again.
+constexpr std::size_t kDirectoriesKept = 8;
+
+std::chrono::system_clock::time_point TimeOf(const timespec& t) {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Nothing was added, removed or renamed in it since: a change to its entries moves both times.
+bool Unchanged(const struct stat& then, const struct stat& now) {
+  return then.st_dev == now.st_dev && then.st_ino == now.st_ino &&
+         SameTime(then.st_mtim, now.st_mtim) && SameTime(then.st_ctim, now.st_ctim) &&
+         then.st_size == now.st_size && then.st_nlink == now.st_nlink;
+}
+
+std::string BaseKey(std::string_view name) { return std::string(name.substr(0, name.find('.'))); }
+
+}  // namespace
+
+ArchiveListing::ArchiveListing(WallClock now) : Now(std::move(now)) {}
+
+ArchiveListing::Directory& ArchiveListing::Current(const std::string& path, const struct stat& now,
+                                                   std::chrono::system_clock::time_point asked) {
+  auto found = std::find_if(Directories.begin(), Directories.end(),
+                            [&](const Directory& d) { return d.Path == path; });
+  if (found == Directories.end()) {
+    if (Directories.size() == kDirectoriesKept) Directories.erase(Directories.begin());
+    Directories.push_back(Directory{path, {}, false, {}});
+  } else {
+    std::rotate(found, found + 1, Directories.end());
+  }
+  Directory& directory = Directories.back();
+  if (directory.Trusted && Unchanged(directory.Seen, now)) return directory;
+  directory.Trusted = false;  // until read whole
+  directory.ByBase.clear();
+  directory.Seen = now;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(path, error))
+    directory.ByBase[BaseKey(entry.path().filename().native())].push_back(entry);
+  // now was taken before the reading, so a change while it read shows at the next stat.
+  const auto limit = asked - kTrustedAfter;
+  directory.Trusted = !error && TimeOf(now.st_mtim) < limit && TimeOf(now.st_ctim) < limit;
+  return directory;
+}
+
+std::vector<fs::path> ArchiveListing::PartsOf(const fs::path& dataFile, const struct stat& current,
+                                              int currentFd) {
+  const auto asked = Now();
+  const std::string path = ArchiveDirectoryOf(dataFile).string();
+  struct stat now {};
+  if (::stat(path.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return {};
+  const Directory& directory = Current(path, now, asked);
+  const std::string base = archive_detail::BaseOf(dataFile);
+  const auto candidates = directory.ByBase.find(BaseKey(base));
+  if (candidates == directory.ByBase.end()) return {};
   std::vector<std::pair<std::uint64_t, fs::path>> parts;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(ArchiveDirectoryOf(dataFile), error)) {
-    const auto part = ParsePart(dataFile, entry.path().filename().string());
+  for (const auto& entry : candidates->second) {
+    const auto part = archive_detail::ParsePart(dataFile, entry.path().filename().string());
     if (!part || !entry.is_regular_file(error)) continue;
-    if (part->From && !MoveWentThrough(entry.path(), *part->From, current, currentFd)) continue;
+    if (part->From &&
+        !archive_detail::MoveWentThrough(entry.path(), *part->From, current, currentFd))
+      continue;
     parts.emplace_back(part->Number, entry.path());
   }
   std::sort(parts.begin(), parts.end());
-  return parts;
+  std::vector<fs::path> files;
+  for (auto& [number, file] : parts) files.push_back(std::move(file));
+  return files;
 }
-
-}  // namespace archive_detail
 
 std::vector<fs::path> ArchivedParts(const fs::path& dataFile, const struct stat& current,
                                     int currentFd) {
-  std::vector<fs::path> files;
-  for (auto& [number, file] : archive_detail::ListParts(dataFile, current, currentFd))
-    files.push_back(std::move(file));
-  return files;
+  static std::mutex shared;
+  static ArchiveListing listing;
+  const std::lock_guard<std::mutex> lock(shared);
+  return listing.PartsOf(dataFile, current, currentFd);
 }
 
 }  // namespace kx::inline usage
