@@ -1,9 +1,11 @@
 #include "usage/record_archive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <mutex>
 #include <optional>
@@ -117,7 +119,31 @@ bool Unchanged(const struct stat& then, const struct stat& now) {
          then.st_size == now.st_size && then.st_nlink == now.st_nlink;
 }
 
-std::string BaseKey(std::string_view name) { return std::string(name.substr(0, name.find('.'))); }
+// The entries of the directory as fs::directory_iterator gives them (without "." and ".."),
+// each with the type the directory tells; false, as when it cannot be opened, for one that
+// gives none, and a failure after the first entry throws as the iterator's advance does.
+template <class Take>
+bool ReadEntries(const std::string& path, Take&& take) {
+  DIR* directory = ::opendir(path.c_str());
+  if (!directory) return false;
+  bool any = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory);
+    if (!entry) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    take(name, entry->d_type);
+    any = true;
+  }
+  const int error = errno;
+  ::closedir(directory);
+  if (error != 0 && !any) return false;
+  if (error != 0)
+    throw fs::filesystem_error("directory iterator cannot advance",
+                               std::error_code(error, std::generic_category()));
+  return true;
+}
 
 }  // namespace
 
@@ -136,14 +162,15 @@ ArchiveListing::Directory& ArchiveListing::Current(const std::string& path, cons
   Directory& directory = Directories.back();
   if (directory.Trusted && Unchanged(directory.Seen, now)) return directory;
   directory.Trusted = false;  // until read whole
-  directory.ByBase.clear();
+  directory.Entries.clear();
   directory.Seen = now;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(path, error))
-    directory.ByBase[BaseKey(entry.path().filename().native())].push_back(entry);
+  const bool read = ReadEntries(path, [&](std::string_view name, unsigned char type) {
+    directory.Entries.push_back(Entry{std::string(name), type});
+  });
+  std::sort(directory.Entries.begin(), directory.Entries.end());
   // now was taken before the reading, so a change while it read shows at the next stat.
   const auto limit = asked - kTrustedAfter;
-  directory.Trusted = !error && TimeOf(now.st_mtim) < limit && TimeOf(now.st_ctim) < limit;
+  directory.Trusted = read && TimeOf(now.st_mtim) < limit && TimeOf(now.st_ctim) < limit;
   return directory;
 }
 
@@ -154,18 +181,24 @@ std::vector<fs::path> ArchiveListing::PartsOf(const fs::path& dataFile, const st
   struct stat now {};
   if (::stat(path.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return {};
   const Directory& directory = Current(path, now, asked);
-  const std::string base = archive_detail::BaseOf(dataFile);
-  const auto candidates = directory.ByBase.find(BaseKey(base));
-  if (candidates == directory.ByBase.end()) return {};
+  // The names a part of this file can have begin with its base name and a dot.
+  const std::string prefix = archive_detail::BaseOf(dataFile) + ".";
   std::vector<std::pair<std::uint64_t, fs::path>> parts;
-  std::error_code error;
-  for (const auto& entry : candidates->second) {
-    const auto part = archive_detail::ParsePart(dataFile, entry.path().filename().string());
-    if (!part || !entry.is_regular_file(error)) continue;
-    if (part->From &&
-        !archive_detail::MoveWentThrough(entry.path(), *part->From, current, currentFd))
+  for (auto entry = std::lower_bound(directory.Entries.begin(), directory.Entries.end(),
+                                     Entry{prefix, DT_UNKNOWN});
+       entry != directory.Entries.end() && entry->Name.compare(0, prefix.size(), prefix) == 0;
+       ++entry) {
+    const auto part = archive_detail::ParsePart(dataFile, entry->Name);
+    if (!part) continue;
+    const fs::path file = fs::path(path) / entry->Name;
+    // A link is followed, and a type the directory does not tell is asked for.
+    std::error_code error;
+    if (entry->Type == DT_LNK || entry->Type == DT_UNKNOWN ? !fs::is_regular_file(file, error)
+                                                           : entry->Type != DT_REG)
       continue;
-    parts.emplace_back(part->Number, entry.path());
+    if (part->From && !archive_detail::MoveWentThrough(file, *part->From, current, currentFd))
+      continue;
+    parts.emplace_back(part->Number, file);
   }
   std::sort(parts.begin(), parts.end());
   std::vector<fs::path> files;

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kx::inline usage {
@@ -53,12 +52,16 @@ class ArchiveListing {
                                              const struct stat& current, int currentFd);
 
  private:
+  struct Entry {
+    std::string Name;
+    unsigned char Type;  // as the directory gives it (DT_REG, DT_LNK, DT_UNKNOWN, ...)
+    bool operator<(const Entry& other) const { return Name < other.Name; }
+  };
   struct Directory {
     std::string Path;
-    struct stat Seen {};   // the directory as it was when read
-    bool Trusted = false;  // its last change was long enough before the reading
-    // Its entries, by their name up to the first dot (a data file's base name).
-    std::unordered_map<std::string, std::vector<std::filesystem::directory_entry>> ByBase;
+    struct stat Seen {};         // the directory as it was when read
+    bool Trusted = false;        // its last change was long enough before the reading
+    std::vector<Entry> Entries;  // by name
   };
   Directory& Current(const std::string& path, const struct stat& now,
                      std::chrono::system_clock::time_point asked);

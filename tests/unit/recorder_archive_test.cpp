@@ -214,11 +214,14 @@ TEST_F(RecorderArchiveTest, ASharedListingSeesAPartAddedBetweenTwoFilesReadings)
     fs::create_directories(Archive());
     addPart("EDITOR.001");
     addPart("EDITORS.001");
+    fs::create_directory(Archive() / "EDITOR.002");              // not a file: no part
+    fs::create_symlink("EDITOR.001", Archive() / "EDITOR.003");  // a link: as what it names
     // Its last change long ago, so that the new part's change time differs whatever the step
     // of the file system's clock.
     fs::last_write_time(Archive(), fs::file_time_type::clock::now() - std::chrono::hours(24));
     ArchiveListing listing(c.Now);
-    EXPECT_EQ(partsOf(listing, "EDITOR.KXD"), std::vector<std::string>{"EDITOR.001"});
+    EXPECT_EQ(partsOf(listing, "EDITOR.KXD"),
+              (std::vector<std::string>{"EDITOR.001", "EDITOR.003"}));
     EXPECT_EQ(partsOf(listing, "WRITER.KXD"), std::vector<std::string>{});
     addPart("WRITER.001");
     EXPECT_EQ(partsOf(listing, "WRITER.KXD"), std::vector<std::string>{"WRITER.001"});
