@@ -4,13 +4,15 @@
 Usage: bench/reading_limits.py [build directory] [--quick]
 
 Makes drives in a temporary directory (100 and 1,000 data files of 32,766 records, every use
-in the period; 1,000, 10,000 and 40,000 files of 10 records) and prints, for each job, the
-best of three times and the peak memory of Kronalyx and of its reference, and their ratio:
+in the period; 1,000, 10,000 and 40,000 files of 10 records; 1,000 and 10,000 such files each
+with an archived part of 10 more) and prints, for each job, the best of three times and the
+peak memory of Kronalyx and of its reference, and their ratio:
 
   --uses in each format       build/bench/streaming_reference (a plain merge that writes JSON)
   --uses --chart, the page    the same reference (the page also holds the overview and chart)
   overview, --by day          cat of the same files
   many files                  cat of the same files
+  many files with archives    cat of the files and their parts
   F8's first page             F7 on the same file (build/bench/reports_bench)
   F9 to a file                one write per printed line (build/bench/reports_bench)
   kronalyx-record -- true     true
@@ -70,13 +72,17 @@ def long_drive(root, files, source=None):
     return root
 
 
-def small_drive(root, files):
+def small_drive(root, files, archived=False):
+    """files data files of 10 records; archived: each with a part of 10 older ones in ARCHIVE."""
     data = os.path.join(root, "KRONALYX")
-    os.makedirs(data)
+    os.makedirs(os.path.join(data, "ARCHIVE") if archived else data)
     body = records(10, 1, False)
     for f in range(files):
         with open(os.path.join(data, "S%06d.KXD" % f), "wb") as out:
             out.write(body)
+        if archived:
+            with open(os.path.join(data, "ARCHIVE", "S%06d.001" % f), "wb") as out:
+                out.write(body)
     return root
 
 
@@ -111,6 +117,12 @@ def main():
     report = os.path.join(BUILD, "kronalyx-report")
     reference = os.path.join(BUILD, "bench", "streaming_reference")
     with tempfile.TemporaryDirectory(prefix="kronalyx-limits-") as tmp:
+        # Made first: an ARCHIVE directory changed in the last few seconds is read again for
+        # each file (its change times could not tell a later change apart), so these are timed
+        # once they are older than that.
+        archived = {count: small_drive(os.path.join(tmp, f"a{count}"), count, archived=True)
+                    for count in (1000, 10000)}
+        made = time.monotonic()
         drives = {"100": long_drive(os.path.join(tmp, "d100"), 100)}
         if not QUICK:
             drives["1000"] = long_drive(os.path.join(tmp, "d1000"), 1000, drives["100"])
@@ -146,6 +158,12 @@ def main():
             cat, _ = run(["sh", "-c", f"cd {data} && cat -- * >/dev/null"])
             ours, _ = run([report, "--drive", small, "--period", "all"])
             row(f"overview, {count} small files", ours, cat, "cat", "3 x")
+        time.sleep(max(0.0, made + 3.5 - time.monotonic()))
+        for count, small in archived.items():
+            data = os.path.join(small, "KRONALYX")
+            cat, _ = run(["sh", "-c", f"cd {data} && cat -- *.KXD ARCHIVE/* >/dev/null"])
+            ours, _ = run([report, "--drive", small, "--period", "all"])
+            row(f"overview, {count} files + archive", ours, cat, "cat", "3 x")
         bench = subprocess.run(
             [os.path.join(BUILD, "bench", "reports_bench"), "--benchmark_format=json",
              "--benchmark_filter=SimpleTotal|FillViewer|PrintToFile|OneWritePerPrintedLine"],
