@@ -24,6 +24,17 @@ MidnightSplit::FastRow MidnightSplit::Take(const UseSpan& span) {
               &minutes};
       return Fast;
     }
+    // Or across into the next row only, as a use across midnight mostly is: each row gets
+    // its part, as the general path would give it.
+    const Row next = RowOf(row.Next);
+    const std::int64_t nextUntil = std::int64_t{next.Next} * kMinutesPerDay;
+    if (span.Stop <= nextUntil) {
+      MinutesOf(row.First) += rowUntil - span.Start;
+      std::int64_t& minutes = MinutesOf(next.First);
+      minutes += span.Stop - rowUntil;
+      Fast = {rowUntil, std::min(nextUntil, Until), &minutes};
+      return Fast;
+    }
   }
   AddAny(span);
   KeepFastRow();
