@@ -102,16 +102,12 @@ SplitReport BuildSplitReport(const std::vector<ProgramData>& programs,
       for (auto& at = next[p]; at != perProgram[p].end() && at->first <= rows[end - 1]; ++at) {
         while (rows[r] < at->first) ++r;  // a program's rows are some of the report's
         report.Rows[r].Minutes[p] = at->second;
+        report.Rows[r].Total += at->second;
+        report.ProgramTotals[p] += at->second;
       }
     }
   }
-  for (SplitRow& row : report.Rows) {
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-      row.Total += row.Minutes[p];
-      report.ProgramTotals[p] += row.Minutes[p];
-    }
-    report.Total += row.Total;
-  }
+  for (const SplitRow& row : report.Rows) report.Total += row.Total;
   return report;
 }
 
