@@ -169,8 +169,9 @@ Acc FoldUsesWithin(std::string_view bytes, const PeriodMoments& period, Acc acc,
 // takes them: acc.Take(const CountedUse&), and acc returned. Records are read and noted as
 // ScanReadableRecords reads them, and fail as it fails.
 template <class Acc>
-Acc FoldFileUsesWithin(platform::DriveC& drive, std::string_view name, const RequestedPeriod& period,
-                       Acc acc, FileProblems& problems, bool withArchive = true) {
+Acc FoldFileUsesWithin(platform::DriveC& drive, std::string_view name,
+                       const RequestedPeriod& period, Acc acc, FileProblems& problems,
+                       bool withArchive = true) {
   const PeriodMoments moments(period);
   SharedDates shared;
   const auto each = [&](std::string_view bytes) {

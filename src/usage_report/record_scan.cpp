@@ -165,9 +165,8 @@ void SharedDates::Remember(const UsageRecord& r, std::uint64_t dates) {
   const DateFacts& stop = DateOf(r.StopYear, r.StopMonth, r.StopDay);
   Known = true;
   Dates = dates;
-  Days = start.Readable && stop.Readable
-             ? std::optional<RecordDayNumbers>({start.Day, stop.Day})
-             : std::nullopt;
+  Days = start.Readable && stop.Readable ? std::optional<RecordDayNumbers>({start.Day, stop.Day})
+                                         : std::nullopt;
   Real = start.Real && stop.Real;
   StartKey = DateOrderKey(r.StartYear, r.StartMonth, r.StartDay);
   StopKey = DateOrderKey(r.StopYear, r.StopMonth, r.StopDay);

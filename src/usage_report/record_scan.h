@@ -296,8 +296,8 @@ __attribute__((always_inline)) inline void TakeReadable(const UsageRecord& recor
 // lock), record(const UsageRecord&) for each record of a file that took no lock, read through
 // the reports' reader. Failures throw as above.
 template <class Each, class Record>
-void ScanStoredRecords(platform::DriveC& drive, std::string_view name, Each&& each,
-                       Record&& record, FileProblems& problems, bool withArchive) {
+void ScanStoredRecords(platform::DriveC& drive, std::string_view name, Each&& each, Record&& record,
+                       FileProblems& problems, bool withArchive) {
   const HeldRecords held(drive, name, withArchive);
   held.VisitStoredBytes(each, problems);
   if (held.Whole) return;
