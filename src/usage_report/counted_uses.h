@@ -9,6 +9,7 @@
 // counts, whole, only when it starts and stops within the period.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -61,80 +62,99 @@ inline std::optional<CountedUse> UseWithin(const UsageRecord& record, const Reco
   return CountedUse{record, days, span, *minutes};
 }
 
+namespace counted_uses_detail {
+
+// A stored little-endian number of the record at bytes.
+template <class Number>
+Number StoredNumber(const char* bytes) {
+  Number n;
+  std::memcpy(&n, bytes, sizeof n);
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof n == 2) n = static_cast<Number>(__builtin_bswap16(n));
+    if constexpr (sizeof n == 4) n = __builtin_bswap32(n);
+  }
+  return n;
+}
+
+// The two dates of a run of records, and what they give together in the period.
+struct RunDates {
+  RunDates(std::uint32_t start, std::uint32_t stop, const PeriodMoments& period);
+
+  std::uint32_t StartDate = 0, StopDate = 0;  // as stored
+  DateFacts Start, Stop;
+  bool Readable = false, Real = false;
+  std::int64_t DateGap = 0;  // the start's date order key less the stop's
+  RecordDayNumbers Days;
+  std::int64_t StartBase = 0, StopBase = 0;  // in minutes
+  // Real dates whose uses, with real clocks, lie wholly inside the period or wholly outside
+  // it: such a use counts whole or not at all, and it stops before it starts exactly when its
+  // clock, as hour * 256 + minute, is less than its start's plus ClockGap.
+  enum class Kind : std::uint8_t { Odd, Outside, Inside } Run = Kind::Odd;
+  std::int32_t ClockGap = 0;
+};
+
+// What a file's records held besides uses.
+struct Tally {
+  std::int64_t LeftOut = 0, Backward = 0, Unreal = 0;
+};
+
+struct SpanWithin {
+  UseSpan Span;
+  std::int64_t Minutes = 0;
+  bool Counts = false;
+};
+
+// A record of those dates that is not plain, as ScanReadableRecords and UseWithin take it:
+// noted in tally, and its use when it counts.
+SpanWithin OddUse(const RunDates& dates, std::uint32_t startClock, std::uint32_t stopClock,
+                  const PeriodMoments& period, Tally& tally);
+
+}  // namespace counted_uses_detail
+
 // The uses of bytes (whole records as stored) that count in the period under WithinPeriod,
 // found and noted as ScanReadableRecords and UseWithin find them: acc.Take(const CountedUse&)
 // for each, and acc returned. This runs for every record a report reads, so it works on the
-// stored words with its state in locals, and a record's dates are looked up only when they
-// change: start and stop apart, as a use mostly stops on the day it starts.
+// stored numbers with the state of a plain record in locals, looks a record's dates up only
+// when they change, and leaves every other record to OddUse.
 template <class Acc>
 Acc FoldUsesWithin(std::string_view bytes, const PeriodMoments& period, Acc acc,
                    FileProblems& problems) {
+  using namespace counted_uses_detail;
   const std::size_t count = bytes.size() / kUsageRecordBytes;
   if (count == 0) return acc;
-  // The two dates of a record are bytes 0-3 of its first eight and 0-1 of its last four.
-  constexpr std::uint64_t kDatesLow = 0xFFFF0000FFFFFFFF;
-  constexpr std::uint32_t kDatesHigh = 0xFFFF;
-  const std::int64_t from = period.From, until = period.Until;
   const char* at = bytes.data();
   const char* const end = at + count * kUsageRecordBytes;
-  std::uint64_t low = 0;
-  std::uint32_t high = 0;
-  std::memcpy(&low, at, sizeof low);
-  std::memcpy(&high, at + sizeof low, sizeof high);
-  // Unlike the first record's dates, so that its are looked up.
-  std::uint64_t datesLow = ~low & kDatesLow;
-  std::uint32_t datesHigh = ~high & kDatesHigh;
-  std::uint32_t startDate = ~static_cast<std::uint32_t>(low);
-  std::uint32_t stopDate = ~(static_cast<std::uint32_t>(low >> 48) | high << 16);
-  DateFacts start, stop;
-  // What the two dates give together.
-  bool readable = false, real = false;
-  std::int64_t dateGap = 0;  // the start's date order key less the stop's
-  std::int64_t startBase = 0, stopBase = 0;
-  RecordDayNumbers days;
-  // Real dates whose uses, with real clocks, lie wholly inside the period or wholly outside it:
-  // such a use counts whole or not at all, and it stops before it starts exactly when its
-  // clock, as hour * 256 + minute, is less than its start's plus clockGap.
-  bool plain = false, inside = false;
-  std::int32_t clockGap = 0;
-  std::int64_t leftOut = 0, backward = 0, unreal = 0;
+  std::uint32_t startDate = StoredNumber<std::uint32_t>(at);
+  std::uint32_t stopDate = StoredNumber<std::uint32_t>(at + 6);
+  RunDates dates(startDate, stopDate, period);
+  RunDates::Kind run = dates.Run;
+  std::int32_t clockGap = dates.ClockGap;
+  std::int64_t startBase = dates.StartBase, stopBase = dates.StopBase;
+  RecordDayNumbers days = dates.Days;
+  Tally tally;
   for (; at != end; at += kUsageRecordBytes) {
-    std::memcpy(&low, at, sizeof low);
-    std::memcpy(&high, at + sizeof low, sizeof high);
-    if (((low & kDatesLow) ^ datesLow) | ((high & kDatesHigh) ^ datesHigh)) [[unlikely]] {
-      datesLow = low & kDatesLow;
-      datesHigh = high & kDatesHigh;
-      const auto startNow = static_cast<std::uint32_t>(low);
-      const std::uint32_t stopNow = static_cast<std::uint32_t>(low >> 48) | high << 16;
-      if (startNow != startDate) {
-        start = startNow == stopDate ? stop : FactsOfStoredDate(startNow);
-        startDate = startNow;
-      }
-      if (stopNow != stopDate) {
-        stop = stopNow == startDate ? start : FactsOfStoredDate(stopNow);
-        stopDate = stopNow;
-      }
-      readable = start.Readable && stop.Readable;
-      real = start.Real && stop.Real;
-      dateGap = DateOrderKey(startDate) - DateOrderKey(stopDate);
-      days = {start.Day, stop.Day};
-      startBase = std::int64_t{start.Day} * kMinutesPerDay;
-      stopBase = std::int64_t{stop.Day} * kMinutesPerDay;
-      // A real clock lies within its date's day, and real dates in order have days in order.
-      inside = startBase >= from && stopBase + kMinutesPerDay <= until;
-      const bool outside = stopBase + kMinutesPerDay <= from || startBase >= until;
-      plain = readable && real && (inside || outside);
-      clockGap = dateGap == 0 ? 0 : dateGap > 0 ? 0x10000 : -0x10000;
+    const auto startNow = StoredNumber<std::uint32_t>(at);
+    const auto stopNow = StoredNumber<std::uint32_t>(at + 6);
+    if ((startNow ^ startDate) | (stopNow ^ stopDate)) [[unlikely]] {
+      dates = RunDates(startNow, stopNow, period);
+      startDate = startNow;
+      stopDate = stopNow;
+      run = dates.Run;
+      clockGap = dates.ClockGap;
+      startBase = dates.StartBase;
+      stopBase = dates.StopBase;
+      days = dates.Days;
     }
-    const std::uint32_t startClock = static_cast<std::uint16_t>(low >> 32);
-    const std::uint32_t stopClock = high >> 16;
-    if (plain && RealnessCheck::ClocksReal(startClock | stopClock << 16)) [[likely]] {
+    const std::uint32_t startClock = StoredNumber<std::uint16_t>(at + 4);
+    const std::uint32_t stopClock = StoredNumber<std::uint16_t>(at + 10);
+    if (run != RunDates::Kind::Odd && RealnessCheck::ClocksReal(startClock | stopClock << 16))
+        [[likely]] {
       if (static_cast<std::int32_t>(stopClock) < static_cast<std::int32_t>(startClock) + clockGap)
           [[unlikely]] {
-        ++backward;
+        ++tally.Backward;
         continue;
       }
-      if (!inside) continue;
+      if (run == RunDates::Kind::Outside) continue;
       const auto minuteOfDay = [](std::uint32_t clock) {
         return static_cast<std::int64_t>((clock >> 8) * 60 + (clock & 0xFF));
       };
@@ -142,26 +162,12 @@ Acc FoldUsesWithin(std::string_view bytes, const PeriodMoments& period, Acc acc,
       acc.Take(CountedUse{StoredRecord(at), days, span, span.Stop - span.Start});
       continue;
     }
-    if (!readable) {
-      ++leftOut;
-      continue;
-    }
-    // StopsBeforeStart, the dates' part of it kept.
-    if (ClockOrderKey(stopClock) < ClockOrderKey(startClock) + dateGap) {
-      ++backward;
-      continue;
-    }
-    unreal += !(real && RealnessCheck::ClocksReal(startClock | stopClock << 16));
-    using usage_detail::MinuteOfDay;
-    const UseSpan span{startBase + MinuteOfDay(static_cast<std::int16_t>(startClock)),
-                       stopBase + MinuteOfDay(static_cast<std::int16_t>(stopClock))};
-    const std::optional<std::int64_t> minutes = MinutesWithin(span, period);
-    if (!minutes) continue;
-    acc.Take(CountedUse{StoredRecord(at), days, span, *minutes});
+    const SpanWithin odd = OddUse(dates, startClock, stopClock, period, tally);
+    if (odd.Counts) acc.Take(CountedUse{StoredRecord(at), days, odd.Span, odd.Minutes});
   }
-  problems.LeftOut += leftOut;
-  problems.Backward += backward;
-  problems.Unreal += unreal;
+  problems.LeftOut += tally.LeftOut;
+  problems.Backward += tally.Backward;
+  problems.Unreal += tally.Unreal;
   return acc;
 }
 

@@ -110,42 +110,35 @@ void HeldRecords::Note(FileProblems& problems) const {
 
 namespace {
 
-// What is known of one stored date. The table is indexed by the date's place in an eight-year
-// cycle, so that the days a file goes through in order share cache lines.
-struct KnownDate {
-  std::uint32_t Stored = 0;
-  bool Known = false;
-  DateFacts Facts;
-};
-constexpr int kKnownDateBits = 12;
-KnownDate knownDates[std::size_t{1} << kKnownDateBits];
-
-const DateFacts& DateOf(std::uint32_t stored) {
-  const std::uint32_t year = stored & 0x7, day = stored >> 16 & 0x1F, month = stored >> 24 & 0xF;
-  KnownDate& slot = knownDates[year << 9 | month << 5 | day];
-  if (!slot.Known || slot.Stored != stored) {
-    UsageRecord both;
-    both.StartYear = both.StopYear = static_cast<std::int16_t>(stored & 0xFFFF);
-    both.StartMonth = both.StopMonth = static_cast<std::uint8_t>(stored >> 24);
-    both.StartDay = both.StopDay = static_cast<std::uint8_t>(stored >> 16);
-    const std::optional<RecordDayNumbers> days = RecordDays(both);
-    slot.Stored = stored;
-    slot.Known = true;
-    slot.Facts = {days ? days->StartDay : 0, days.has_value(),
-                  IsRealDate(both.StartMonth, both.StartDay, both.StartYear)};
-  }
-  return slot.Facts;
-}
 const DateFacts& DateOf(std::int16_t year, std::uint8_t month, std::uint8_t day) {
-  return DateOf(StoredDate(year, month, day));
+  return FactsOfStoredDate(StoredDate(year, month, day));
 }
 
 }  // namespace
 
-DateFacts FactsOfStoredDate(std::uint32_t stored) { return DateOf(stored); }
+namespace record_scan_detail {
+
+KnownDate knownDates[std::size_t{1} << kKnownDateBits];
+
+const DateFacts& LearnDate(std::uint32_t stored) {
+  UsageRecord both;
+  both.StartYear = both.StopYear = static_cast<std::int16_t>(stored & 0xFFFF);
+  both.StartMonth = both.StopMonth = static_cast<std::uint8_t>(stored >> 24);
+  both.StartDay = both.StopDay = static_cast<std::uint8_t>(stored >> 16);
+  const std::optional<RecordDayNumbers> days = RecordDays(both);
+  KnownDate& slot = KnownDateSlot(stored);
+  slot.Stored = stored;
+  slot.Known = true;
+  slot.Facts = {days ? days->StartDay : 0, days.has_value(),
+                IsRealDate(both.StartMonth, both.StartDay, both.StartYear)};
+  return slot.Facts;
+}
+
+}  // namespace record_scan_detail
 
 std::optional<RecordDayNumbers> KnownRecordDays(const UsageRecord& r) {
-  const DateFacts& start = DateOf(r.StartYear, r.StartMonth, r.StartDay);
+  // A copy: the stop's date may take the start's place in the table.
+  const DateFacts start = DateOf(r.StartYear, r.StartMonth, r.StartDay);
   if (!start.Readable) return std::nullopt;
   const DateFacts& stop = DateOf(r.StopYear, r.StopMonth, r.StopDay);
   if (!stop.Readable) return std::nullopt;

@@ -50,7 +50,31 @@ struct DateFacts {
   bool Readable = false;
   bool Real = false;
 };
-DateFacts FactsOfStoredDate(std::uint32_t stored);
+
+namespace record_scan_detail {
+// The table of known dates, indexed by a date's place in an eight-year cycle, so that the days
+// a file goes through in order share cache lines.
+struct KnownDate {
+  std::uint32_t Stored = 0;
+  bool Known = false;
+  DateFacts Facts;
+};
+inline constexpr int kKnownDateBits = 12;
+extern KnownDate knownDates[std::size_t{1} << kKnownDateBits];
+inline KnownDate& KnownDateSlot(std::uint32_t stored) {
+  const std::uint32_t year = stored & 0x7, day = stored >> 16 & 0x1F, month = stored >> 24 & 0xF;
+  return knownDates[year << 9 | month << 5 | day];
+}
+const DateFacts& LearnDate(std::uint32_t stored);
+}  // namespace record_scan_detail
+
+// Inline: a file out of order asks it for nearly every record.
+inline const DateFacts& FactsOfStoredDate(std::uint32_t stored) {
+  const record_scan_detail::KnownDate& slot = record_scan_detail::KnownDateSlot(stored);
+  if (slot.Known && slot.Stored == stored) [[likely]]
+    return slot.Facts;
+  return record_scan_detail::LearnDate(stored);
+}
 
 // Whether the dates and clocks of records are real ones; records in a row mostly share their
 // dates, so the last answer for them is kept.
