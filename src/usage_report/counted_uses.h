@@ -93,6 +93,29 @@ struct RunDates {
   std::int32_t ClockGap = 0;
 };
 
+// The same for WholeUses: a use counts, whole, when both its dates lie in the period.
+struct WholeRunDates {
+  WholeRunDates(std::uint32_t start, std::uint32_t stop, const ReportPeriod& period);
+
+  std::uint32_t StartDate = 0, StopDate = 0;
+  DateFacts Start, Stop;
+  bool Readable = false, Real = false;
+  std::int64_t DateGap = 0;
+  RecordDayNumbers Days;
+  std::int64_t StartBase = 0, StopBase = 0;
+  std::int32_t DayMinutes = 0;  // from the start's day to the stop's, when Inside
+  // Outside: dates that can be read and lie outside the period, whose records are passed over
+  // unnoted. Inside: real dates in the period whose uses, with real clocks, fit 32 bits; they
+  // stop before they start as RunDates tells.
+  enum class Kind : std::uint8_t { Odd, Outside, Inside } Run = Kind::Odd;
+  std::int32_t ClockGap = 0;
+};
+
+// hour * 60 + minute of a real clock stored as hour * 256 + minute.
+inline std::int32_t RealMinuteOfDay(std::uint32_t clock) {
+  return static_cast<std::int32_t>((clock >> 8) * 60 + (clock & 0xFF));
+}
+
 // What a file's records held besides uses.
 struct Tally {
   std::int64_t LeftOut = 0, Backward = 0, Unreal = 0;
@@ -108,6 +131,11 @@ struct SpanWithin {
 // noted in tally, and its use when it counts.
 SpanWithin OddUse(const RunDates& dates, std::uint32_t startClock, std::uint32_t stopClock,
                   const PeriodMoments& period, Tally& tally);
+
+// The same for WholeUses, as ScanCountedRecords takes the record; throws for a use too long
+// for 32-bit minutes.
+SpanWithin OddWholeUse(const WholeRunDates& dates, std::uint32_t startClock,
+                       std::uint32_t stopClock, Tally& tally);
 
 }  // namespace counted_uses_detail
 
@@ -155,10 +183,8 @@ Acc FoldUsesWithin(std::string_view bytes, const PeriodMoments& period, Acc acc,
         continue;
       }
       if (run == RunDates::Kind::Outside) continue;
-      const auto minuteOfDay = [](std::uint32_t clock) {
-        return static_cast<std::int64_t>((clock >> 8) * 60 + (clock & 0xFF));
-      };
-      const UseSpan span{startBase + minuteOfDay(startClock), stopBase + minuteOfDay(stopClock)};
+      const UseSpan span{startBase + RealMinuteOfDay(startClock),
+                         stopBase + RealMinuteOfDay(stopClock)};
       acc.Take(CountedUse{StoredRecord(at), days, span, span.Stop - span.Start});
       continue;
     }
@@ -189,7 +215,90 @@ Acc FoldFileUsesWithin(platform::DriveC& drive, std::string_view name,
   const auto record = [&](const UsageRecord& stored) {
     TakeReadable(stored, shared, problems, within);
   };
-  ScanStoredRecords(drive, name, each, record, problems, withArchive);
+  ScanStoredRecords(
+      drive, name, each, [&](UsageFile& file) { VisitStoredRecords(file, record); }, problems,
+      withArchive);
+  return acc;
+}
+
+// The uses of bytes that count in the period under WholeUses, found and noted as
+// ScanCountedRecords finds them: acc.Take(const CountedUse&) for each, and acc returned. The
+// same loop as FoldUsesWithin's; a use too long for the reports' 32-bit minutes throws.
+template <class Acc>
+Acc FoldWholeUses(std::string_view bytes, const ReportPeriod& period, Acc acc,
+                  FileProblems& problems) {
+  using namespace counted_uses_detail;
+  const std::size_t count = bytes.size() / kUsageRecordBytes;
+  if (count == 0) return acc;
+  const char* at = bytes.data();
+  const char* const end = at + count * kUsageRecordBytes;
+  std::uint32_t startDate = StoredNumber<std::uint32_t>(at);
+  std::uint32_t stopDate = StoredNumber<std::uint32_t>(at + 6);
+  WholeRunDates dates(startDate, stopDate, period);
+  WholeRunDates::Kind run = dates.Run;
+  std::int32_t clockGap = dates.ClockGap;
+  std::int64_t startBase = dates.StartBase, stopBase = dates.StopBase;
+  std::int32_t dayMinutes = dates.DayMinutes;
+  RecordDayNumbers days = dates.Days;
+  Tally tally;
+  for (; at != end; at += kUsageRecordBytes) {
+    const auto startNow = StoredNumber<std::uint32_t>(at);
+    const auto stopNow = StoredNumber<std::uint32_t>(at + 6);
+    if ((startNow ^ startDate) | (stopNow ^ stopDate)) [[unlikely]] {
+      dates = WholeRunDates(startNow, stopNow, period);
+      startDate = startNow;
+      stopDate = stopNow;
+      run = dates.Run;
+      clockGap = dates.ClockGap;
+      startBase = dates.StartBase;
+      stopBase = dates.StopBase;
+      dayMinutes = dates.DayMinutes;
+      days = dates.Days;
+    }
+    if (run == WholeRunDates::Kind::Outside) continue;
+    const std::uint32_t startClock = StoredNumber<std::uint16_t>(at + 4);
+    const std::uint32_t stopClock = StoredNumber<std::uint16_t>(at + 10);
+    if (run == WholeRunDates::Kind::Inside &&
+        RealnessCheck::ClocksReal(startClock | stopClock << 16)) [[likely]] {
+      if (static_cast<std::int32_t>(stopClock) < static_cast<std::int32_t>(startClock) + clockGap)
+          [[unlikely]] {
+        ++tally.Backward;
+        continue;
+      }
+      const std::int32_t startMinute = RealMinuteOfDay(startClock);
+      const std::int32_t stopMinute = RealMinuteOfDay(stopClock);
+      const UseSpan span{startBase + startMinute, stopBase + stopMinute};
+      acc.Take(CountedUse{StoredRecord(at), days, span, dayMinutes + stopMinute - startMinute});
+      continue;
+    }
+    const SpanWithin odd = OddWholeUse(dates, startClock, stopClock, tally);
+    if (odd.Counts) acc.Take(CountedUse{StoredRecord(at), days, odd.Span, odd.Minutes});
+  }
+  problems.LeftOut += tally.LeftOut;
+  problems.Backward += tally.Backward;
+  problems.Unreal += tally.Unreal;
+  return acc;
+}
+
+// The uses of a data file that count in the period under WholeUses, as FoldWholeUses takes
+// them: acc.Take(const CountedUse&), and acc returned. Records are read and noted as
+// ScanCountedRecords reads them, and fail as it fails.
+template <class Acc>
+Acc FoldFileWholeUses(platform::DriveC& drive, std::string_view name, const RequestedPeriod& period,
+                      Acc acc, FileProblems& problems, bool withArchive = true) {
+  const ReportPeriod days = period.Days();
+  RealnessCheck check;
+  const auto visit = [&](const CountedRecord& r) {
+    acc.Take(CountedUse{r.Record, r.Days, SpanOf(r.Record, r.Days), r.Minutes});
+  };
+  const auto take = [&](const CountedRecord& counted) {
+    TakeCounted(counted, check, problems, visit);
+  };
+  ScanStoredRecords(
+      drive, name,
+      [&](std::string_view bytes) { acc = FoldWholeUses(bytes, days, std::move(acc), problems); },
+      [&](UsageFile& file) { problems.LeftOut += VisitCountedRecords(file, days, take).LeftOut; },
+      problems, withArchive);
   return acc;
 }
 
@@ -200,25 +309,14 @@ template <class Visit>
 void ScanCountedUses(platform::DriveC& drive, std::string_view name, const RequestedPeriod& period,
                      CountingRule rule, Visit&& visit, FileProblems& problems,
                      bool withArchive = true) {
-  if (rule == CountingRule::WholeUses) {
-    CountedUse use;
-    ScanCountedRecords(
-        drive, name, period.Days(),
-        [&](const CountedRecord& r) {
-          use.Record = r.Record;
-          use.Days = r.Days;
-          use.Span = SpanOf(r.Record, r.Days);
-          use.Minutes = r.Minutes;
-          visit(std::as_const(use));
-        },
-        problems, withArchive);
-    return;
-  }
   struct Visitor {
     std::remove_reference_t<Visit>* Each;
     void Take(const CountedUse& use) { (*Each)(use); }
   };
-  FoldFileUsesWithin(drive, name, period, Visitor{&visit}, problems, withArchive);
+  if (rule == CountingRule::WholeUses)
+    FoldFileWholeUses(drive, name, period, Visitor{&visit}, problems, withArchive);
+  else
+    FoldFileUsesWithin(drive, name, period, Visitor{&visit}, problems, withArchive);
 }
 
 }  // namespace kx::usage_report

@@ -59,9 +59,7 @@ Overview BuildOverview(const std::vector<ProgramData>& programs, const Requested
       if (rule == CountingRule::WholeUses) {
         UseTotals<CountingRule::WholeUses> totals;
         const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
-          ScanCountedUses(
-              drive, name, period, rule, [&](const CountedUse& use) { totals.Take(use); }, p,
-              file.WithArchive);
+          totals = FoldFileWholeUses(drive, name, period, totals, p, file.WithArchive);
         };
         if (ScanReported(file, scan, reports)) totals.AddTo(row);
         continue;

@@ -238,23 +238,8 @@ class HeldRecords {
     problems.TrailingBytes = static_cast<std::int64_t>(Read->size() % kUsageRecordBytes);
   }
 
-  // Visits the records of the parts and of a whole file that count in the period, as the
-  // reports' reader visits those it opens, and notes them: take(const CountedRecord&).
-  template <class Take>
-  void VisitCounted(const ReportPeriod& period, Take&& take, FileProblems& problems) const {
-    Note(problems);
-    for (const std::string& part : Parts)
-      problems.LeftOut += VisitCountedBytes(part, period, take).LeftOut;
-    if (Whole) problems.LeftOut += VisitCountedBytes(*Whole, period, take).LeftOut;
-  }
-  // Visits every record of the parts and of a whole file: take(const UsageRecord&).
-  template <class Take>
-  void VisitStored(Take&& take, FileProblems& problems) const {
-    Note(problems);
-    for (const std::string& part : Parts) ForEachStoredRecord(part, take);
-    if (Whole) ForEachStoredRecord(*Whole, take);
-  }
-  // The same, a part or a whole file at a time: each(std::string_view).
+  // Visits the parts and a whole file, a part or a whole file at a time:
+  // each(std::string_view), and notes them.
   template <class Each>
   void VisitStoredBytes(Each&& each, FileProblems& problems) const {
     Note(problems);
@@ -267,6 +252,20 @@ class HeldRecords {
   int Fd = -1;
 };
 
+// One record of the period for ScanCountedRecords: noted, and visited unless it stops before it
+// starts.
+template <class Visit>
+void TakeCounted(const CountedRecord& counted, RealnessCheck& check, FileProblems& problems,
+                 Visit& visit) {
+  // Such a record holds no time of use that could be told; a figure with it would be wrong.
+  if (StopsBeforeStart(counted.Record)) {
+    ++problems.Backward;
+    return;
+  }
+  if (!check.IsReal(counted.Record)) ++problems.Unreal;
+  visit(counted);
+}
+
 // Visits the records a report counts in the period, as the reports visit them:
 // visit(const CountedRecord&), the archived ones first unless withArchive is false. A record
 // that stops before it starts is noted and left out. A failure to open or read the file, or an
@@ -274,27 +273,17 @@ class HeldRecords {
 template <class Visit>
 void ScanCountedRecords(platform::DriveC& drive, std::string_view name, const ReportPeriod& period,
                         Visit&& visit, FileProblems& problems, bool withArchive = true) {
-  const HeldRecords held(drive, name, withArchive);
   RealnessCheck check;
   const auto take = [&](const CountedRecord& counted) {
-    // Such a record holds no time of use that could be told; a figure with it would be wrong.
-    if (StopsBeforeStart(counted.Record)) {
-      ++problems.Backward;
-      return;
-    }
-    if (!check.IsReal(counted.Record)) ++problems.Unreal;
-    visit(counted);
+    TakeCounted(counted, check, problems, visit);
   };
-  held.VisitCounted(period, take, problems);
-  if (held.Whole) return;
-  if (held.Read) {
-    held.NoteRead(problems);
-    problems.LeftOut += VisitCountedBytes(*held.Read, period, take).LeftOut;
-    return;
-  }
-  UsageFile file = OpenUsageFile(drive, name);
-  NoteFile(drive, file, problems);
-  problems.LeftOut += VisitCountedRecords(file, period, take).LeftOut;
+  ScanStoredRecords(
+      drive, name,
+      [&](std::string_view bytes) {
+        problems.LeftOut += VisitCountedBytes(bytes, period, take).LeftOut;
+      },
+      [&](UsageFile& file) { problems.LeftOut += VisitCountedRecords(file, period, take).LeftOut; },
+      problems, withArchive);
 }
 
 // One record of ScanReadableRecords. Inlined into each loop over the records: as a call it
@@ -317,10 +306,10 @@ __attribute__((always_inline)) inline void TakeReadable(const UsageRecord& recor
 
 // What a file holds, as the reports read it: each(std::string_view) for the records read whole
 // (its archived parts, a file too long for the reports' reader, a file read in one go under its
-// lock), record(const UsageRecord&) for each record of a file that took no lock, read through
-// the reports' reader. Failures throw as above.
-template <class Each, class Record>
-void ScanStoredRecords(platform::DriveC& drive, std::string_view name, Each&& each, Record&& record,
+// lock), and read(UsageFile&) for a file that took no lock, to be read through the reports'
+// reader. Failures throw as above.
+template <class Each, class Read>
+void ScanStoredRecords(platform::DriveC& drive, std::string_view name, Each&& each, Read&& read,
                        FileProblems& problems, bool withArchive) {
   const HeldRecords held(drive, name, withArchive);
   held.VisitStoredBytes(each, problems);
@@ -332,7 +321,7 @@ void ScanStoredRecords(platform::DriveC& drive, std::string_view name, Each&& ea
   }
   UsageFile file = OpenUsageFile(drive, name);
   NoteFile(drive, file, problems);
-  VisitStoredRecords(file, record);
+  read(file);
 }
 
 // Visits every record a report can read, in or out of any period, with its day numbers:
@@ -348,7 +337,9 @@ void ScanReadableRecords(platform::DriveC& drive, std::string_view name, Visit&&
     ForEachStoredRecord(
         bytes, [&](const UsageRecord& record) { TakeReadable(record, shared, problems, visit); });
   };
-  ScanStoredRecords(drive, name, each, take, problems, withArchive);
+  ScanStoredRecords(
+      drive, name, each, [&](UsageFile& file) { VisitStoredRecords(file, take); }, problems,
+      withArchive);
 }
 
 }  // namespace kx::usage_report

@@ -1,5 +1,6 @@
 // The reports' loop over a file read whole finds the uses, and notes the records, that the
-// record-at-a-time path finds: the same uses in the same order, with the same figures.
+// record-at-a-time path finds, under either counting rule: the same uses in the same order,
+// with the same figures, and the same overflow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime_error.h"
 #include "usage_report/counted_uses.h"
 
 namespace kx::usage_report {
@@ -15,6 +17,7 @@ namespace {
 struct Found {
   std::vector<CountedUse> Uses;
   FileProblems Problems;
+  bool Overflow = false;  // stopped by a use too long for 32-bit minutes
 };
 
 struct Collect {
@@ -22,17 +25,45 @@ struct Collect {
   void Take(const CountedUse& use) { Uses->push_back(use); }
 };
 
-Found ByWords(std::string_view bytes, const PeriodMoments& period) {
+// Both rules: a period's ends in minutes, or its days.
+struct Period {
+  PeriodMoments Moments;
+  ReportPeriod Days;
+};
+
+Found ByWords(std::string_view bytes, const Period& period, CountingRule rule) {
   Found found;
-  FoldUsesWithin(bytes, period, Collect{&found.Uses}, found.Problems);
+  try {
+    if (rule == CountingRule::WholeUses)
+      FoldWholeUses(bytes, period.Days, Collect{&found.Uses}, found.Problems);
+    else
+      FoldUsesWithin(bytes, period.Moments, Collect{&found.Uses}, found.Problems);
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Code, error_code::kOverflow);
+    found.Overflow = true;
+  }
   return found;
 }
 
-Found ByRecords(std::string_view bytes, const PeriodMoments& period) {
+Found ByRecords(std::string_view bytes, const Period& period, CountingRule rule) {
   Found found;
+  if (rule == CountingRule::WholeUses) {
+    RealnessCheck check;
+    const auto visit = [&](const CountedRecord& r) {
+      found.Uses.push_back({r.Record, r.Days, SpanOf(r.Record, r.Days), r.Minutes});
+    };
+    const auto take = [&](const CountedRecord& r) { TakeCounted(r, check, found.Problems, visit); };
+    try {
+      found.Problems.LeftOut += VisitCountedBytes(bytes, period.Days, take).LeftOut;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Code, error_code::kOverflow);
+      found.Overflow = true;
+    }
+    return found;
+  }
   SharedDates shared;
   const auto within = [&](const UsageRecord& r, const RecordDayNumbers& days) {
-    if (const std::optional<CountedUse> use = UseWithin(r, days, period))
+    if (const std::optional<CountedUse> use = UseWithin(r, days, period.Moments))
       found.Uses.push_back(*use);
   };
   ForEachStoredRecord(
@@ -41,6 +72,8 @@ Found ByRecords(std::string_view bytes, const PeriodMoments& period) {
 }
 
 void ExpectSame(const Found& words, const Found& records) {
+  EXPECT_EQ(words.Overflow, records.Overflow);
+  if (words.Overflow || records.Overflow) return;  // what was noted before does not count
   EXPECT_EQ(words.Problems.LeftOut, records.Problems.LeftOut);
   EXPECT_EQ(words.Problems.Backward, records.Problems.Backward);
   EXPECT_EQ(words.Problems.Unreal, records.Problems.Unreal);
@@ -81,8 +114,7 @@ UsageRecord Record(int year, int month, int day, int hour, int minute, int stopY
           byte(stopHour)};
 }
 
-PeriodMoments Period(int firstMonth, int firstDay, int firstYear, int lastMonth, int lastDay,
-                     int lastYear) {
+Period Days(int firstMonth, int firstDay, int firstYear, int lastMonth, int lastDay, int lastYear) {
   RequestedPeriod period;
   period.First =
       DayNumberOf(static_cast<std::int16_t>(firstMonth), static_cast<std::int16_t>(firstDay),
@@ -90,14 +122,26 @@ PeriodMoments Period(int firstMonth, int firstDay, int firstYear, int lastMonth,
   period.Last =
       DayNumberOf(static_cast<std::int16_t>(lastMonth), static_cast<std::int16_t>(lastDay),
                   static_cast<std::int16_t>(lastYear));
-  return PeriodMoments(period);
+  return {PeriodMoments(period), period.Days()};
 }
 
 // The periods the cases run through: every day, one cut through the records' days, one day.
-std::vector<PeriodMoments> Periods() {
-  return {PeriodMoments(NamedPeriod("all", DayNumberOf(6, 1, 1997))),
-          Period(3, 5, 1996, 3, 6, 1996), Period(3, 6, 1996, 3, 6, 1996),
-          Period(1, 1, 1583, 3, 5, 1996)};
+std::vector<Period> Periods() {
+  const RequestedPeriod all = NamedPeriod("all", DayNumberOf(6, 1, 1997));
+  return {{PeriodMoments(all), all.Days()},
+          Days(3, 5, 1996, 3, 6, 1996),
+          Days(3, 6, 1996, 3, 6, 1996),
+          Days(1, 1, 1583, 3, 5, 1996)};
+}
+
+// Each case under both rules and through every period.
+void ExpectSameEverywhere(const std::string& bytes, const std::string& trace) {
+  for (const CountingRule rule : {CountingRule::WithinPeriod, CountingRule::WholeUses})
+    for (const Period& period : Periods()) {
+      SCOPED_TRACE(trace + (rule == CountingRule::WholeUses ? " whole" : " within") + " until " +
+                   std::to_string(period.Moments.Until));
+      ExpectSame(ByWords(bytes, period, rule), ByRecords(bytes, period, rule));
+    }
 }
 
 TEST(CountedUsesTest, OddRecordsAreFoundAndNotedAsOneRecordAtATimeFindsThem) {
@@ -125,16 +169,15 @@ TEST(CountedUsesTest, OddRecordsAreFoundAndNotedAsOneRecordAtATimeFindsThem) {
       Record(1996, 3, 5, 0, 0, 1996, 3, 5, 0, 0),      // no minutes at the period's start
       Record(1996, 3, 6, 23, 59, 1996, 3, 6, 23, 59),  // no minutes at its end
   };
-  for (const PeriodMoments& period : Periods()) {
-    SCOPED_TRACE("from " + std::to_string(period.From) + " until " + std::to_string(period.Until));
-    // In the order given, and each record twice in a row (a run of the same dates).
-    std::vector<UsageRecord> twice;
-    for (const UsageRecord& r : records) twice.insert(twice.end(), 2, r);
-    for (const auto& list : {records, twice}) {
-      const std::string bytes = Stored(list);
-      ExpectSame(ByWords(bytes, period), ByRecords(bytes, period));
-    }
-  }
+  // In the order given, and each record twice in a row (a run of the same dates).
+  std::vector<UsageRecord> twice;
+  for (const UsageRecord& r : records) twice.insert(twice.end(), 2, r);
+  ExpectSameEverywhere(Stored(records), "once");
+  ExpectSameEverywhere(Stored(twice), "twice");
+  // Too long for 32-bit minutes, forwards or backwards: the reports' rule stops there.
+  for (const UsageRecord& r : {Record(1583, 1, 1, 0, 0, 9999, 12, 31, 23, 59),
+                               Record(9999, 12, 31, 23, 59, 1583, 1, 1, 0, 0)})
+    ExpectSameEverywhere(Stored({records[0], r, records[1]}), "too long");
 }
 
 // Runs of records that share their dates, as a recorder writes them, broken by odd ones and
@@ -166,10 +209,7 @@ TEST(CountedUsesTest, RandomFilesAreFoundAndNotedAsOneRecordAtATimeFindsThem) {
     if (trial % 3 == 0) std::shuffle(records.begin(), records.end(), random);
     std::string bytes = Stored(records);
     bytes.append(static_cast<std::size_t>(pick(0, 11)), '\x07');
-    for (const PeriodMoments& period : Periods()) {
-      SCOPED_TRACE("trial " + std::to_string(trial) + " until " + std::to_string(period.Until));
-      ExpectSame(ByWords(bytes, period), ByRecords(bytes, period));
-    }
+    ExpectSameEverywhere(bytes, "trial " + std::to_string(trial));
   }
 }
 
