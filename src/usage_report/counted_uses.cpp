@@ -12,18 +12,44 @@ std::int32_t GapOfClocks(std::int64_t dateGap) {
 
 }  // namespace
 
-RunDates::RunDates(std::uint32_t start, std::uint32_t stop, const PeriodMoments& period)
+DatePair::DatePair(std::uint32_t start, std::uint32_t stop)
     : StartDate(start),
       StopDate(stop),
       // A copy: the stop's date may take the start's place in the table.
       Start(FactsOfStoredDate(start)),
       Stop(stop == start ? Start : FactsOfStoredDate(stop)) {
+  Derive();
+}
+
+void DatePair::Take(std::uint32_t start, std::uint32_t stop) {
+  if (start != StartDate) Start = start == StopDate ? Stop : FactsOfStoredDate(start);
+  if (stop != StopDate) Stop = stop == start ? Start : FactsOfStoredDate(stop);
+  StartDate = start;
+  StopDate = stop;
+  Derive();
+}
+
+void DatePair::Derive() {
   Readable = Start.Readable && Stop.Readable;
   Real = Start.Real && Stop.Real;
   DateGap = DateOrderKey(StartDate) - DateOrderKey(StopDate);
   Days = {Start.Day, Stop.Day};
   StartBase = std::int64_t{Start.Day} * kMinutesPerDay;
   StopBase = std::int64_t{Stop.Day} * kMinutesPerDay;
+}
+
+RunDates::RunDates(std::uint32_t start, std::uint32_t stop, const PeriodMoments& period)
+    : DatePair(start, stop) {
+  Classify(period);
+}
+
+void RunDates::Take(std::uint32_t start, std::uint32_t stop, const PeriodMoments& period) {
+  DatePair::Take(start, stop);
+  Classify(period);
+}
+
+void RunDates::Classify(const PeriodMoments& period) {
+  Run = Kind::Odd;
   if (!Readable || !Real) return;
   // A real clock lies within its date's day, and real dates in order have days in order.
   if (StartBase >= period.From && StopBase + kMinutesPerDay <= period.Until)
@@ -54,16 +80,17 @@ SpanWithin OddUse(const RunDates& dates, std::uint32_t startClock, std::uint32_t
 }
 
 WholeRunDates::WholeRunDates(std::uint32_t start, std::uint32_t stop, const ReportPeriod& period)
-    : StartDate(start),
-      StopDate(stop),
-      Start(FactsOfStoredDate(start)),
-      Stop(stop == start ? Start : FactsOfStoredDate(stop)) {
-  Readable = Start.Readable && Stop.Readable;
-  Real = Start.Real && Stop.Real;
-  DateGap = DateOrderKey(StartDate) - DateOrderKey(StopDate);
-  Days = {Start.Day, Stop.Day};
-  StartBase = std::int64_t{Start.Day} * kMinutesPerDay;
-  StopBase = std::int64_t{Stop.Day} * kMinutesPerDay;
+    : DatePair(start, stop) {
+  Classify(period);
+}
+
+void WholeRunDates::Take(std::uint32_t start, std::uint32_t stop, const ReportPeriod& period) {
+  DatePair::Take(start, stop);
+  Classify(period);
+}
+
+void WholeRunDates::Classify(const ReportPeriod& period) {
+  Run = Kind::Odd;
   if (!Readable) return;
   if (!InPeriod(Days, period)) {
     Run = Kind::Outside;

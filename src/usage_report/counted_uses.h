@@ -76,9 +76,11 @@ Number StoredNumber(const char* bytes) {
   return n;
 }
 
-// The two dates of a run of records, and what they give together in the period.
-struct RunDates {
-  RunDates(std::uint32_t start, std::uint32_t stop, const PeriodMoments& period);
+// The two dates of a run of records and what they give together; a date that stays from one
+// run to the next is not looked up again.
+struct DatePair {
+  DatePair(std::uint32_t start, std::uint32_t stop);
+  void Take(std::uint32_t start, std::uint32_t stop);
 
   std::uint32_t StartDate = 0, StopDate = 0;  // as stored
   DateFacts Start, Stop;
@@ -86,29 +88,40 @@ struct RunDates {
   std::int64_t DateGap = 0;  // the start's date order key less the stop's
   RecordDayNumbers Days;
   std::int64_t StartBase = 0, StopBase = 0;  // in minutes
+
+ private:
+  void Derive();
+};
+
+// The same in the period under WithinPeriod.
+struct RunDates : DatePair {
+  RunDates(std::uint32_t start, std::uint32_t stop, const PeriodMoments& period);
+  void Take(std::uint32_t start, std::uint32_t stop, const PeriodMoments& period);
+
   // Real dates whose uses, with real clocks, lie wholly inside the period or wholly outside
   // it: such a use counts whole or not at all, and it stops before it starts exactly when its
   // clock, as hour * 256 + minute, is less than its start's plus ClockGap.
   enum class Kind : std::uint8_t { Odd, Outside, Inside } Run = Kind::Odd;
   std::int32_t ClockGap = 0;
+
+ private:
+  void Classify(const PeriodMoments& period);
 };
 
-// The same for WholeUses: a use counts, whole, when both its dates lie in the period.
-struct WholeRunDates {
+// The same under WholeUses: a use counts, whole, when both its dates lie in the period.
+struct WholeRunDates : DatePair {
   WholeRunDates(std::uint32_t start, std::uint32_t stop, const ReportPeriod& period);
+  void Take(std::uint32_t start, std::uint32_t stop, const ReportPeriod& period);
 
-  std::uint32_t StartDate = 0, StopDate = 0;
-  DateFacts Start, Stop;
-  bool Readable = false, Real = false;
-  std::int64_t DateGap = 0;
-  RecordDayNumbers Days;
-  std::int64_t StartBase = 0, StopBase = 0;
   std::int32_t DayMinutes = 0;  // from the start's day to the stop's, when Inside
   // Outside: dates that can be read and lie outside the period, whose records are passed over
   // unnoted. Inside: real dates in the period whose uses, with real clocks, fit 32 bits; they
   // stop before they start as RunDates tells.
   enum class Kind : std::uint8_t { Odd, Outside, Inside } Run = Kind::Odd;
   std::int32_t ClockGap = 0;
+
+ private:
+  void Classify(const ReportPeriod& period);
 };
 
 // hour * 60 + minute of a real clock stored as hour * 256 + minute.
@@ -164,7 +177,7 @@ Acc FoldUsesWithin(std::string_view bytes, const PeriodMoments& period, Acc acc,
     const auto startNow = StoredNumber<std::uint32_t>(at);
     const auto stopNow = StoredNumber<std::uint32_t>(at + 6);
     if ((startNow ^ startDate) | (stopNow ^ stopDate)) [[unlikely]] {
-      dates = RunDates(startNow, stopNow, period);
+      dates.Take(startNow, stopNow, period);
       startDate = startNow;
       stopDate = stopNow;
       run = dates.Run;
@@ -245,7 +258,7 @@ Acc FoldWholeUses(std::string_view bytes, const ReportPeriod& period, Acc acc,
     const auto startNow = StoredNumber<std::uint32_t>(at);
     const auto stopNow = StoredNumber<std::uint32_t>(at + 6);
     if ((startNow ^ startDate) | (stopNow ^ stopDate)) [[unlikely]] {
-      dates = WholeRunDates(startNow, stopNow, period);
+      dates.Take(startNow, stopNow, period);
       startDate = startNow;
       stopDate = stopNow;
       run = dates.Run;
