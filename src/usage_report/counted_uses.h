@@ -140,7 +140,7 @@ struct SpanWithin {
   bool Counts = false;
 };
 
-// A record of those dates that is not plain, as ScanReadableRecords and UseWithin take it:
+// A record of those dates that is not plain, as TakeReadable and UseWithin take it:
 // noted in tally, and its use when it counts.
 SpanWithin OddUse(const RunDates& dates, std::uint32_t startClock, std::uint32_t stopClock,
                   const PeriodMoments& period, Tally& tally);
@@ -153,7 +153,7 @@ SpanWithin OddWholeUse(const WholeRunDates& dates, std::uint32_t startClock,
 }  // namespace counted_uses_detail
 
 // The uses of bytes (whole records as stored) that count in the period under WithinPeriod,
-// found and noted as ScanReadableRecords and UseWithin find them: acc.Take(const CountedUse&)
+// found and noted as TakeReadable and UseWithin find them: acc.Take(const CountedUse&)
 // for each, and acc returned. This runs for every record a report reads, so it works on the
 // stored numbers with the state of a plain record in locals, looks a record's dates up only
 // when they change, and leaves every other record to OddUse.
@@ -211,8 +211,8 @@ Acc FoldUsesWithin(std::string_view bytes, const PeriodMoments& period, Acc acc,
 }
 
 // The uses of a data file that count in the period under WithinPeriod, as FoldUsesWithin
-// takes them: acc.Take(const CountedUse&), and acc returned. Records are read and noted as
-// ScanReadableRecords reads them, and fail as it fails.
+// takes them: acc.Take(const CountedUse&), and acc returned. A file that took no lock is read
+// through the reports' reader, a record at a time. Failures throw as ScanCountedRecords'.
 template <class Acc>
 Acc FoldFileUsesWithin(platform::DriveC& drive, std::string_view name,
                        const RequestedPeriod& period, Acc acc, FileProblems& problems,
@@ -316,8 +316,7 @@ Acc FoldFileWholeUses(platform::DriveC& drive, std::string_view name, const Requ
 }
 
 // Visits the uses of a data file that count in the period under the rule:
-// visit(const CountedUse&). Records are read and noted as ScanCountedRecords (WholeUses) or
-// ScanReadableRecords (WithinPeriod) reads them, and fail as it fails.
+// visit(const CountedUse&), as FoldFileWholeUses or FoldFileUsesWithin takes them.
 template <class Visit>
 void ScanCountedUses(platform::DriveC& drive, std::string_view name, const RequestedPeriod& period,
                      CountingRule rule, Visit&& visit, FileProblems& problems,

@@ -286,8 +286,11 @@ void ScanCountedRecords(platform::DriveC& drive, std::string_view name, const Re
       problems, withArchive);
 }
 
-// One record of ScanReadableRecords. Inlined into each loop over the records: as a call it
-// would cost as much as its work.
+// One record as every report reads it, in or out of any period: left out for a date it cannot
+// read, noted and left out when it stops before it starts, noted when a date or a clock is not
+// real, and otherwise visited with its day numbers: visit(const UsageRecord&, const
+// RecordDayNumbers&). Inlined into each loop over the records: as a call it would cost as much
+// as its work.
 template <class Visit>
 __attribute__((always_inline)) inline void TakeReadable(const UsageRecord& record,
                                                         SharedDates& shared, FileProblems& problems,
@@ -322,24 +325,6 @@ void ScanStoredRecords(platform::DriveC& drive, std::string_view name, Each&& ea
   UsageFile file = OpenUsageFile(drive, name);
   NoteFile(drive, file, problems);
   read(file);
-}
-
-// Visits every record a report can read, in or out of any period, with its day numbers:
-// visit(const UsageRecord&, const RecordDayNumbers&). Failures throw as above.
-template <class Visit>
-void ScanReadableRecords(platform::DriveC& drive, std::string_view name, Visit&& visit,
-                         FileProblems& problems, bool withArchive = true) {
-  SharedDates shared;
-  const auto take = [&](const UsageRecord& record) {
-    TakeReadable(record, shared, problems, visit);
-  };
-  const auto each = [&](std::string_view bytes) {
-    ForEachStoredRecord(
-        bytes, [&](const UsageRecord& record) { TakeReadable(record, shared, problems, visit); });
-  };
-  ScanStoredRecords(
-      drive, name, each, [&](UsageFile& file) { VisitStoredRecords(file, take); }, problems,
-      withArchive);
 }
 
 }  // namespace kx::usage_report
