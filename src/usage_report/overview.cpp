@@ -45,6 +45,20 @@ struct UseTotals {
   std::int64_t LastStop = std::numeric_limits<std::int64_t>::min();
 };
 
+// Adds a file's uses under the rule to its program's row.
+template <CountingRule Rule>
+void AddFile(const ProgramFile& file, const RequestedPeriod& period, OverviewRow& row,
+             std::vector<FileReport>& reports) {
+  UseTotals<Rule> totals;
+  const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
+    if constexpr (Rule == CountingRule::WholeUses)
+      totals = FoldFileWholeUses(drive, name, period, totals, p, file.WithArchive);
+    else
+      totals = FoldFileUsesWithin(drive, name, period, totals, p, file.WithArchive);
+  };
+  if (ScanReported(file, scan, reports)) totals.AddTo(row);
+}
+
 }  // namespace
 
 Overview BuildOverview(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
@@ -56,19 +70,10 @@ Overview BuildOverview(const std::vector<ProgramData>& programs, const Requested
     OverviewRow& row = overview.Rows.emplace_back();
     row.Program = program.Name;
     for (const ProgramFile& file : program.Files) {
-      if (rule == CountingRule::WholeUses) {
-        UseTotals<CountingRule::WholeUses> totals;
-        const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
-          totals = FoldFileWholeUses(drive, name, period, totals, p, file.WithArchive);
-        };
-        if (ScanReported(file, scan, reports)) totals.AddTo(row);
-        continue;
-      }
-      UseTotals<CountingRule::WithinPeriod> totals;
-      const auto scan = [&](platform::DriveC& drive, std::string_view name, FileProblems& p) {
-        totals = FoldFileUsesWithin(drive, name, period, totals, p, file.WithArchive);
-      };
-      if (ScanReported(file, scan, reports)) totals.AddTo(row);
+      if (rule == CountingRule::WholeUses)
+        AddFile<CountingRule::WholeUses>(file, period, row, reports);
+      else
+        AddFile<CountingRule::WithinPeriod>(file, period, row, reports);
     }
     Accumulate(overview.Total, row);
   }
