@@ -4,18 +4,22 @@
 Usage: bench/reading_limits.py [build directory] [--quick]
 
 Makes drives in a temporary directory (100 and 1,000 data files of 32,766 records, every use
-in the period; 1,000, 10,000 and 40,000 files of 10 records) and prints, for each job, the
-best of three times and the peak memory of Kronalyx and of its reference, and their ratio:
+in the period; 1,000, 10,000 and 40,000 files of 10 records; 1,000 and 10,000 such files each
+with an archived part of 10 more) and prints, for each job, the best of three times and the
+peak memory of Kronalyx and of its reference, and their ratio:
 
   --uses in each format       build/bench/streaming_reference (a plain merge that writes JSON)
+  --uses --chart, the page    the same reference (the page also holds the overview and chart)
   overview, --by day          cat of the same files
   many files                  cat of the same files
+  many files with archives    cat of the files and their parts
   F8's first page             F7 on the same file (build/bench/reports_bench)
   F9 to a file                one write per printed line (build/bench/reports_bench)
   kronalyx-record -- true     true
 
-Goals: --uses within 1.5 x the reference in time and a few MB whatever the drive; overview
-2 x cat, --by day 3 x; many files 3 x cat; F8 2 x F7; F9 1.5 x; the wrapper 2 ms over true.
+Goals: --uses (with --chart too) within 1.5 x the reference in time and a few MB whatever the
+drive, the page a few MB; overview 2 x cat, --by day 3 x; many files 3 x cat; F8 2 x F7; F9
+1.5 x; the wrapper 2 ms over true.
 --quick leaves out the 1,000-file drive of long files (about 400 MB and a minute).
 """
 import json
@@ -68,13 +72,17 @@ def long_drive(root, files, source=None):
     return root
 
 
-def small_drive(root, files):
+def small_drive(root, files, archived=False):
+    """files data files of 10 records; archived: each with a part of 10 older ones in ARCHIVE."""
     data = os.path.join(root, "KRONALYX")
-    os.makedirs(data)
+    os.makedirs(os.path.join(data, "ARCHIVE") if archived else data)
     body = records(10, 1, False)
     for f in range(files):
         with open(os.path.join(data, "S%06d.KXD" % f), "wb") as out:
             out.write(body)
+        if archived:
+            with open(os.path.join(data, "ARCHIVE", "S%06d.001" % f), "wb") as out:
+                out.write(body)
     return root
 
 
@@ -109,6 +117,12 @@ def main():
     report = os.path.join(BUILD, "kronalyx-report")
     reference = os.path.join(BUILD, "bench", "streaming_reference")
     with tempfile.TemporaryDirectory(prefix="kronalyx-limits-") as tmp:
+        # Made first: an ARCHIVE directory changed in the last few seconds is read again for
+        # each file (its change times could not tell a later change apart), so these are timed
+        # once they are older than that.
+        archived = {count: small_drive(os.path.join(tmp, f"a{count}"), count, archived=True)
+                    for count in (1000, 10000)}
+        made = time.monotonic()
         drives = {"100": long_drive(os.path.join(tmp, "d100"), 100)}
         if not QUICK:
             drives["1000"] = long_drive(os.path.join(tmp, "d1000"), 1000, drives["100"])
@@ -121,6 +135,14 @@ def main():
                 ours, _ = run(argv)
                 row(f"--uses {fmt}, {size} files", ours, ref_time, "streaming reference",
                     "1.5 x")
+                print(f"{'':<34} {rss(argv) / 1024:9.1f} MB  {'':<22} {ref_rss / 1024:9.1f} MB")
+            # The strip and the page take the uses from the same merge; what they hold goes
+            # with the days they show, not with the uses.
+            for job, options, goal in (("--uses --chart", ["--uses", "--chart"], "1.5 x"),
+                                       ("--format html", ["--format", "html"], "a few MB")):
+                argv = [report, "--drive", drive, "--period", "all"] + options
+                ours, _ = run(argv)
+                row(f"{job}, {size} files", ours, ref_time, "streaming reference", goal)
                 print(f"{'':<34} {rss(argv) / 1024:9.1f} MB  {'':<22} {ref_rss / 1024:9.1f} MB")
         drive = drives["100"]
         files = sorted(os.path.join(drive, "KRONALYX", f)
@@ -136,6 +158,12 @@ def main():
             cat, _ = run(["sh", "-c", f"cd {data} && cat -- * >/dev/null"])
             ours, _ = run([report, "--drive", small, "--period", "all"])
             row(f"overview, {count} small files", ours, cat, "cat", "3 x")
+        time.sleep(max(0.0, made + 3.5 - time.monotonic()))
+        for count, small in archived.items():
+            data = os.path.join(small, "KRONALYX")
+            cat, _ = run(["sh", "-c", f"cd {data} && cat -- *.KXD ARCHIVE/* >/dev/null"])
+            ours, _ = run([report, "--drive", small, "--period", "all"])
+            row(f"overview, {count} files + archive", ours, cat, "cat", "3 x")
         bench = subprocess.run(
             [os.path.join(BUILD, "bench", "reports_bench"), "--benchmark_format=json",
              "--benchmark_filter=SimpleTotal|FillViewer|PrintToFile|OneWritePerPrintedLine"],

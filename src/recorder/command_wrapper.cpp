@@ -1,6 +1,5 @@
 #include "recorder/command_wrapper.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,17 +12,14 @@ namespace kx::inline recorder {
 
 namespace {
 
-[[noreturn]] void ExecChild(const std::vector<std::string>& argv, int reportFd,
-                            const sigset_t& mask, bool ignoreSigchld) {
+// Runs in the child of vfork, which shares this process's memory until it execs: it only sets
+// its signals and execs, and leaves the error of an exec that failed where the parent reads it.
+[[noreturn]] void ExecChild(char* const* args, volatile int* error, const sigset_t& mask,
+                            bool ignoreSigchld) {
   if (ignoreSigchld) ::signal(SIGCHLD, SIG_IGN);
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  ::execvp(args[0], args.data());
-  const int error = errno;
-  const ssize_t ignored = ::write(reportFd, &error, sizeof error);  // the parent reads it
-  static_cast<void>(ignored);
+  ::execvp(args[0], args);
+  *error = errno;
   ::_exit(127);
 }
 
@@ -44,26 +40,20 @@ CommandRun::CommandRun(const std::vector<std::string>& argv) {
     ChildIgnoredSigchld = true;
     ::signal(SIGCHLD, SIG_DFL);
   }
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    Error = errno;
-    return;
-  }
-  Pid = ::fork();
-  if (Pid == 0) ExecChild(argv, report[1], SavedMask, ChildIgnoredSigchld);
-  ::close(report[1]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // vfork rather than fork: nothing of this process is copied for a child that only execs,
+  // and this process goes on once the command runs (or could not be started).
+  volatile int error = 0;
+  const pid_t pid = ::vfork();
+  if (pid == 0) ExecChild(args.data(), &error, SavedMask, ChildIgnoredSigchld);
+  Pid = pid;
   if (Pid < 0) {
     Error = errno;
-    ::close(report[0]);
     return;
   }
-  // The report pipe closes on a successful exec; an errno on it means nothing ran.
-  int error = 0;
-  ssize_t got;
-  while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  ::close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof error)) {
+  if (error != 0) {
     Error = error;
     int status = 0;
     while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {

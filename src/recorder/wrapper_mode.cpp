@@ -98,9 +98,11 @@ int RecordCommand(const RecorderOptions& options, RecorderClock& clock) {
   const std::optional<std::time_t> idleAfter = options.IdleAfterSeconds();
   std::optional<ProgramUses> uses;
   if (root) uses.emplace(*root, *name, idleAfter);
-  // The command runs in the recorder's own terminal, so that is where its input shows.
+  // The command runs in the recorder's own terminal, so that is where its input shows; only
+  // the idle rule asks.
   std::vector<Terminal> terminals;
-  if (const auto terminal = ControllingTerminal(::getpid())) terminals.push_back(*terminal);
+  if (idleAfter)
+    if (const auto terminal = ControllingTerminal(::getpid())) terminals.push_back(*terminal);
   UserActivity activity(SessionActivitySources(), SayToUser);  // asked only with the idle rule
   // The command shares the recorder's terminal, so only the terminal tells whether it is in
   // front; a window it may have is not looked for.

@@ -1,5 +1,8 @@
 #include "reports/printed_report.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "dates/date_arith.h"
 #include "dialogs/app_state.h"
 #include "dialogs/dialog_parts.h"
@@ -24,21 +27,31 @@ void PrintLine(Session& session, std::string_view text) {
 // A form feed ends a page; the next heading's first line follows it directly.
 void PrintFormFeed(Session& session) { session.Pc.Machine.WriteLpt1("\f"); }
 
-std::string HoursColumn(std::int32_t hours) {
-  std::string text = hours == 0 ? "" : NumberText(hours).substr(0, 6);
-  text.insert(0, 6 - text.size(), ' ');
-  return text;
+// The hours right-aligned in 6 columns (their first 6 characters), blank when none.
+void AppendHoursColumn(std::string& out, std::int32_t hours) {
+  char digits[16];
+  std::size_t size = 0;
+  if (hours != 0)
+    size = std::min<std::size_t>(
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, hours).ptr - digits),
+        6);
+  out.append(6 - size, ' ');
+  out.append(digits, size);
 }
 
-// The detail lines of a printout: lines in a row mostly share their dates, so the text of the
-// last start date and of the last stop date is kept.
+// The detail lines of a printout, each added to a buffer that the printout keeps from line to
+// line: lines in a row mostly share their dates, so the text of the last start date and of the
+// last stop date is kept too.
 class DetailLines {
  public:
-  std::string Line(const CountedRecord& counted) {
+  void Append(std::string& out, const CountedRecord& counted) {
     const HoursAndMinutes length = SplitMinutes(counted.Minutes);
-    return Starts.Text(StartMoment(counted.Record)) + "   " +
-           Stops.Text(StopMoment(counted.Record)) + HoursColumn(length.Hours) + ":" +
-           PadZero2(NumberText(length.Minutes));
+    Starts.Append(out, StartMoment(counted.Record));
+    out += "   ";
+    Stops.Append(out, StopMoment(counted.Record));
+    AppendHoursColumn(out, length.Hours);
+    out += ':';
+    AppendPadded2(out, length.Minutes, '0');
   }
 
  private:
@@ -46,11 +59,12 @@ class DetailLines {
     bool Known = false;
     std::int16_t Year = 0, Month = 0, Day = 0;
     std::string Date;  // its ShortDate and the space after it
-    std::string Text(const UsageMoment& moment) {
+    void Append(std::string& out, const UsageMoment& moment) {
       if (!Known || moment.Year != Year || moment.Month != Month || moment.Day != Day) {
         *this = {true, moment.Year, moment.Month, moment.Day, ShortDate(MomentDate(moment)) + " "};
       }
-      return Date + ClockText(moment.Hour, moment.Minute);
+      out += Date;
+      AppendClockText(out, moment.Hour, moment.Minute);
     }
   };
   KeptDate Starts, Stops;
@@ -65,14 +79,17 @@ void PrintAll(Session& session, const ReportRequest& request) {
   int lineCounter = 0;
   std::int32_t sum = 0;
   DetailLines lines;
+  std::string line;
   // The record is read in a step of its own; each use of it below is a step nested inside,
   // so a failure there tries only that use again.
   VisitCountedRecords(
       file, period,
       [&](const CountedRecord& counted) {
         sum = RunStep(session, [&] { return AddMinutes(sum, counted.Minutes); });
-        const std::string line = lines.Line(counted);
-        RunStep(session, [&] { PrintLine(session, line); });
+        line.clear();
+        lines.Append(line, counted);
+        line += "\r\n";
+        RunStep(session, [&] { session.Pc.Machine.WriteLpt1(line); });
         if (++lineCounter == kLinesPerPage) {
           lineCounter = 0;
           RunStep(session, [&] { PrintFormFeed(session); });
@@ -94,7 +111,11 @@ void PrintAll(Session& session, const ReportRequest& request) {
 
 }  // namespace
 
-std::string DetailLine(const CountedRecord& counted) { return DetailLines{}.Line(counted); }
+std::string DetailLine(const CountedRecord& counted) {
+  std::string line;
+  DetailLines{}.Append(line, counted);
+  return line;
+}
 
 void PrintPageHeading(Session& session, const ReportRequest& request) {
   const std::string& file = request.SelectedFile;

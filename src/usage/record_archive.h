@@ -13,8 +13,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,43 @@ std::filesystem::path ArchiveDirectoryOf(const std::filesystem::path& dataFile);
 
 // The parts whose records are no longer in the data file, oldest first. current: the data file
 // as it is open now (its identity and its first records tell a move that did not go through);
-// st_ino 0 when there is none.
+// st_ino 0 when there is none. Ask with the data file locked, so that no move of it is under
+// way. The ARCHIVE directories are read through one ArchiveListing that the process shares.
 std::vector<std::filesystem::path> ArchivedParts(const std::filesystem::path& dataFile,
                                                  const struct stat& current, int currentFd);
+
+// The ARCHIVE directories read once for many data files: a directory is read again only when a
+// stat of it, made for each file, shows it changed since. A report of thousands of files then
+// reads the directory once, not once a file. Change times come in steps (up to 2 s on some file
+// systems), so a directory that changed shortly before it was read could change again unseen
+// within the same step: such a listing is not trusted, and the directory is read for each file
+// until its last change is older than that.
+class ArchiveListing {
+ public:
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
+  explicit ArchiveListing(WallClock now = std::chrono::system_clock::now);
+
+  // As ArchivedParts.
+  std::vector<std::filesystem::path> PartsOf(const std::filesystem::path& dataFile,
+                                             const struct stat& current, int currentFd);
+
+ private:
+  struct Entry {
+    std::string Name;
+    unsigned char Type;  // as the directory gives it (DT_REG, DT_LNK, DT_UNKNOWN, ...)
+    bool operator<(const Entry& other) const { return Name < other.Name; }
+  };
+  struct Directory {
+    std::string Path;
+    struct stat Seen {};         // the directory as it was when read
+    bool Trusted = false;        // its last change was long enough before the reading
+    std::vector<Entry> Entries;  // by name
+  };
+  Directory& Current(const std::string& path, const struct stat& now,
+                     std::chrono::system_clock::time_point asked);
+
+  WallClock Now;
+  std::vector<Directory> Directories;  // the most recently asked last
+};
 
 }  // namespace kx::inline usage

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace kx::inline usage::archive_detail {
 
@@ -24,8 +22,5 @@ std::optional<PartEntry> ParsePart(const std::filesystem::path& dataFile, const 
 // Whether the data file no longer holds the records of a part still named as being moved.
 bool MoveWentThrough(const std::filesystem::path& part, ino_t from, const struct stat& current,
                      int currentFd);
-// The parts to count, by number, whole moves only.
-std::vector<std::pair<std::uint64_t, std::filesystem::path>> ListParts(
-    const std::filesystem::path& dataFile, const struct stat& current, int currentFd);
 
 }  // namespace kx::inline usage::archive_detail

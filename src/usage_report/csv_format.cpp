@@ -57,30 +57,38 @@ std::unique_ptr<UseSink> CsvUseWriter(std::ostream& out) {
    public:
     explicit Writer(std::ostream& out) : Out(out) {}
     void Begin(const RequestedPeriod&, CountingRule rule) override {
-      Rule = RuleName(rule);
+      Rule = ',' + RuleName(rule) + "\r\n";
       Record(Out, {"program", "start", "stop", "minutes", "counting"});
     }
-    // Only the name may need quoting: the times, the minutes and the rule never do.
     void Use(const std::string& program, const UseSpan& span, std::int64_t minutes) override {
-      Row = Field(program);
-      Row += ',';
-      Row += Starts.Iso(span.Start);
-      Row += ',';
-      Row += Stops.Iso(span.Stop);
-      Row += ',';
-      Row += std::to_string(minutes);
-      Row += ',';
-      Row += Rule;
-      Row += "\r\n";
-      Out.write(Row.data(), static_cast<std::streamsize>(Row.size()));
+      Row(Field(program), span, minutes);
     }
-    void End(std::int64_t, std::int64_t) override {}
+    void ProgramUse(std::size_t program, const std::string& name, const UseSpan& span,
+                    std::int64_t minutes) override {
+      Row(Names.Of(program, name, Field), span, minutes);
+    }
+    void End(std::int64_t, std::int64_t) override { Rows.Flush(); }
 
    private:
+    // Only the name may need quoting: the times, the minutes and the rule never do.
+    void Row(const std::string& name, const UseSpan& span, std::int64_t minutes) {
+      std::string& row = Rows.Text;
+      row += name;
+      row += ',';
+      row += Starts.Iso(span.Start);
+      row += ',';
+      row += Stops.Iso(span.Stop);
+      row += ',';
+      AppendNumber(row, minutes);
+      row += Rule;
+      Rows.RowDone();
+    }
+
     std::ostream& Out;
     std::string Rule;
     MomentTexts Starts, Stops;
-    std::string Row;
+    ProgramTexts Names;
+    RowBuffer Rows{Out};
   };
   return std::make_unique<Writer>(out);
 }

@@ -1,5 +1,6 @@
 #include "usage_report/html_page.h"
 
+#include <algorithm>
 #include <string>
 
 #include "usage_report/markup_escape.h"
@@ -51,8 +52,35 @@ std::string Thousands(std::size_t number) {
 
 }  // namespace
 
-void WriteHtml(const Overview& overview, const SplitReport& split, const UseList& uses,
+PageUses::PageUses(std::vector<std::string> programs) { List.Programs = std::move(programs); }
+
+void PageUses::Begin(const RequestedPeriod& period, CountingRule rule) {
+  List.Period = period;
+  List.Rule = rule;
+}
+
+void PageUses::Use(const std::string& program, const UseSpan& span, std::int64_t minutes) {
+  std::vector<std::string>& programs = List.Programs;
+  const auto at = static_cast<std::size_t>(std::find(programs.begin(), programs.end(), program) -
+                                           programs.begin());
+  if (at == programs.size()) programs.push_back(program);
+  ProgramUse(at, program, span, minutes);
+}
+
+void PageUses::ProgramUse(std::size_t program, const std::string&, const UseSpan& span,
+                          std::int64_t minutes) {
+  List.Total += minutes;
+  if (++Uses <= kMostListedUses)
+    List.Uses.push_back({program, span, minutes});
+  else if (!List.Uses.empty())
+    std::vector<UseRow>().swap(List.Uses);
+}
+
+void PageUses::End(std::int64_t total, std::int64_t) { List.Total = total; }
+
+void WriteHtml(const Overview& overview, const SplitReport& split, const PageUses& listed,
                std::ostream& out) {
+  const UseList& uses = listed.Listed();
   const std::string title = "Usage " + PeriodText(overview.Period);
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -77,7 +105,7 @@ void WriteHtml(const Overview& overview, const SplitReport& split, const UseList
       << SvgChart(split) << "</figure>\n";
 
   out << "<h2>Uses</h2>\n";
-  const std::size_t count = uses.Uses.size();
+  const std::size_t count = listed.Count();
   const std::string total = Thousands(count) + (count == 1 ? " use" : " uses");
   if (count > kMostListedUses) {
     out << "<p class=\"left-out\">The list of " << total << " (" << HoursMinutes(uses.Total)

@@ -86,25 +86,34 @@ std::unique_ptr<UseSink> JsonUseWriter(std::ostream& out) {
           << "\n  },\n  \"counting\": " << Quoted(RuleName(rule)) << ",\n  \"uses\": [";
     }
     void Use(const std::string& program, const UseSpan& span, std::int64_t minutes) override {
-      Row = Any ? ",\n" : "\n";
-      Row += "    {\n      \"program\": ";
-      Row += Quoted(program);
-      Row += ",\n      \"start\": \"";
-      Row += Starts.Iso(span.Start);
-      Row += "\",\n      \"stop\": \"";
-      Row += Stops.Iso(span.Stop);
-      Row += "\",\n      \"minutes\": ";
-      Row += std::to_string(minutes);
-      Row += "\n    }";
-      Out.write(Row.data(), static_cast<std::streamsize>(Row.size()));
-      Any = true;
+      Row(Quoted(program), span, minutes);
+    }
+    void ProgramUse(std::size_t program, const std::string& name, const UseSpan& span,
+                    std::int64_t minutes) override {
+      Row(Names.Of(program, name, Quoted), span, minutes);
     }
     void End(std::int64_t total, std::int64_t uses) override {
+      Rows.Flush();
       Out << (Any ? "\n  ]" : "]") << ",\n  \"total\": {\n    \"minutes\": " << total
           << ",\n    \"uses\": " << uses << "\n  }\n}\n";
     }
 
    private:
+    void Row(const std::string& name, const UseSpan& span, std::int64_t minutes) {
+      std::string& row = Rows.Text;
+      row += Any ? ",\n    {\n      \"program\": " : "\n    {\n      \"program\": ";
+      row += name;
+      row += ",\n      \"start\": \"";
+      row += Starts.Iso(span.Start);
+      row += "\",\n      \"stop\": \"";
+      row += Stops.Iso(span.Stop);
+      row += "\",\n      \"minutes\": ";
+      AppendNumber(row, minutes);
+      row += "\n    }";
+      Any = true;
+      Rows.RowDone();
+    }
+
     // Program names and times are plain ASCII; anything else is escaped as a document is.
     static std::string Quoted(const std::string& text) {
       const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
@@ -117,7 +126,8 @@ std::unique_ptr<UseSink> JsonUseWriter(std::ostream& out) {
     std::ostream& Out;
     bool Any = false;
     MomentTexts Starts, Stops;
-    std::string Row;
+    ProgramTexts Names;
+    RowBuffer Rows{Out};
   };
   return std::make_unique<Writer>(out);
 }

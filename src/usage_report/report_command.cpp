@@ -24,7 +24,6 @@
 #include "usage_report/terminal_chart.h"
 #include "usage_report/text_format.h"
 #include "usage_report/usage_error.h"
-#include "usage_report/use_list.h"
 #include "usage_report/use_stream.h"
 
 namespace kx::usage_report {
@@ -52,18 +51,58 @@ void Write(const Report& report, const ReportOptions& options, bool outIsTermina
     if (options.Chart) WriteTextChart(report, ChartLookFromEnvironment(outIsTerminal), out);
 }
 
-// The writer of the use list a use at a time, or none when the format needs the whole list.
+// The writer of the use list a use at a time.
 std::unique_ptr<UseSink> UseWriter(const ReportOptions& options, std::ostream& out) {
   switch (options.Format) {
     case OutputFormat::Csv:
       return CsvUseWriter(out);
     case OutputFormat::Json:
       return JsonUseWriter(out);
-    case OutputFormat::Text:
-      return options.Chart ? nullptr : TextUseWriter(out);
     default:
-      return nullptr;
+      return TextUseWriter(out);
   }
+}
+
+std::vector<std::string> ProgramNames(const std::vector<ProgramData>& programs) {
+  std::vector<std::string> names;
+  for (const ProgramData& program : programs) names.push_back(program.Name);
+  return names;
+}
+
+// The list of uses as text with its strip under it, which is drawn once every use is in.
+void WriteStrippedUses(const std::vector<ProgramData>& programs, const RequestedPeriod& period,
+                       CountingRule rule, bool outIsTerminal, std::vector<FileReport>& reports,
+                       std::ostream& out) {
+  class Both : public UseSink {
+   public:
+    Both(UseSink& text, UseStrip& strip) : Text(text), Strip(strip) {}
+    void Begin(const RequestedPeriod& period, CountingRule rule) override {
+      Text.Begin(period, rule);
+      Strip.Begin(period, rule);
+    }
+    void Use(const std::string& program, const UseSpan& span, std::int64_t minutes) override {
+      Text.Use(program, span, minutes);
+      Strip.Use(program, span, minutes);
+    }
+    void ProgramUse(std::size_t program, const std::string& name, const UseSpan& span,
+                    std::int64_t minutes) override {
+      Text.ProgramUse(program, name, span, minutes);
+      Strip.ProgramUse(program, name, span, minutes);
+    }
+    void End(std::int64_t total, std::int64_t uses) override {
+      Text.End(total, uses);
+      Strip.End(total, uses);
+    }
+
+   private:
+    UseSink& Text;
+    UseStrip& Strip;
+  };
+  const std::unique_ptr<UseSink> text = TextUseWriter(out);
+  UseStrip strip(ProgramNames(programs));
+  Both both(*text, strip);
+  StreamUseList(programs, period, rule, reports, both);
+  strip.Write(ChartLookFromEnvironment(outIsTerminal), out);
 }
 
 // The chart, or the page of all three reports; the messages come from the overview's reading.
@@ -75,7 +114,8 @@ void WritePicture(const std::vector<ProgramData>& programs, const RequestedPerio
   const Overview overview = BuildOverview(programs, period, options.Rule, reports);
   std::vector<FileReport> again;
   const SplitReport split = BuildSplitReport(programs, period, options.Unit, options.Rule, again);
-  const UseList uses = BuildUseList(programs, period, options.Rule, again);
+  PageUses uses(ProgramNames(programs));
+  StreamUseList(programs, period, options.Rule, again, uses);
   WriteHtml(overview, split, uses, out);
 }
 
@@ -145,10 +185,10 @@ int RunReportCommand(int argc, char** argv, DayNumber today, std::ostream& out, 
               toTerminal, to);
         break;
       case ReportView::Uses:
-        if (const std::unique_ptr<UseSink> sink = UseWriter(options, to))
-          StreamUseList(programs, period, options.Rule, reports, *sink);
-        else  // the chart looks at every use before it is drawn
-          Write(BuildUseList(programs, period, options.Rule, reports), options, toTerminal, to);
+        if (options.Chart && options.Format == OutputFormat::Text)
+          WriteStrippedUses(programs, period, options.Rule, toTerminal, reports, to);
+        else
+          StreamUseList(programs, period, options.Rule, reports, *UseWriter(options, to));
         break;
     }
   }

@@ -170,54 +170,86 @@ void WriteTextChart(const SplitReport& report, const ChartLook& look, std::ostre
 }
 
 void WriteTextChart(const UseList& list, const ChartLook& look, std::ostream& out) {
-  if (list.Uses.empty()) {
+  UseStrip strip(list.Programs);
+  WriteUseList(list, strip);
+  strip.Write(look, out);
+}
+
+UseStrip::UseStrip(std::vector<std::string> programs)
+    : Programs(std::move(programs)), Totals(Programs.size()) {}
+
+void UseStrip::Begin(const RequestedPeriod& period, CountingRule) {
+  // The period's days; when it is open or longer than a year, the days from the first use
+  // to the last.
+  Fixed = !period.OpenStart && !period.OpenEnd && period.Last - period.First < 366;
+  if (!Fixed) return;
+  First = period.First;
+  Last = period.Last;
+  Cells.assign(static_cast<std::size_t>(Days() * kStripCells), {});
+}
+
+void UseStrip::Use(const std::string& program, const UseSpan& span, std::int64_t minutes) {
+  const auto at = static_cast<std::size_t>(std::find(Programs.begin(), Programs.end(), program) -
+                                           Programs.begin());
+  if (at == Programs.size()) {
+    Programs.push_back(program);
+    Totals.push_back(0);
+  }
+  ProgramUse(at, program, span, minutes);
+}
+
+void UseStrip::ProgramUse(std::size_t program, const std::string&, const UseSpan& span,
+                          std::int64_t minutes) {
+  Totals[program] += minutes;
+  if (!Fixed) {
+    // The uses come in start order: the first starts the strip.
+    if (!Any) First = Last = DayOf(span.Start);
+    Last = std::max(Last, DayOf(span.Stop - 1));
+    if (Days() > kMaxStripDays)
+      std::vector<Cell>().swap(Cells);  // to be left out
+    else if (const auto cells = static_cast<std::size_t>(Days() * kStripCells);
+             Cells.size() < cells)
+      Cells.resize(cells);
+  }
+  Any = true;
+  if (Cells.empty()) return;
+  const std::int64_t origin = std::int64_t{First} * kMinutesPerDay;
+  const auto end = static_cast<std::int64_t>(Cells.size()) * kStripCell;
+  const std::int64_t start = std::max(span.Start - origin, std::int64_t{0});
+  const std::int64_t stop = std::min(span.Stop - origin, end);
+  for (std::int64_t c = start / kStripCell; c * kStripCell < stop; ++c) {
+    const std::int64_t used =
+        std::min(stop, (c + 1) * kStripCell) - std::max(start, c * kStripCell);
+    Cell& cell = Cells[static_cast<std::size_t>(c)];
+    cell.Used = static_cast<std::uint8_t>(std::min<std::int64_t>(cell.Used + used, kStripCell));
+    if (used > cell.Most) {
+      cell.Most = static_cast<std::uint8_t>(used);
+      cell.Program = static_cast<std::uint32_t>(program);
+    }
+  }
+}
+
+void UseStrip::End(std::int64_t, std::int64_t) {}
+
+void UseStrip::Write(const ChartLook& look, std::ostream& out) const {
+  if (!Any) {
     out << "\nNo use in the period.\n";
     return;
   }
-  // The period's days; when it is open or longer than a year, the days from the first use
-  // to the last.
-  const RequestedPeriod& period = list.Period;
-  DayNumber first = DayOf(list.Uses.front().Span.Start), last = first;
-  for (const UseRow& use : list.Uses) last = std::max(last, DayOf(use.Span.Stop - 1));
-  if (!period.OpenStart && !period.OpenEnd && period.Last - period.First < 366) {
-    first = period.First;
-    last = period.Last;
-  }
-  const std::int64_t days = std::int64_t{last} - first + 1;
+  const std::int64_t days = Days();
   if (days > kMaxStripDays) {
     out << "\nThe strip of uses is left out: they span " << days << " days, more than "
         << kMaxStripDays << ".\n";
     return;
   }
-  const std::int64_t origin = std::int64_t{first} * kMinutesPerDay;
-  const std::int64_t cells = days * kStripCells;
   const bool colour = look.Colour && look.Utf8;
-  struct Cell {
-    std::int64_t Used = 0;
-    std::int64_t Most = 0;  // the most that one use gave it, and whose use that was
-    std::size_t Program = 0;
-  };
-  std::vector<Cell> strip(static_cast<std::size_t>(cells));
-  for (const UseRow& use : list.Uses) {
-    const std::int64_t start = std::max(use.Span.Start - origin, std::int64_t{0});
-    const std::int64_t stop = std::min(use.Span.Stop - origin, cells * kStripCell);
-    for (std::int64_t c = start / kStripCell; c * kStripCell < stop; ++c) {
-      const std::int64_t minutes =
-          std::min(stop, (c + 1) * kStripCell) - std::max(start, c * kStripCell);
-      Cell& cell = strip[static_cast<std::size_t>(c)];
-      cell.Used += minutes;
-      if (minutes > cell.Most) cell = {cell.Used, minutes, use.Program};
-    }
-  }
-  std::vector<std::int64_t> totals(list.Programs.size());
-  for (const UseRow& use : list.Uses) totals[use.Program] += use.Minutes;
-  const std::vector<std::size_t> order = ProgramsByTotal(list.Programs, totals);
+  const std::vector<std::size_t> order = ProgramsByTotal(Programs, Totals);
   std::vector<std::size_t> rank(order.size());
   for (std::size_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
 
   out << "\nUses by the half hour (a full cell: all of it used)\n";
   if (colour)
-    ColourKey(list.Programs, order, out);
+    ColourKey(Programs, order, out);
   else
     out << '\n';
   std::string hours(static_cast<std::size_t>(kStripCells), ' ');
@@ -228,12 +260,12 @@ void WriteTextChart(const UseList& list, const ChartLook& look, std::ostream& ou
   hours.erase(hours.find_last_not_of(' ') + 1);
   out << std::string(kLabelWidth + kGap, ' ') << hours << '\n';
   for (std::int64_t day = 0; day < days; ++day) {
-    std::string line = Left(DisplayDate(DateOf(static_cast<DayNumber>(first + day))), kLabelWidth) +
+    std::string line = Left(DisplayDate(DateOf(static_cast<DayNumber>(First + day))), kLabelWidth) +
                        std::string(kGap, ' ');
     std::size_t lastMark = line.size();
     for (std::int64_t c = 0; c < kStripCells; ++c) {
-      const Cell& cell = strip[static_cast<std::size_t>(day * kStripCells + c)];
-      const std::int64_t minutes = std::min(cell.Used, kStripCell);
+      const Cell& cell = Cells[static_cast<std::size_t>(day * kStripCells + c)];
+      const std::int64_t minutes = cell.Used;
       if (minutes <= 0) {
         line += ' ';
         continue;

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <queue>
 
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
@@ -140,9 +140,14 @@ class FileUses {
     if (Left <= 0) return false;
     if (PendingAt == Pending.size() && !Refill(scratch)) return false;
     row = Pending[PendingAt++];
+    // This file's next uses are wanted only after the other files have had theirs: asked for
+    // now, they are in the cache by then.
+    if (PendingAt + kAhead < Pending.size()) __builtin_prefetch(&Pending[PendingAt + kAhead]);
     if (--Left == 0) CloseAll();
     return true;
   }
+
+  static constexpr std::size_t kAhead = 64 / sizeof(Row) + 1;
 
   std::size_t Program;
   std::size_t ChunkRecords = kMostRows;
@@ -296,11 +301,46 @@ class FileUses {
   std::size_t PendingAt = 0;
 };
 
+struct MergeHead {
+  Row Use;
+  std::size_t File;
+};
+
+// Whether a comes after b: by start, then stop, then the earlier program and drive first, as
+// a stable sort of the files' uses one after the other has them.
+bool Later(const MergeHead& a, const MergeHead& b) {
+  if (a.Use.Span.Start != b.Use.Span.Start) return a.Use.Span.Start > b.Use.Span.Start;
+  if (a.Use.Span.Stop != b.Use.Span.Stop) return a.Use.Span.Stop > b.Use.Span.Stop;
+  return a.File > b.File;
+}
+
+// Moves the heap's top down to its place.
+void SinkTop(std::vector<MergeHead>& heap) {
+  const std::size_t size = heap.size();
+  if (size < 2) return;
+  const MergeHead moving = heap.front();
+  std::size_t at = 0;
+  for (std::size_t child = 1; child < size; child = 2 * at + 1) {
+    if (child + 1 < size && Later(heap[child], heap[child + 1])) ++child;
+    if (!Later(moving, heap[child])) break;
+    heap[at] = heap[child];
+    at = child;
+  }
+  heap[at] = moving;
+}
+
 }  // namespace
+
+void AppendNumber(std::string& text, std::int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  text.append(digits, end);
+}
 
 void WriteUseList(const UseList& list, UseSink& sink) {
   sink.Begin(list.Period, list.Rule);
-  for (const UseRow& use : list.Uses) sink.Use(list.Programs[use.Program], use.Span, use.Minutes);
+  for (const UseRow& use : list.Uses)
+    sink.ProgramUse(use.Program, list.Programs[use.Program], use.Span, use.Minutes);
   sink.End(list.Total, static_cast<std::int64_t>(list.Uses.size()));
 }
 
@@ -345,34 +385,31 @@ void StreamUseList(const std::vector<ProgramData>& programs, const RequestedPeri
   const std::size_t rows =
       std::clamp(kHeldRows / std::max<std::size_t>(files.size(), 1), kFewestRows, kMostRows);
   std::string scratch;
-  struct Head {
-    Row Use;
-    std::size_t File;
-  };
-  const auto later = [](const Head& a, const Head& b) {
-    if (a.Use.Span.Start != b.Use.Span.Start) return a.Use.Span.Start > b.Use.Span.Start;
-    if (a.Use.Span.Stop != b.Use.Span.Stop) return a.Use.Span.Stop > b.Use.Span.Stop;
-    return a.File > b.File;  // the earlier program, then drive, first: as a stable sort
-  };
-  std::priority_queue<Head, std::vector<Head>, decltype(later)> heap(later);
+  // A heap of each file's next use, earliest on top. The top is written and replaced by its
+  // file's next use, which then sinks to its place: one pass down the heap a use.
+  std::vector<MergeHead> heap;
   for (std::size_t f = 0; f < files.size(); ++f) {
     FileUses& uses = *files[f];
     uses.ChunkRecords = uses.SortFirst ? kMostRows : rows;
     uses.Open(*sources[f]->Drive, sources[f]->Name, sources[f]->WithArchive, descriptors, budget);
     if (uses.SortFirst) uses.SortAlone(scratch, rows);
-    Head head{{}, f};
-    if (uses.Next(head.Use, scratch)) heap.push(head);
+    MergeHead head{{}, f};
+    if (uses.Next(head.Use, scratch)) heap.push_back(head);
   }
+  std::make_heap(heap.begin(), heap.end(), Later);
   sink.Begin(period, rule);
   std::int64_t total = 0, count = 0;
   while (!heap.empty()) {
-    Head head = heap.top();
-    heap.pop();
-    FileUses& uses = *files[head.File];
-    sink.Use(names[uses.Program], head.Use.Span, head.Use.Minutes);
-    total += head.Use.Minutes;
+    MergeHead& top = heap.front();
+    FileUses& uses = *files[top.File];
+    sink.ProgramUse(uses.Program, names[uses.Program], top.Use.Span, top.Use.Minutes);
+    total += top.Use.Minutes;
     ++count;
-    if (uses.Next(head.Use, scratch)) heap.push(head);
+    if (!uses.Next(top.Use, scratch)) {
+      top = heap.back();
+      heap.pop_back();
+    }
+    SinkTop(heap);
   }
   sink.End(total, count);
   for (std::size_t f = 0; f < files.size(); ++f)

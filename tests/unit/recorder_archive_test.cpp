@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/drive_c.h"
@@ -176,6 +178,53 @@ TEST_F(RecorderArchiveTest, AWriteThatFailsPartWayLeavesNoHalfRecordAndNoEmptyFi
       EXPECT_EQ(RecordsOf(File()), c.Before);
       EXPECT_EQ(fs::file_size(File()), c.Before.size() * 12);
     }
+  }
+}
+
+// The ARCHIVE directory is read once for the files of a report: a part that a file gets after
+// another file's reading is still found, whether the listing was trusted (read well after the
+// directory's last change: a stat shows the new part) or not (read again for each file).
+TEST_F(RecorderArchiveTest, ASharedListingSeesAPartAddedBetweenTwoFilesReadings) {
+  const auto partsOf = [&](ArchiveListing& listing, const std::string& name) {
+    const fs::path file = DataDirectory() / name;
+    struct stat info {};
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    ::fstat(fd, &info);
+    std::vector<std::string> parts;
+    for (const fs::path& part : listing.PartsOf(file, info, fd))
+      parts.push_back(part.filename().string());
+    ::close(fd);
+    return parts;
+  };
+  const auto addPart = [&](const std::string& name) {
+    std::ofstream(Archive() / name, std::ios::binary) << RecordBytes(Uses(1));
+  };
+  const struct {
+    std::string What;
+    ArchiveListing::WallClock Now;
+  } cases[] = {
+      {"trusted", [] { return std::chrono::system_clock::now() + std::chrono::hours(1); }},
+      {"read again", std::chrono::system_clock::now},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove_all(DataDirectory());
+    AddRawDataFile("EDITOR.KXD", RecordBytes(Uses(2)));
+    AddRawDataFile("WRITER.KXD", RecordBytes(Uses(2)));
+    fs::create_directories(Archive());
+    addPart("EDITOR.001");
+    addPart("EDITORS.001");
+    fs::create_directory(Archive() / "EDITOR.002");              // not a file: no part
+    fs::create_symlink("EDITOR.001", Archive() / "EDITOR.003");  // a link: as what it names
+    // Its last change long ago, so that the new part's change time differs whatever the step
+    // of the file system's clock.
+    fs::last_write_time(Archive(), fs::file_time_type::clock::now() - std::chrono::hours(24));
+    ArchiveListing listing(c.Now);
+    EXPECT_EQ(partsOf(listing, "EDITOR.KXD"),
+              (std::vector<std::string>{"EDITOR.001", "EDITOR.003"}));
+    EXPECT_EQ(partsOf(listing, "WRITER.KXD"), std::vector<std::string>{});
+    addPart("WRITER.001");
+    EXPECT_EQ(partsOf(listing, "WRITER.KXD"), std::vector<std::string>{"WRITER.001"});
   }
 }
 

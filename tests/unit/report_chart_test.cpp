@@ -131,6 +131,36 @@ Uses by the half hour (a full cell: all of it used)
             std::string::npos);
 }
 
+TEST_F(ReportChartTest, StripOfAnOpenOrLongPeriodRunsFromTheFirstUseToTheLast) {
+  const std::vector<std::vector<std::string>> periods = {
+      {"--period", "all"},
+      {"--from", "1990-01-01", "--to", "1999-12-31"},
+      {"--period", "all", "--to", "1997-01-31"}};
+  const auto strip = [&](const std::vector<std::string>& period) {
+    std::vector<std::string> args{"--drive", DriveRoot.string(), "--uses", "--chart"};
+    args.insert(args.end(), period.begin(), period.end());
+    const std::string out = RunReport(args).Out;
+    return out.substr(out.find('\n', out.find("\nTotal") + 1) + 2);
+  };
+  for (const std::vector<std::string>& period : periods) {
+    const std::string text = strip(period);
+    EXPECT_EQ(text.substr(0, text.find("12-02-1996")), Golden(R"(
+Uses by the half hour (a full cell: all of it used)
+
+            0     3     6     9     12    15    18    21
+11-30-1996                                                ██
+12-01-1996  ██
+)")) << period[0];
+    EXPECT_TRUE(text.ends_with("\n12-31-1996  " + std::string(47, ' ') + "█\n01-01-1997  █\n"))
+        << text;
+  }
+  // Over ten years of days the strip is left out.
+  AddDataFile("OLD.KXD", {Use("01-01-1980 10:00", "01-01-1980 11:00")});
+  const int days = DayNumberOf(1, 1, 1997) - DayNumberOf(1, 1, 1980) + 1;
+  EXPECT_EQ(strip(periods[0]), "The strip of uses is left out: they span " + std::to_string(days) +
+                                   " days, more than 3660.\n");
+}
+
 TEST(ReportChartOptionsTest, ChartsGoWithTheReportsTheyDraw) {
   const struct {
     std::vector<std::string> Args;

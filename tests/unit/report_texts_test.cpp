@@ -19,5 +19,15 @@ TEST(UsageTexts, PaddingAndClockTexts) {
   EXPECT_EQ(NumberText(125), "125");
 }
 
+TEST(UsageTexts, AppendedTextsAreTheTextsAddedAtTheEnd) {
+  std::string line = "at";
+  AppendClockText(line, 7, -5);
+  AppendPadded2(line, -3, '0');
+  AppendPadded2(line, 4, ' ');
+  AppendNumber(line, -9223372036854775807LL - 1);
+  EXPECT_EQ(line, "at 7:-5-3 4-9223372036854775808");
+  EXPECT_EQ(ClockText(200, 255), "200:255");
+}
+
 }  // namespace
 }  // namespace kx::testing

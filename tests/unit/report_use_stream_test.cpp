@@ -1,7 +1,8 @@
 // The use list as the command writes it, a use at a time, against the list built whole and
 // sorted (BuildUseList, as the command wrote it before) on random drives: several programs,
 // a program on two drives, archived parts, files out of order, equal uses in several files,
-// and records no report counts. JSON is compared with the document the list made whole.
+// and records no report counts. JSON is compared with the document the list made whole; the
+// strip under the text and the page's list with those drawn from the list made whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +13,17 @@
 #include <sstream>
 
 #include "support/program_test.h"
+#include "support/scoped_environment.h"
 #include "unit/report_command_run.h"
 #include "usage/use_span.h"
 #include "usage_report/csv_format.h"
 #include "usage_report/data_sources.h"
+#include "usage_report/html_page.h"
+#include "usage_report/overview.h"
+#include "usage_report/period_split.h"
 #include "usage_report/report_period.h"
 #include "usage_report/report_wording.h"
+#include "usage_report/terminal_chart.h"
 #include "usage_report/text_format.h"
 #include "usage_report/use_list.h"
 
@@ -97,10 +103,19 @@ class ReportUseStreamTest : public ProgramTest {
                     const ur::RequestedPeriod& period) {
     std::vector<platform::DriveC> drives = ur::OpenDrives({DriveRoot.string(), Second.string()});
     std::vector<ur::FileReport> reports;
-    const ur::UseList list = ur::BuildUseList(ur::ListPrograms(drives), period, rule, reports);
+    const std::vector<ur::ProgramData> programs = ur::ListPrograms(drives);
+    const ur::UseList list = ur::BuildUseList(programs, period, rule, reports);
     std::ostringstream out;
-    if (format == "text") ur::WriteText(list, out);
+    if (format == "text" || format == "chart") ur::WriteText(list, out);
+    if (format == "chart") ur::WriteTextChart(list, {true, true}, out);
     if (format == "csv") ur::WriteCsv(list, out);
+    if (format == "html") {
+      ur::PageUses page(list.Programs);
+      ur::WriteUseList(list, page);
+      ur::WriteHtml(ur::BuildOverview(programs, period, rule, reports),
+                    ur::BuildSplitReport(programs, period, SplitUnit::Day, rule, reports), page,
+                    out);
+    }
     if (format != "json") return out.str();
     // The document the command built of the whole list.
     using Json = nlohmann::ordered_json;
@@ -120,6 +135,11 @@ class ReportUseStreamTest : public ProgramTest {
   }
 
   std::mt19937 Random{20261226};
+  ScopedEnvironment Environment{{{"LC_ALL", std::nullopt},
+                                 {"LC_CTYPE", std::nullopt},
+                                 {"LANG", "C.UTF-8"},
+                                 {"NO_COLOR", std::nullopt},
+                                 {"TERM", "xterm-256color"}}};
   fs::path Second = DriveRoot.string() + "-second";
 };
 
@@ -132,17 +152,69 @@ TEST_F(ReportUseStreamTest, WritesTheListBuiltWholeOnRandomDrives) {
     period.Last = period.First + Pick(0, 60);
     const std::string from = IsoDate(period.First), to = IsoDate(period.Last);
     for (const auto rule : {ur::CountingRule::WithinPeriod, ur::CountingRule::WholeUses}) {
-      for (const std::string format : {"text", "csv", "json"}) {
-        const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--drive", Second.string(),
-                                         "--uses", "--format", format, "--count",
-                                         rule == ur::CountingRule::WholeUses ? "whole" : "period",
-                                         "--from", from, "--to", to});
+      for (const std::string format : {"text", "csv", "json", "chart", "html"}) {
+        std::vector<std::string> args{
+            "--drive", DriveRoot.string(),
+            "--drive", Second.string(),
+            "--count", rule == ur::CountingRule::WholeUses ? "whole" : "period",
+            "--from",  from,
+            "--to",    to};
+        if (format != "html") args.push_back("--uses");
+        args.insert(args.end(), {"--format", format == "chart" ? "text" : format});
+        if (format == "chart") args.push_back("--chart");
+        // On a terminal, so that the strip's colours tell whose use filled each cell.
+        CommandLine line(args);
+        std::ostringstream out, err;
+        ur::RunReportCommand(line.Argc(), line.Argv.data(), DayNumberOf(12, 21, 1996), out, err,
+                             format == "chart");
+        const ReportRun run{0, out.str(), err.str()};
         ASSERT_EQ(run.Out, Whole(format, rule, period)) << "trial " << trial << " " << format;
         if (format == "json") listed += !nlohmann::json::parse(run.Out)["uses"].empty() ? 1 : 0;
       }
     }
   }
   EXPECT_GT(listed, 40);
+}
+
+// A page lists every use up to 2,000; past that it lists none, and says how many there are
+// and what they total, every one of them counted.
+TEST_F(ReportUseStreamTest, APageListsAtMost2000UsesAndCountsThemAllPastThat) {
+  const struct {
+    int Uses;
+    std::string Line;
+  } cases[] = {
+      {2000,
+       "<tfoot><tr><td colspan=\"3\">Total: 2,000 uses</td><td class=\"n\">1000:00</td></tr>"},
+      {2001,
+       "<p class=\"left-out\">The list of 2,001 uses (1000:30) is left out: a page lists at most "
+       "2,000. kronalyx-report --uses gives them all.</p>"},
+  };
+  for (const auto& c : cases) {
+    // Half an hour at each hour, taken in turn from the program's file on each drive.
+    std::vector<UsageRecord> halves[2];
+    for (int i = 0; i < c.Uses; ++i) {
+      const int day = i / 24;
+      UsageRecord r;
+      r.StartYear = r.StopYear = 1996;
+      r.StartMonth = r.StopMonth = static_cast<std::uint8_t>(day / 28 + 1);
+      r.StartDay = r.StopDay = static_cast<std::uint8_t>(day % 28 + 1);
+      r.StartHour = r.StopHour = static_cast<std::uint8_t>(i % 24);
+      r.StopMinute = 30;
+      halves[i % 2].push_back(r);
+    }
+    Write(DriveRoot / "KRONALYX" / "EDITOR.KXD", halves[0]);
+    Write(Second / "KRONALYX" / "EDITOR.KXD", halves[1]);
+    const ReportRun run = RunReport({"--drive", DriveRoot.string(), "--drive", Second.string(),
+                                     "--period", "all", "--format", "html"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find(c.Line), std::string::npos) << c.Uses;
+    std::size_t rows = 0;  // a use's row; the overview's has a total where a use has a start
+    for (std::size_t at = 0;
+         (at = run.Out.find("<tr><td>EDITOR.KXD</td><td>", at)) != std::string::npos; ++at)
+      ++rows;
+    EXPECT_EQ(rows, c.Uses > 2000 ? 0u : static_cast<std::size_t>(c.Uses)) << c.Uses;
+    EXPECT_EQ(run.Out.find("<table class=\"uses\">") == std::string::npos, c.Uses > 2000);
+  }
 }
 
 // --output: the list goes to a file beside the one named as it is written, and takes its
