@@ -30,18 +30,18 @@ std::string ReadRest(int fd) {
 }
 
 // The bytes of a file of the given size: one read, while nothing can append to it.
-std::string ReadSized(int fd, off_t size) {
-  std::string bytes(static_cast<std::size_t>(size), '\0');
+ReadBytes ReadSized(int fd, off_t size) {
+  const auto wanted = static_cast<std::size_t>(size);
+  auto bytes = std::make_unique_for_overwrite<char[]>(wanted);
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+  while (got < wanted) {
+    const ssize_t n = ::read(fd, bytes.get() + got, wanted - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw RuntimeError{error_code::kDeviceIoError};
     if (n == 0) break;  // cut short by a writer that takes no lock: what there is
     got += static_cast<std::size_t>(n);
   }
-  bytes.resize(got);
-  return bytes;
+  return ReadBytes(std::move(bytes), got);
 }
 
 std::string ReadPart(const std::filesystem::path& part) {
@@ -110,42 +110,39 @@ void HeldRecords::Note(FileProblems& problems) const {
 
 namespace {
 
-// What is known of one date, as the record stores it: the day number and whether it is real.
-// The files of a drive cover the same days, so what one file's records asked is kept for the
-// next: a few thousand dates rather than a conversion each time a record's date changes.
-struct KnownDate {
-  bool Known = false;
-  std::uint32_t Key = 0;
-  std::optional<DayNumber> Day;
-  bool Real = false;
-};
-
-const KnownDate& DateOf(std::int16_t year, std::uint8_t month, std::uint8_t day) {
-  constexpr int kBits = 12;
-  static std::vector<KnownDate> known(std::size_t{1} << kBits);
-  const std::uint32_t key =
-      std::uint32_t{static_cast<std::uint16_t>(year)} << 16 | std::uint32_t{month} << 8 | day;
-  KnownDate& slot = known[(key * 2654435761u) >> (32 - kBits)];
-  if (!slot.Known || slot.Key != key) {
-    UsageRecord both;
-    both.StartYear = both.StopYear = year;
-    both.StartMonth = both.StopMonth = month;
-    both.StartDay = both.StopDay = day;
-    const std::optional<RecordDayNumbers> days = RecordDays(both);
-    slot = {true, key, days ? std::optional<DayNumber>(days->StartDay) : std::nullopt,
-            IsRealDate(month, day, year)};
-  }
-  return slot;
+const DateFacts& DateOf(std::int16_t year, std::uint8_t month, std::uint8_t day) {
+  return FactsOfStoredDate(StoredDate(year, month, day));
 }
 
 }  // namespace
 
+namespace record_scan_detail {
+
+KnownDate knownDates[std::size_t{1} << kKnownDateBits];
+
+const DateFacts& LearnDate(std::uint32_t stored) {
+  UsageRecord both;
+  both.StartYear = both.StopYear = static_cast<std::int16_t>(stored & 0xFFFF);
+  both.StartMonth = both.StopMonth = static_cast<std::uint8_t>(stored >> 24);
+  both.StartDay = both.StopDay = static_cast<std::uint8_t>(stored >> 16);
+  const std::optional<RecordDayNumbers> days = RecordDays(both);
+  KnownDate& slot = KnownDateSlot(stored);
+  slot.Stored = stored;
+  slot.Known = true;
+  slot.Facts = {days ? days->StartDay : 0, days.has_value(),
+                IsRealDate(both.StartMonth, both.StartDay, both.StartYear)};
+  return slot.Facts;
+}
+
+}  // namespace record_scan_detail
+
 std::optional<RecordDayNumbers> KnownRecordDays(const UsageRecord& r) {
-  const std::optional<DayNumber> start = DateOf(r.StartYear, r.StartMonth, r.StartDay).Day;
-  if (!start) return std::nullopt;
-  const std::optional<DayNumber> stop = DateOf(r.StopYear, r.StopMonth, r.StopDay).Day;
-  if (!stop) return std::nullopt;
-  return RecordDayNumbers{*start, *stop};
+  // A copy: the stop's date may take the start's place in the table.
+  const DateFacts start = DateOf(r.StartYear, r.StartMonth, r.StartDay);
+  if (!start.Readable) return std::nullopt;
+  const DateFacts& stop = DateOf(r.StopYear, r.StopMonth, r.StopDay);
+  if (!stop.Readable) return std::nullopt;
+  return RecordDayNumbers{start.Day, stop.Day};
 }
 
 void RealnessCheck::RememberDates(const UsageRecord& r, std::uint64_t dates) {
@@ -157,12 +154,12 @@ void RealnessCheck::RememberDates(const UsageRecord& r, std::uint64_t dates) {
 
 void SharedDates::Remember(const UsageRecord& r, std::uint64_t dates) {
   // A copy: the stop's date may take the start's place in the table.
-  const KnownDate start = DateOf(r.StartYear, r.StartMonth, r.StartDay);
-  const KnownDate& stop = DateOf(r.StopYear, r.StopMonth, r.StopDay);
+  const DateFacts start = DateOf(r.StartYear, r.StartMonth, r.StartDay);
+  const DateFacts& stop = DateOf(r.StopYear, r.StopMonth, r.StopDay);
   Known = true;
   Dates = dates;
-  Days = start.Day && stop.Day ? std::optional<RecordDayNumbers>({*start.Day, *stop.Day})
-                               : std::nullopt;
+  Days = start.Readable && stop.Readable ? std::optional<RecordDayNumbers>({start.Day, stop.Day})
+                                         : std::nullopt;
   Real = start.Real && stop.Real;
   StartKey = DateOrderKey(r.StartYear, r.StartMonth, r.StartDay);
   StopKey = DateOrderKey(r.StopYear, r.StopMonth, r.StopDay);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,47 @@ struct FileProblems {
 // RecordDays, from the dates already seen where it can.
 std::optional<RecordDayNumbers> KnownRecordDays(const UsageRecord& record);
 
+// One date as a record stores it: bytes 0-3 (or 6-9), year, day and month, as one
+// little-endian number.
+inline std::uint32_t StoredDate(std::int16_t year, std::uint8_t month, std::uint8_t day) {
+  return std::uint32_t{static_cast<std::uint16_t>(year)} | std::uint32_t{day} << 16 |
+         std::uint32_t{month} << 24;
+}
+
+// What the reports make of one stored date: its day number, whether it can be read at all (a
+// year before 1583 cannot) and whether it is a real date. The files of a drive cover the same
+// days, so the answers are kept for the next file.
+struct DateFacts {
+  DayNumber Day = 0;  // when it can be read
+  bool Readable = false;
+  bool Real = false;
+};
+
+namespace record_scan_detail {
+// The table of known dates, indexed by a date's place in an eight-year cycle, so that the days
+// a file goes through in order share cache lines.
+struct KnownDate {
+  std::uint32_t Stored = 0;
+  bool Known = false;
+  DateFacts Facts;
+};
+inline constexpr int kKnownDateBits = 12;
+extern KnownDate knownDates[std::size_t{1} << kKnownDateBits];
+inline KnownDate& KnownDateSlot(std::uint32_t stored) {
+  const std::uint32_t year = stored & 0x7, day = stored >> 16 & 0x1F, month = stored >> 24 & 0xF;
+  return knownDates[year << 9 | month << 5 | day];
+}
+const DateFacts& LearnDate(std::uint32_t stored);
+}  // namespace record_scan_detail
+
+// Inline: a file out of order asks it for nearly every record.
+inline const DateFacts& FactsOfStoredDate(std::uint32_t stored) {
+  const record_scan_detail::KnownDate& slot = record_scan_detail::KnownDateSlot(stored);
+  if (slot.Known && slot.Stored == stored) [[likely]]
+    return slot.Facts;
+  return record_scan_detail::LearnDate(stored);
+}
+
 // Whether the dates and clocks of records are real ones; records in a row mostly share their
 // dates, so the last answer for them is kept.
 class RealnessCheck {
@@ -53,13 +95,16 @@ class RealnessCheck {
     return std::uint64_t{start} << 32 | stop;
   }
 
-  // Whether both clocks are real: hours to 23, minutes to 59. The four bytes at once: a byte
-  // over its limit, or over 127, sets its high bit.
+  // Whether both clocks are real: hours to 23, minutes to 59.
   static bool ClocksReal(const UsageRecord& r) {
     std::uint16_t start = 0, stop = 0;
     std::memcpy(&start, &r.StartMinute, sizeof start);
     std::memcpy(&stop, &r.StopMinute, sizeof stop);
-    const std::uint32_t clocks = std::uint32_t{start} | std::uint32_t{stop} << 16;
+    return ClocksReal(std::uint32_t{start} | std::uint32_t{stop} << 16);
+  }
+  // The same of bytes 4-5 and 10-11 as one little-endian number. The four bytes at once: a
+  // byte over its limit, or over 127, sets its high bit.
+  static bool ClocksReal(std::uint32_t clocks) {
     // Per byte, minute then hour: 0x7F - 59 and 0x7F - 23.
     constexpr std::uint32_t kHeadroom = 0x68446844;
     return ((((clocks & 0x7F7F7F7F) + kHeadroom) | clocks) & 0x80808080) == 0;
@@ -80,6 +125,15 @@ inline std::int64_t DateOrderKey(std::int16_t year, std::uint8_t month, std::uin
 }
 inline std::int64_t ClockOrderKey(std::uint8_t hour, std::uint8_t minute) {
   return std::int64_t{hour} * 64 + minute;
+}
+// The same of a stored date, and of a stored clock (hour * 256 + minute).
+inline std::int64_t DateOrderKey(std::uint32_t stored) {
+  return DateOrderKey(static_cast<std::int16_t>(stored & 0xFFFF),
+                      static_cast<std::uint8_t>(stored >> 24),
+                      static_cast<std::uint8_t>(stored >> 16));
+}
+inline std::int64_t ClockOrderKey(std::uint32_t clock) {
+  return std::int64_t{clock >> 8} * 64 + (clock & 0xFF);
 }
 
 // Whether the record's stop comes before its start (minute by minute, as it is written).
@@ -120,9 +174,8 @@ class SharedDates {
 // Counts the file's records and the bytes after the last whole one.
 void NoteFile(platform::DriveC& drive, const UsageFile& file, FileProblems& problems);
 
-// Visits the records stored in bytes: take(const UsageRecord&).
-template <class Take>
-void ForEachStoredRecord(std::string_view bytes, Take&& take) {
+// The record stored at bytes.
+inline UsageRecord StoredRecord(const char* bytes) {
   constexpr bool asStored =
       std::endian::native == std::endian::little && sizeof(UsageRecord) == kUsageRecordBytes &&
       offsetof(UsageRecord, StartDay) == 2 && offsetof(UsageRecord, StartMonth) == 3 &&
@@ -130,19 +183,37 @@ void ForEachStoredRecord(std::string_view bytes, Take&& take) {
       offsetof(UsageRecord, StopYear) == 6 && offsetof(UsageRecord, StopDay) == 8 &&
       offsetof(UsageRecord, StopMonth) == 9 && offsetof(UsageRecord, StopMinute) == 10 &&
       offsetof(UsageRecord, StopHour) == 11;
-  for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes) {
-    if constexpr (asStored) {
-      // The bytes are the record as it is laid out here: no field to take apart.
-      UsageRecord record;
-      std::memcpy(&record, bytes.data() + at, sizeof record);
-      take(std::as_const(record));
-    } else {
-      UsageRecordBytes copy;
-      std::memcpy(copy.data(), bytes.data() + at, copy.size());
-      take(DecodeUsageRecord(copy));
-    }
+  if constexpr (asStored) {
+    // The bytes are the record as it is laid out here: no field to take apart.
+    UsageRecord record;
+    std::memcpy(&record, bytes, sizeof record);
+    return record;
+  } else {
+    UsageRecordBytes copy;
+    std::memcpy(copy.data(), bytes, copy.size());
+    return DecodeUsageRecord(copy);
   }
 }
+
+// Visits the records stored in bytes: take(const UsageRecord&).
+template <class Take>
+void ForEachStoredRecord(std::string_view bytes, Take&& take) {
+  for (std::size_t at = 0; at + kUsageRecordBytes <= bytes.size(); at += kUsageRecordBytes)
+    take(StoredRecord(bytes.data() + at));
+}
+
+// The bytes of a file read in one go; unlike a string's, they are not zeroed before the read
+// fills them.
+class ReadBytes {
+ public:
+  ReadBytes(std::unique_ptr<char[]> data, std::size_t size) : Data(std::move(data)), Size(size) {}
+  std::size_t size() const { return Size; }
+  operator std::string_view() const { return {Data.get(), Size}; }
+
+ private:
+  std::unique_ptr<char[]> Data;
+  std::size_t Size;
+};
 
 // What of a data file the reports' reader does not open: the parts of its archive, oldest first
 // (none when they are left out), and the file itself when it is too long for that reader. Read,
@@ -159,7 +230,7 @@ class HeldRecords {
   std::optional<std::string> Whole;  // the bytes of a file of 32,767 records or more
   // The bytes of any other file, read in one go under the lock that was taken: the reports'
   // reader, with its lock and read per chunk, is left for a file that took no lock.
-  std::optional<std::string> Read;
+  std::optional<ReadBytes> Read;
 
   // Notes what the file read in one go holds, as NoteFile notes it.
   void NoteRead(FileProblems& problems) const {
@@ -167,23 +238,8 @@ class HeldRecords {
     problems.TrailingBytes = static_cast<std::int64_t>(Read->size() % kUsageRecordBytes);
   }
 
-  // Visits the records of the parts and of a whole file that count in the period, as the
-  // reports' reader visits those it opens, and notes them: take(const CountedRecord&).
-  template <class Take>
-  void VisitCounted(const ReportPeriod& period, Take&& take, FileProblems& problems) const {
-    Note(problems);
-    for (const std::string& part : Parts)
-      problems.LeftOut += VisitCountedBytes(part, period, take).LeftOut;
-    if (Whole) problems.LeftOut += VisitCountedBytes(*Whole, period, take).LeftOut;
-  }
-  // Visits every record of the parts and of a whole file: take(const UsageRecord&).
-  template <class Take>
-  void VisitStored(Take&& take, FileProblems& problems) const {
-    Note(problems);
-    for (const std::string& part : Parts) ForEachStoredRecord(part, take);
-    if (Whole) ForEachStoredRecord(*Whole, take);
-  }
-  // The same, a part or a whole file at a time: each(std::string_view).
+  // Visits the parts and a whole file, a part or a whole file at a time:
+  // each(std::string_view), and notes them.
   template <class Each>
   void VisitStoredBytes(Each&& each, FileProblems& problems) const {
     Note(problems);
@@ -196,6 +252,20 @@ class HeldRecords {
   int Fd = -1;
 };
 
+// One record of the period for ScanCountedRecords: noted, and visited unless it stops before it
+// starts.
+template <class Visit>
+void TakeCounted(const CountedRecord& counted, RealnessCheck& check, FileProblems& problems,
+                 Visit& visit) {
+  // Such a record holds no time of use that could be told; a figure with it would be wrong.
+  if (StopsBeforeStart(counted.Record)) {
+    ++problems.Backward;
+    return;
+  }
+  if (!check.IsReal(counted.Record)) ++problems.Unreal;
+  visit(counted);
+}
+
 // Visits the records a report counts in the period, as the reports visit them:
 // visit(const CountedRecord&), the archived ones first unless withArchive is false. A record
 // that stops before it starts is noted and left out. A failure to open or read the file, or an
@@ -203,31 +273,24 @@ class HeldRecords {
 template <class Visit>
 void ScanCountedRecords(platform::DriveC& drive, std::string_view name, const ReportPeriod& period,
                         Visit&& visit, FileProblems& problems, bool withArchive = true) {
-  const HeldRecords held(drive, name, withArchive);
   RealnessCheck check;
   const auto take = [&](const CountedRecord& counted) {
-    // Such a record holds no time of use that could be told; a figure with it would be wrong.
-    if (StopsBeforeStart(counted.Record)) {
-      ++problems.Backward;
-      return;
-    }
-    if (!check.IsReal(counted.Record)) ++problems.Unreal;
-    visit(counted);
+    TakeCounted(counted, check, problems, visit);
   };
-  held.VisitCounted(period, take, problems);
-  if (held.Whole) return;
-  if (held.Read) {
-    held.NoteRead(problems);
-    problems.LeftOut += VisitCountedBytes(*held.Read, period, take).LeftOut;
-    return;
-  }
-  UsageFile file = OpenUsageFile(drive, name);
-  NoteFile(drive, file, problems);
-  problems.LeftOut += VisitCountedRecords(file, period, take).LeftOut;
+  ScanStoredRecords(
+      drive, name,
+      [&](std::string_view bytes) {
+        problems.LeftOut += VisitCountedBytes(bytes, period, take).LeftOut;
+      },
+      [&](UsageFile& file) { problems.LeftOut += VisitCountedRecords(file, period, take).LeftOut; },
+      problems, withArchive);
 }
 
-// One record of ScanReadableRecords. Inlined into each loop over the records: as a call it
-// would cost as much as its work.
+// One record as every report reads it, in or out of any period: left out for a date it cannot
+// read, noted and left out when it stops before it starts, noted when a date or a clock is not
+// real, and otherwise visited with its day numbers: visit(const UsageRecord&, const
+// RecordDayNumbers&). Inlined into each loop over the records: as a call it would cost as much
+// as its work.
 template <class Visit>
 __attribute__((always_inline)) inline void TakeReadable(const UsageRecord& record,
                                                         SharedDates& shared, FileProblems& problems,
@@ -244,30 +307,24 @@ __attribute__((always_inline)) inline void TakeReadable(const UsageRecord& recor
   visit(record, shared.DaysOf());
 }
 
-// Visits every record a report can read, in or out of any period, with its day numbers:
-// visit(const UsageRecord&, const RecordDayNumbers&). Failures throw as above.
-template <class Visit>
-void ScanReadableRecords(platform::DriveC& drive, std::string_view name, Visit&& visit,
-                         FileProblems& problems, bool withArchive = true) {
+// What a file holds, as the reports read it: each(std::string_view) for the records read whole
+// (its archived parts, a file too long for the reports' reader, a file read in one go under its
+// lock), and read(UsageFile&) for a file that took no lock, to be read through the reports'
+// reader. Failures throw as above.
+template <class Each, class Read>
+void ScanStoredRecords(platform::DriveC& drive, std::string_view name, Each&& each, Read&& read,
+                       FileProblems& problems, bool withArchive) {
   const HeldRecords held(drive, name, withArchive);
-  SharedDates shared;
-  const auto take = [&](const UsageRecord& record) {
-    TakeReadable(record, shared, problems, visit);
-  };
-  const auto each = [&](std::string_view bytes) {
-    ForEachStoredRecord(
-        bytes, [&](const UsageRecord& record) { TakeReadable(record, shared, problems, visit); });
-  };
   held.VisitStoredBytes(each, problems);
   if (held.Whole) return;
   if (held.Read) {
     held.NoteRead(problems);
-    each(*held.Read);
+    each(std::string_view(*held.Read));
     return;
   }
   UsageFile file = OpenUsageFile(drive, name);
   NoteFile(drive, file, problems);
-  VisitStoredRecords(file, take);
+  read(file);
 }
 
 }  // namespace kx::usage_report
