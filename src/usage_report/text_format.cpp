@@ -139,8 +139,14 @@ void WriteText(const SplitReport& report, std::ostream& out) {
       at = std::copy(head.begin(), head.end(), at);
     }
     endLine(headStart);
-    for (std::size_t r = 0; r < report.Rows.size(); ++r)
+    // Each row's figures are a block of memory of their own, which the cache does not see
+    // coming: they are asked for a few rows ahead.
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t r = 0; r < report.Rows.size(); ++r) {
+      if (r + kAhead < report.Rows.size())
+        __builtin_prefetch(report.Rows[r + kAhead].Minutes.data() + begin);
       times(labels[r], report.Rows[r].Minutes, report.Rows[r].Total);
+    }
     times("Total", report.ProgramTotals, report.Total);
     begin = end;
   }
